@@ -1,0 +1,4 @@
+// Placeholder until the runtime benchmark lands.
+#include <benchmark/benchmark.h>
+static void BM_Nothing(benchmark::State& s) { for (auto _ : s) benchmark::DoNotOptimize(0); }
+BENCHMARK(BM_Nothing);

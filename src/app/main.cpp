@@ -1,0 +1,2 @@
+// hewn: placeholder entry until the command line lands.
+int main() { return 0; }

@@ -1,0 +1,133 @@
+// A small reflection table: each component type (or plain record) names its data fields once;
+// the same table serves scene loading, the level validator, record reading and traces.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace hewn {
+
+class Component;
+class GameObject;
+class Transform;
+class Prototype;
+// A loaded object template, shared by every field and cache that names it.
+using TemplateRef = std::shared_ptr<const Prototype>;
+
+enum class FieldKind {
+    Bool, Int, Float, Double, String, Vec2, Vec3, Color,
+    Object,     // Ref<GameObject>
+    Transform,  // Ref<Transform>
+    Component,  // Ref<SomeComponent>
+    Template,   // TemplateRef, named by resource
+};
+
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Int;
+    bool list = false;      // std::vector of the kind
+    bool resource = false;  // a string naming a resource under assets/
+    // From the owner (most-derived type, as void*) to the member.
+    std::function<void*(void*)> member;
+    // Component refs: the target type's test and the assignment (sets, or appends for lists).
+    std::function<bool(Component*)> accepts;
+    std::function<void(void*, Component*)> assign;
+    std::function<void(void*)> clear;  // empties a list of component refs
+    std::string targetType;
+};
+
+namespace detail {
+template <class T> struct FieldTraits;
+template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
+template <> struct FieldTraits<int32_t> { static constexpr FieldKind kind = FieldKind::Int; };
+template <> struct FieldTraits<float> { static constexpr FieldKind kind = FieldKind::Float; };
+template <> struct FieldTraits<double> { static constexpr FieldKind kind = FieldKind::Double; };
+template <> struct FieldTraits<std::string> { static constexpr FieldKind kind = FieldKind::String; };
+template <> struct FieldTraits<Vec2> { static constexpr FieldKind kind = FieldKind::Vec2; };
+template <> struct FieldTraits<Vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
+template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
+template <> struct FieldTraits<Ref<GameObject>> { static constexpr FieldKind kind = FieldKind::Object; };
+template <> struct FieldTraits<Ref<Transform>> { static constexpr FieldKind kind = FieldKind::Transform; };
+template <> struct FieldTraits<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
+template <class C> struct FieldTraits<Ref<C>> {
+    static constexpr FieldKind kind = FieldKind::Component;
+    using Target = C;
+};
+
+template <class T> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type { using Elem = T; };
+}  // namespace detail
+
+template <class Owner>
+class FieldTable {
+public:
+    explicit FieldTable(std::vector<FieldInfo>& out) : out_(out) {}
+
+    template <class M>
+    FieldTable& field(const char* name, M Owner::*m) {
+        FieldInfo f;
+        f.name = name;
+        f.member = [m](void* o) -> void* { return &(static_cast<Owner*>(o)->*m); };
+        if constexpr (detail::IsVector<M>::value) {
+            using E = typename detail::IsVector<M>::Elem;
+            f.list = true;
+            describe<E>(f, true);
+        } else {
+            describe<M>(f, false);
+        }
+        out_.push_back(std::move(f));
+        return *this;
+    }
+    // A string (or list of strings) that names a resource under assets/.
+    template <class M>
+    FieldTable& resource(const char* name, M Owner::*m) {
+        field(name, m);
+        out_.back().resource = true;
+        return *this;
+    }
+
+private:
+    template <class E>
+    static void describe(FieldInfo& f, bool list) {
+        using Traits = detail::FieldTraits<E>;
+        f.kind = Traits::kind;
+        if constexpr (Traits::kind == FieldKind::Component) {
+            using C = typename Traits::Target;
+            f.targetType = typeid(C).name();
+            f.accepts = [](Component* c) { return dynamic_cast<C*>(c) != nullptr; };
+            if (list) f.clear = [](void* mem) { static_cast<std::vector<Ref<C>>*>(mem)->clear(); };
+            if (list)
+                f.assign = [](void* mem, Component* c) {
+                    auto* v = static_cast<std::vector<Ref<C>>*>(mem);
+                    v->push_back(c ? dynamic_cast<C*>(c)->template ref<C>() : Ref<C>());
+                };
+            else
+                f.assign = [](void* mem, Component* c) {
+                    *static_cast<Ref<C>*>(mem) = c ? dynamic_cast<C*>(c)->template ref<C>() : Ref<C>();
+                };
+        }
+    }
+    std::vector<FieldInfo>& out_;
+};
+
+// Reads a JSON object into a record whose type has `static void reflect(FieldTable<T>&)`.
+// Unknown members are ignored; a member of the wrong type fails with a message naming it.
+bool readRecordFields(const std::string& jsonText, const std::vector<FieldInfo>& fields,
+                      void* record, std::string& error);
+
+template <class T>
+bool readRecord(const std::string& jsonText, T& record, std::string& error) {
+    std::vector<FieldInfo> fields;
+    FieldTable<T> table(fields);
+    T::reflect(table);
+    return readRecordFields(jsonText, fields, &record, error);
+}
+
+}  // namespace hewn

@@ -1,0 +1,67 @@
+// The preference store: 32-bit integers by text key, one JSON file, saved by atomic replace.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace hewn {
+
+class Log;
+
+class Prefs {
+public:
+    // Loads the file if there is one. A damaged file is moved aside (kept, never overwritten)
+    // with a warning on the log, and the store starts from defaults.
+    explicit Prefs(std::filesystem::path file, Log* log = nullptr);
+    // Writes what is still pending.
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    // $XDG_DATA_HOME/hewn/prefs.json, else ~/.local/share/hewn/prefs.json.
+    static std::filesystem::path defaultPath();
+    // The same rule on given values (either may be null), so it can be checked without the
+    // environment. A relative or empty XDG_DATA_HOME is ignored.
+    static std::filesystem::path defaultPathFor(const char* xdgDataHome, const char* home);
+
+    int32_t getInt(std::string_view key, int32_t fallback = 0) const;
+    void setInt(const std::string& key, int32_t value);
+    bool hasKey(std::string_view key) const;
+    void deleteAll();
+
+    // Writes pending changes: temp file, fsync, rename, fsync of the folder. The game loop
+    // calls it at the end of every frame; it does nothing when nothing changed.
+    bool flush();
+    bool dirty() const { return dirty_; }
+    const std::filesystem::path& path() const { return path_; }
+    // Where a damaged file was moved to, when that happened at load.
+    const std::filesystem::path& setAside() const { return setAside_; }
+    const std::map<std::string, int32_t, std::less<>>& values() const { return values_; }
+
+    // Observers for the trace.
+    std::function<void(const std::string&, int32_t)> onSet;
+    std::function<void()> onClear;
+
+private:
+    void load();
+    void setAsideDamaged(const std::string& reason);
+    bool retrySetAside();
+    bool writeFile();
+    void warn(const std::string& text) const;
+    void noteSaveFailure(const std::string& text);
+    std::filesystem::path path_;
+    std::filesystem::path setAside_;
+    Log* log_;
+    std::map<std::string, int32_t, std::less<>> values_;
+    bool dirty_ = false;
+    // The damaged file could not be moved aside; it must not be replaced until it is.
+    bool damagedInPlace_ = false;
+    // A save failed; further failures stay quiet until one succeeds.
+    bool saveFailing_ = false;
+};
+
+}  // namespace hewn
