@@ -38,7 +38,7 @@ public:
     bool flush();
     bool dirty() const { return dirty_; }
     const std::filesystem::path& path() const { return path_; }
-    // Where a damaged file was moved to, when that happened at load.
+    // Where a damaged file was moved to, when loading found one.
     const std::filesystem::path& setAside() const { return setAside_; }
     const std::map<std::string, int32_t, std::less<>>& values() const { return values_; }
 
