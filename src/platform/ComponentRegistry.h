@@ -19,9 +19,15 @@ struct ComponentType {
     std::function<void*(Component*)> self;  // the most-derived object, for field access
     std::vector<FieldInfo> fields;
     std::unique_ptr<Component> sample;  // one instance, to test what a ref may point at
+    std::vector<OperationInfo> operations;  // named operations that data may call
     const FieldInfo* field(std::string_view n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
+        return nullptr;
+    }
+    const OperationInfo* operation(std::string_view n) const {
+        for (auto& o : operations)
+            if (o.name == n) return &o;
         return nullptr;
     }
 };
@@ -36,7 +42,7 @@ public:
         t->create = [] { return std::unique_ptr<Component>(new T()); };
         t->self = [](Component* c) -> void* { return static_cast<T*>(c); };
         if constexpr (requires(FieldTable<T>& ft) { T::reflect(ft); }) {
-            FieldTable<T> table(t->fields);
+            FieldTable<T> table(t->fields, &t->operations);
             T::reflect(table);
         }
         t->sample = t->create();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "platform/Math.h"
@@ -43,6 +44,17 @@ struct FieldInfo {
     std::string targetType;
 };
 
+// A named operation that data can call (button and toggle bindings, animation events), with at
+// most one argument. An argument of another kind than the operation takes arrives as its default.
+using OperationArg = std::variant<std::monostate, bool, int32_t, float, std::string>;
+enum class OperationArgKind { None, Bool, Int, Float, String };
+struct OperationInfo {
+    std::string name;
+    OperationArgKind arg = OperationArgKind::None;
+    // Calls the operation on c; false (and nothing called) when c is not of the owning type.
+    std::function<bool(Component* c, const OperationArg& arg)> call;
+};
+
 namespace detail {
 template <class T> struct FieldTraits;
 template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
@@ -63,12 +75,28 @@ template <class C> struct FieldTraits<Ref<C>> {
 
 template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type { using Elem = T; };
+
+template <class... A> struct OperationArgOf {
+    using type = std::monostate;
+    static constexpr OperationArgKind kind = OperationArgKind::None;
+};
+template <class A> struct OperationArgOf<A> {
+    using type = std::decay_t<A>;
+    static constexpr OperationArgKind kind =
+        std::is_same_v<type, bool>        ? OperationArgKind::Bool
+        : std::is_same_v<type, int32_t>   ? OperationArgKind::Int
+        : std::is_same_v<type, float>     ? OperationArgKind::Float
+        : std::is_same_v<type, std::string> ? OperationArgKind::String
+                                          : OperationArgKind::None;
+    static_assert(kind != OperationArgKind::None, "operations take bool, int32_t, float or string");
+};
 }  // namespace detail
 
 template <class Owner>
 class FieldTable {
 public:
-    explicit FieldTable(std::vector<FieldInfo>& out) : out_(out) {}
+    explicit FieldTable(std::vector<FieldInfo>& out, std::vector<OperationInfo>* ops = nullptr)
+        : out_(out), ops_(ops) {}
 
     template <class M>
     FieldTable& field(const char* name, M Owner::*m) {
@@ -90,6 +118,29 @@ public:
     FieldTable& resource(const char* name, M Owner::*m) {
         field(name, m);
         out_.back().resource = true;
+        return *this;
+    }
+    // An operation that data may call by name: t.operation("Reload", &Gamemanager::Reload).
+    template <class B, class R, class... A>
+    FieldTable& operation(const char* name, R (B::*fn)(A...)) {
+        static_assert(std::is_base_of_v<B, Owner> && sizeof...(A) <= 1);
+        if (!ops_) return *this;
+        using Arg = detail::OperationArgOf<A...>;
+        OperationInfo op;
+        op.name = name;
+        op.arg = Arg::kind;
+        op.call = [fn](Component* c, const OperationArg& a) {
+            auto* o = dynamic_cast<Owner*>(c);
+            if (!o) return false;
+            if constexpr (sizeof...(A) == 0) {
+                (o->*fn)();
+            } else {
+                const auto* v = std::get_if<typename Arg::type>(&a);
+                (o->*fn)(v ? *v : typename Arg::type{});
+            }
+            return true;
+        };
+        ops_->push_back(std::move(op));
         return *this;
     }
 
@@ -115,6 +166,7 @@ private:
         }
     }
     std::vector<FieldInfo>& out_;
+    std::vector<OperationInfo>* ops_;
 };
 
 // Reads a JSON object into a record whose type has `static void reflect(FieldTable<T>&)`.
