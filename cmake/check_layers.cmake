@@ -1,6 +1,9 @@
 # Fails the build when game code includes a third-party header, or the app includes a backend
 # one: both reach the engine through src/platform/*.h only.
 set(backend "[<\"](bullet/|btBullet|Bullet|Recast|Detour|SDL2?/|SDL\\.h|GL/|GLES|epoxy/|EGL/|platform/(bullet|recast|gl|sdl)/)")
+file(GLOB_RECURSE FILES ${ROOT}/src/match/* ${ROOT}/src/characters/* ${ROOT}/src/world/*
+  ${ROOT}/src/presentation/* ${ROOT}/src/services/* ${ROOT}/src/game/*)
+file(GLOB_RECURSE APP_FILES ${ROOT}/src/app/*)
 set(bad "")
 function(check_files list pattern)
   foreach(f IN LISTS list)

@@ -1,2 +1,28 @@
-// hewn: placeholder entry until the command line lands.
-int main() { return 0; }
+// hewn: the game's entry point. Plays in a window, or headless for tests and tools.
+#include <cstdio>
+#include <exception>
+
+#include "app/App.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+    hewn::app::Options options;
+    if (auto err = hewn::app::parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "hewn: %s\n", err->c_str());
+        return 64;
+    }
+    if (options.help) {
+        std::fputs(hewn::app::usage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("hewn %s\n", HEWN_VERSION);
+        return 0;
+    }
+    try {
+        return hewn::app::run(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "hewn: %s\n", e.what());
+        return 1;
+    }
+}

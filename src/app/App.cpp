@@ -1,0 +1,78 @@
+// The run modes of hewn. Everything but option parsing and the loop lives in the platform and
+// the game.
+#include "app/App.h"
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>  // readlink for the installed assets folder
+
+#include "app/Systems.h"
+#include "game/GameComponents.h"
+#include "platform/Engine.h"
+#include "platform/Prefs.h"
+
+namespace hewn::app {
+
+namespace fs = std::filesystem;
+
+fs::path findAssets(const Options& o) {
+    if (!o.assets.empty()) return o.assets;
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0) {
+        fs::path exe(std::string(buf, static_cast<size_t>(n)));
+        fs::path installed = exe.parent_path().parent_path() / "share" / "hewn" / "assets";
+        if (fs::is_directory(installed)) return installed;
+    }
+    return HEWN_SOURCE_ASSETS;
+}
+
+namespace {
+
+std::shared_ptr<ComponentRegistry> makeRegistry() {
+    auto reg = std::make_shared<ComponentRegistry>();
+    registerAllComponents(*reg);
+    return reg;
+}
+
+std::string startScene(const Options& o, Engine& engine) {
+    if (!o.scene.empty()) return o.scene;
+    (void)engine;
+    return firstBuildScene(engine);
+}
+
+}  // namespace
+
+int run(const Options& o) {
+    fs::path assets = findAssets(o);
+    if (!fs::is_directory(assets)) {
+        std::fprintf(stderr, "hewn: assets folder '%s' not found\n", assets.c_str());
+        return 2;
+    }
+    if (o.command == "validate") return validateAssets(assets);
+
+    EngineConfig cfg;
+    cfg.assets = assets;
+    cfg.seed = o.seed;
+    auto engine = std::make_unique<Engine>(cfg, makeRegistry());
+    if (!o.trace.empty() && !engine->trace().open(o.trace)) {
+        std::fprintf(stderr, "hewn: cannot write trace file '%s'\n", o.trace.c_str());
+        return 2;
+    }
+    fs::path prefsPath = o.prefs.empty() ? Prefs::defaultPath() : fs::path(o.prefs);
+    engine->setPrefs(std::make_unique<Prefs>(prefsPath, &engine->log()));
+
+    RunMode mode = chooseMode(o);
+    addSystems(*engine, o, mode);
+
+    std::string scene = startScene(o, *engine);
+    try {
+        engine->loadSceneNow(scene);
+    } catch (const LoadError& e) {
+        std::fprintf(stderr, "hewn: %s\n", e.what());
+        return 2;
+    }
+    return runLoop(*engine, o, mode);
+}
+
+}  // namespace hewn::app

@@ -1,0 +1,109 @@
+// Command-line parsing: strict, with one message per bad argument.
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace hewn::app {
+
+const char* usage() {
+    return "usage: hewn [validate|bench] [options]\n"
+           "\n"
+           "Plays Hewn: chop trees, carry logs, build your house before the rivals do.\n"
+           "\n"
+           "  --help              show this text\n"
+           "  --version           print the version\n"
+           "  --headless          no window, fixed 1/60 s frames, as fast as possible\n"
+           "  --seed N            seed of the one random source (default 1)\n"
+           "  --seconds S         run S seconds of game time, then exit 0\n"
+           "  --matches K         play K matches (with --autoplay), then exit 0\n"
+           "  --level N           play level N (counted from 0)\n"
+           "  --autoplay          a bot steers the player through the joystick\n"
+           "  --input FILE        timed input actions, one JSON object per line\n"
+           "  --prefs FILE        preference file (default $XDG_DATA_HOME/hewn/prefs.json)\n"
+           "  --trace FILE        write every event as JSON lines\n"
+           "  --assets DIR        assets folder\n"
+           "  --screenshot FILE   write a PNG of the frame at --at seconds\n"
+           "  --at S              game time of the screenshot (default 0)\n"
+           "  --dev-keys          enable the developer keys (F, Space, A)\n"
+           "  --scene NAME        start scene (default: the first of assets/build.json)\n"
+           "\n"
+           "  validate            check every scene and template under assets/\n"
+           "  bench               measure match speed, frame costs and level loads\n";
+}
+
+namespace {
+template <class T>
+bool parseNumber(std::string_view s, T& out) {
+    if constexpr (std::is_floating_point_v<T>) {
+        // from_chars for double is in libstdc++ 11+.
+        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+    } else {
+        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+        return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    }
+}
+}  // namespace
+
+std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](const char* name) -> std::optional<std::string_view> {
+            if (i + 1 >= argc) return std::nullopt;
+            (void)name;
+            return std::string_view(argv[++i]);
+        };
+        auto need = [&](const char* name) { return std::string(name) + " needs a value"; };
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--dev-keys") o.devKeys = true;
+        else if (a == "--seed") {
+            auto v = value("--seed");
+            if (!v) return need("--seed");
+            if (!parseNumber(*v, o.seed)) return "--seed: '" + std::string(*v) + "' is not a whole number";
+        } else if (a == "--seconds") {
+            auto v = value("--seconds");
+            double s = 0;
+            if (!v) return need("--seconds");
+            if (!parseNumber(*v, s) || s < 0) return "--seconds: '" + std::string(*v) + "' is not a duration";
+            o.seconds = s;
+        } else if (a == "--at") {
+            auto v = value("--at");
+            if (!v) return need("--at");
+            if (!parseNumber(*v, o.screenshotAt) || o.screenshotAt < 0)
+                return "--at: '" + std::string(*v) + "' is not a time";
+        } else if (a == "--matches" || a == "--level") {
+            auto v = value(argv[i]);
+            int n = 0;
+            if (!v) return need(a == "--level" ? "--level" : "--matches");
+            if (!parseNumber(*v, n) || n < 0 || (a == "--matches" && n == 0))
+                return std::string(a) + ": '" + std::string(*v) + "' is not a valid count";
+            if (a == "--matches") o.matches = n;
+            else o.level = n;
+        } else if (a == "--prefs" || a == "--trace" || a == "--assets" || a == "--input" ||
+                   a == "--screenshot" || a == "--scene") {
+            std::string name(a);
+            auto v = value(name.c_str());
+            if (!v || v->empty()) return name + " needs a value";
+            std::string s(*v);
+            if (a == "--prefs") o.prefs = s;
+            else if (a == "--trace") o.trace = s;
+            else if (a == "--assets") o.assets = s;
+            else if (a == "--input") o.input = s;
+            else if (a == "--screenshot") o.screenshot = s;
+            else o.scene = s;
+        } else if ((a == "validate" || a == "bench") && o.command.empty() && i == 1) {
+            o.command = std::string(a);
+        } else {
+            return "unknown argument '" + std::string(a) + "' (try --help)";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace hewn::app

@@ -1,0 +1,34 @@
+// The hewn command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace hewn::app {
+
+struct Options {
+    std::string command;  // "" (play), "validate", "bench"
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool autoplay = false;
+    bool devKeys = false;
+    uint64_t seed = 1;
+    std::optional<double> seconds;
+    std::optional<int> matches;
+    std::optional<int> level;
+    std::string prefs;
+    std::string trace;
+    std::string assets;
+    std::string input;
+    std::string screenshot;
+    double screenshotAt = 0;
+    std::string scene;
+};
+
+// Returns an error message, or nothing when the arguments are good.
+std::optional<std::string> parseOptions(int argc, char** argv, Options& out);
+const char* usage();
+
+}  // namespace hewn::app
