@@ -91,6 +91,7 @@ public:
     void loadScene(int buildIndex);
     void loadSceneNow(const std::string& name);
     int sceneCount() const { return static_cast<int>(buildScenes_.size()); }
+    const std::vector<std::string>& buildScenes() const { return buildScenes_; }
     int buildIndexOf(const std::string& name) const;
     bool sceneLoadPending() const { return pendingScene_.has_value(); }
 
