@@ -55,6 +55,7 @@ int run(const Options& o) {
     cfg.assets = assets;
     cfg.seed = o.seed;
     auto engine = std::make_unique<Engine>(cfg, makeRegistry());
+    engine->setDevKeys(o.devKeys);
     if (!o.trace.empty() && !engine->trace().open(o.trace)) {
         std::fprintf(stderr, "hewn: cannot write trace file '%s'\n", o.trace.c_str());
         return 2;

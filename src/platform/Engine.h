@@ -112,6 +112,10 @@ public:
     }
     void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
 
+    // Developer keys (progress wipes, knock-downs, tree resets) act only when this is on.
+    bool devKeys() const { return devKeys_; }
+    void setDevKeys(bool on) { devKeys_ = on; }
+
     // Set by a "quit" request (window close, tools); the app loop reads it.
     void requestQuit(int code = 0) {
         quitRequested_ = true;
@@ -143,6 +147,7 @@ private:
     double fixedAccumulator_ = 0;
     int screenW_, screenH_;
     float dpi_;
+    bool devKeys_ = false;
     bool quitRequested_ = false;
     int quitCode_ = 0;
 };
