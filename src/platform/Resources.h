@@ -34,6 +34,8 @@ public:
     TemplateRef loadTemplate(std::string_view name);
     TemplateRef loadScene(std::string_view name);
     std::string loadText(std::string_view name);
+    // Parses text as if it were the named file, without reading or caching it (tools, fuzzing).
+    TemplateRef parse(std::string_view name, const std::string& text, bool scene);
 
     const ComponentRegistry& registry() const { return registry_; }
     void clearCache() { cache_.clear(); }

@@ -227,6 +227,13 @@ private:
 
     ObjectProto parseObject(const json& j) {
         if (!j.is_object()) fail(where_, "an object must be a JSON object");
+        // Hierarchies this deep are never real content; refusing them keeps the stack safe.
+        if (depth_ >= kMaxDepth) fail(where_, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
+        struct Depth {
+            int& d;
+            explicit Depth(int& x) : d(x) { ++d; }
+            ~Depth() { --d; }
+        } depth(depth_);
         ObjectProto o;
         static const char* keys[] = {"id", "name", "active", "layer", "position", "rotation",
                                      "scale", "components", "children", "template", "set"};
@@ -239,10 +246,12 @@ private:
         }
         Where saved = where_;
         where_.object = label(o);
-        for (auto& [k, v] : j.items())
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& k = it.key();
             if (std::find_if(std::begin(keys), std::end(keys), [&](const char* s) { return k == s; }) ==
                 std::end(keys))
                 fail(where_, "unknown member '" + k + "'");
+        }
         auto vec3 = [&](const char* key, Vec3& out, bool& has) {
             if (!j.contains(key)) return;
             if (!numberArray(j[key], 3, 3)) fail(where_, std::string("'") + key + "' must be [x, y, z]");
@@ -419,6 +428,8 @@ private:
         }
     }
 
+    static constexpr int kMaxDepth = 64;
+    int depth_ = 0;
     Resources& res_;
     Where where_;
     std::map<std::string, IdEntry> ids_;
@@ -483,18 +494,22 @@ TemplateRef Resources::load(std::string_view name, bool scene) {
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end())
         throw LoadError(pathOf(name).lexically_relative(root_).generic_string() + ": template contains itself");
     std::string text = loadText(name);
-    std::string rel = pathOf(name).lexically_relative(root_).generic_string();
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) throw LoadError(rel + ": not valid JSON");
     loading_.push_back(key);
     struct Pop {
         std::vector<std::string>& v;
         ~Pop() { v.pop_back(); }
     } pop{loading_};
-    PrototypeParser parser(*this, n);
-    TemplateRef p = parser.parse(doc, n, scene);
+    TemplateRef p = parse(name, text, scene);
     cache_[key] = p;
     return p;
+}
+
+TemplateRef Resources::parse(std::string_view name, const std::string& text, bool scene) {
+    std::string rel = pathOf(name).lexically_relative(root_).generic_string();
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) throw LoadError(rel + ": not valid JSON");
+    PrototypeParser parser(*this, std::string(name));
+    return parser.parse(doc, std::string(name), scene);
 }
 
 // ---- Instantiation ----
