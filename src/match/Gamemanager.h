@@ -1,0 +1,176 @@
+// The match manager: level loading, stored progress, the clock, the start tap, the scoreboard,
+// the coin balance and the win and lose flows of one match.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "match/noofcharcter.h"
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+namespace hewn {
+
+class GameObject;
+class Transform;
+// Types of other subsystems and of the UI and navigation facilities, used through Ref<> only.
+class PlayerMovement;
+class AiPlayer;
+class House;
+class ButtonManager;
+class NavMeshSurface;
+class Text;
+class Image;
+class CanvasGroup;
+class EventSystem;
+class GraphicRaycaster;
+
+class Gamemanager : public Component {
+  public:
+    Gamemanager();
+
+    Ref<GameObject> winpanel;
+    Ref<Transform> wincampos;
+    Ref<PlayerMovement> _player;
+    Ref<NavMeshSurface> _surface;
+    std::vector<Ref<House>> _allhouses;
+    std::vector<noofcharcter> _allcharcter;
+    static Gamemanager* instance;
+    Ref<Text> _clocktext;
+    Ref<Image> _clockimage;
+
+  private:
+    float initilatime = 0;
+
+  public:
+    std::vector<Ref<Text>> _allnames;
+    std::vector<Vec3> _rankpos;
+    std::vector<Ref<Transform>> namespos;
+
+  private:
+    Ref<EventSystem> m_EventSystem;
+
+  public:
+    std::map<int32_t, int32_t> scoreBoard;
+
+  private:
+    std::map<std::string, Ref<Transform>> scoreUis;
+    std::map<int32_t, std::string> names;
+    int32_t totalbricks = 0;
+
+  public:
+    Ref<GameObject> CONFETTI;
+
+  private:
+    bool startgame = false;
+    bool stop = false;
+
+  public:
+    Ref<GameObject> loosepanel;
+    int32_t totalprice = 0;
+    Ref<Transform> _gemparent;
+    TemplateRef Gemprefab;
+    Ref<Transform> Gemcollector;
+    std::vector<Ref<Text>> _gemscount;
+
+  private:
+    int32_t noofcoin = 0;
+
+  public:
+    Ref<ButtonManager> buttonmanager;
+    Ref<CanvasGroup> _gameplay;
+    Ref<GameObject> coinvalue;
+    int32_t moneymultiple = 0;
+    bool click = false;
+    bool creative = false;
+    Ref<GameObject> newhouse;
+    Ref<GameObject> oldhouse;
+    std::vector<float> leveltime;
+    std::vector<Ref<GameObject>> _alllevels;
+    std::vector<Ref<GameObject>> ground;
+    Ref<Text> Levelno;
+    int32_t levelno = 0;
+
+  private:
+    float stopwatchtime = 0;
+
+  public:
+    Ref<GameObject> tut;
+    Ref<Transform> _gemparent2;
+    Ref<Transform> camerapos;
+    Ref<CanvasGroup> cards;
+
+  private:
+    bool isclick = false;
+
+  public:
+    std::vector<std::string> _Levelname;
+    bool creatives = false;
+    Ref<GameObject> tut1;
+    Ref<GraphicRaycaster> m_Raycaster;
+
+    // Level data. The editor names the player's competitor entry as a list of scene objects.
+    static void reflect(FieldTable<Gamemanager>& t);
+
+    // Lifecycle.
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    // Match setup and level loading.
+    void generatelevel();
+    void spawnlevel();
+    Routine canclick();
+    void hidetut();
+    void Buildnavmesh();
+    void Reload();
+    Routine REloading();
+
+    // Clock, start and end.
+    void DisplayTime(float timeToDisplay);
+    void Checkgraphic();
+    void Gamestop();
+    void Finishhouse();
+    void WIn();
+    Routine iswin();
+    Routine loose();
+
+    // Scoreboard.
+    void INitialisename();
+    void Calculateprogress(GameObject& increasevalue, GameObject* decreasevlaue);
+    Routine claculatescore();
+
+    // Rival house choice; the algorithm lives in Assignhouse.cpp (characters subsystem).
+    void Assignhouse(AiPlayer& temp, House* _assign);
+
+    // Coins.
+    void UpdatePrice(int32_t money, Transform* pos);
+    void UpgradeCuttingspeed(int32_t money, Transform* pos);
+    void Upgrade();
+    void AddDiamond(int32_t amount);
+    void spawnDiamond();
+    void Spawndiamond2(Transform* pos, int32_t money);
+
+    // Read-only views of the private match state (tests, tools).
+    float remainingTime() const { return initilatime; }
+    float fullTime() const { return stopwatchtime; }
+    bool started() const { return startgame; }
+    bool stopped() const { return stop; }
+    bool acceptsStartTap() const { return isclick; }
+    int32_t rewardCoins() const { return noofcoin; }
+    const std::map<int32_t, std::string>& rowNames() const { return names; }
+    int32_t brickTotal() const { return totalbricks; }
+
+  private:
+    // The editor's competitor entries (the player first), put in front of _allcharcter when
+    // the manager is created; rivals append theirs as they are created.
+    std::vector<Ref<GameObject>> editorCharacters;
+};
+
+}  // namespace hewn

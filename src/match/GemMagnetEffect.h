@@ -1,0 +1,41 @@
+// A coin burst: coins fly from a world point to this effect's counter and add to "cash".
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace hewn {
+
+class GameObject;
+class Transform;
+class Text;
+class Gamemanager;
+
+class GemMagnetEffect : public Component {
+  public:
+    TemplateRef Gemprefab;
+    Ref<GameObject> _gemparent;
+    Ref<Transform> Gemcollector;
+    Ref<Text> gemText;
+
+  private:
+    Ref<Gamemanager> gManager;
+
+  public:
+    int32_t gemCount = 0;
+
+    static void reflect(FieldTable<GemMagnetEffect>& t);
+
+    void start() override;
+    void spawnDiamond(Vec3 pos, int32_t coinAmount);
+
+  private:
+    void arrive(GameObject& coin);
+    void showCash();
+};
+
+}  // namespace hewn
