@@ -1,0 +1,59 @@
+// The follow camera: eases toward the player every physics step and fades whatever stands
+// between it and the player.
+#pragma once
+
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Math.h"
+
+namespace hewn {
+
+class MeshRenderer;
+class Material;
+
+class CameraMovement : public Component {
+  public:
+    enum class BlendMode { Opaque = 0, Cutout = 1, Fade = 2, Transparent = 3 };
+
+    // Occluders are looked for on this layer only.
+    static constexpr int kFadeLayer = 11;
+    static constexpr float kSweepRadius = 1.0f;
+    static constexpr float kAimHeight = 3.0f;
+    static constexpr float kFadedAlpha = 0.3f;
+
+    Ref<Transform> Character;
+
+  private:
+    Vec3 cameraPositionOffset;
+
+  public:
+    float followSpeed = 0;
+    std::vector<Ref<MeshRenderer>> _allrenderer;
+    std::vector<Ref<MeshRenderer>> wasrender;
+    float fadeoffset = 1;
+    bool stop = false;
+
+  private:
+    Vec3 velocity;
+
+  public:
+    static void reflect(FieldTable<CameraMovement>& t);
+
+    void start() override;
+    void fixedUpdate() override;
+    void update() override;
+
+    void GetAllpoiontintheray();
+    void isstop();
+    static void ChangeRenderMode(Material& standardShaderMaterial, BlendMode blendMode);
+
+    Vec3 offset() const { return cameraPositionOffset; }
+
+  private:
+    void fadeHit(MeshRenderer& r);
+    void restoreCleared();
+};
+
+}  // namespace hewn

@@ -1,0 +1,36 @@
+// The settings panel: three process-wide display switches, and scene loading for the UI.
+#pragma once
+
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Fields.h"
+
+namespace hewn {
+
+class Toggle;  // UI facility
+
+class Setting : public Component {
+  public:
+    // Shared by every scene for the life of the process; never stored.
+    static inline bool outline = false;
+    Ref<GameObject> panel;
+    static inline bool newhouses = false;
+    static inline bool texture = false;
+    Ref<Toggle> newhousetoggle;
+    Ref<Toggle> texturetoggle;
+
+    static void reflect(FieldTable<Setting>& t);
+
+    void start() override;
+
+    void Showpanel();
+    void hidepanel();
+    void Setoutline(bool _val);
+    void _newhouse(bool val);
+    void istexture(bool val);
+    void Loadscene(std::string level);
+    void reload();
+};
+
+}  // namespace hewn
