@@ -1,0 +1,56 @@
+// One tree: a stack of log blocks under a crown. Each hit removes a block; the last one fells it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace hewn {
+
+class Collider;
+class GameObject;
+class Transform;
+class Treemanager;
+
+class Attackorb : public Component {
+public:
+    // Blocks in the order hits remove them; the crown rides on the last one. Each block's first
+    // child is its physical log piece.
+    std::vector<Ref<GameObject>> tree;
+    bool canhit = true;
+
+private:
+    int32_t index = 0;  // blocks removed so far, also the next block to remove
+
+public:
+    Ref<GameObject> block;
+    Ref<Transform> parent;  // sinks and rises on revival
+    Vec3 resetpoint;        // parent's world position at start; its height is the rise target
+
+private:
+    Ref<Treemanager> _treemanger;
+
+public:
+    Ref<GameObject> top;       // the crown
+    Ref<GameObject> attacker;  // the character that claimed the tree this physics step
+    Ref<Collider> externalcollider;
+
+    static void reflect(FieldTable<Attackorb>& t);
+
+    void deletetree();
+    void dug();
+    void Resettree();
+
+    void start() override;
+    void fixedUpdate() override;
+    void update() override;
+
+    int32_t removedBlocks() const { return index; }
+    Treemanager* manager() const { return _treemanger.get(); }
+};
+
+}  // namespace hewn

@@ -1,0 +1,46 @@
+// One tile of a storeyed house: a see-through placeholder until filled, then the solid tile.
+#pragma once
+
+#include <memory>
+
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Ref.h"
+
+namespace hewn {
+
+class GameObject;
+class House;
+class Material;
+class MeshRenderer;
+
+class Floor : public Component {
+public:
+    Ref<GameObject> transparentpanel;  // shown while the tile is empty
+    Ref<GameObject> floor;             // shown once filled
+    bool isused = false;
+
+private:
+    Ref<House> _house;
+
+public:
+    Ref<MeshRenderer> _rend;     // root of the renderers recoloured on fill
+    Ref<GameObject> character;   // the tile's owner
+
+private:
+    bool hascount = false;
+    Ref<GameObject> characterref;  // the previous owner, who loses the point on fill
+
+public:
+    Ref<GameObject> colliders;  // optional blocking colliders
+
+    static void reflect(FieldTable<Floor>& t);
+
+    void start() override;
+    void Changefloor(GameObject* _character, std::shared_ptr<Material> mat);
+    void Spawncollider();
+
+    House* house() const { return _house.get(); }
+};
+
+}  // namespace hewn

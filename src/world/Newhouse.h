@@ -1,0 +1,38 @@
+// The house characters fill in a match: each delivered log reveals the next block of tiles and
+// scores one point per tile; the last tile ends the match.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace hewn {
+
+class Collider;
+class GameObject;
+class Transform;
+
+class Newhouse : public Component {
+public:
+    std::vector<Ref<GameObject>> floor;  // tiles in reveal order, inactive until revealed
+    int32_t index = 0;                   // first tile of the next block to hand out
+    int32_t multiplie = 5;               // tiles per delivered log
+    Ref<Collider> _controller;
+    Ref<Transform> Aipos;  // where rivals walk to deliver
+    std::string mat1;      // shader name
+
+    static void reflect(FieldTable<Newhouse>& t);
+
+    // Reserves the next block; calls _no with its first index. None once the house is used up.
+    Ref<Transform> getpart(const std::function<void(int32_t)>& _no);
+    // Reveals the block starting at startval and credits _character one point per tile.
+    void Changefloor(int32_t startval, GameObject* _character, Color _col);
+};
+
+}  // namespace hewn

@@ -1,0 +1,21 @@
+// Frees a character from spots marked with stuckcollider by switching the spot off for 0.1 s.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+namespace hewn {
+
+class Collider;
+
+class playerstuck : public Component {
+public:
+    void onTriggerStay(Collider& other) override;
+    Routine disablemesh(Ref<Collider> col);
+
+private:
+    Ref<Collider> colliderref;
+};
+
+}  // namespace hewn
