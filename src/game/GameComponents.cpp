@@ -1,6 +1,7 @@
 // One list of registrations, so scenes, templates and the validator see the same types.
 #include "game/GameComponents.h"
 
+#include "characters/CharactersComponents.h"
 #include "match/MatchComponents.h"
 #include "platform/ComponentRegistry.h"
 
@@ -8,6 +9,7 @@ namespace hewn {
 
 void registerAllComponents(ComponentRegistry& registry) {
     registerMatchComponents(registry);
+    registerCharactersComponents(registry);
 }
 
 }  // namespace hewn

@@ -1,0 +1,98 @@
+// The base of every character: claims and cuts trees, stacks, delivers and drops logs, knocks down.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Fields.h"
+#include "platform/Math.h"
+#include "platform/Ref.h"
+#include "platform/Routine.h"
+
+namespace hewn {
+
+class Attackorb;
+class Collider;
+class GameObject;
+class Newhouse;
+class Transform;
+struct Collision;
+namespace characters {
+class Log;
+}
+
+class Movementparent : public Component {
+  public:
+    // The tree claimed last; strikes land on it. Never cleared.
+    Ref<Attackorb> _orb;
+    // The log anchor on the back: carried logs become its children.
+    Ref<Transform> loginitpoint;
+    // Spacing within a row of the stack (anchor's local X) and between rows (local Z).
+    float yvalue = 0;
+    float zvalue = 0;
+    Ref<Transform> log;
+    // What one strike releases.
+    TemplateRef cutlog;
+    // Logs counted as carried; also the slot the next picked-up log takes.
+    int32_t logindex = 0;
+    // The carried logs, the last one picked up at the back (the top).
+    std::vector<Ref<Transform>> _alllogs;
+    // Material names ("materials/Red"); nothing applies them to a renderer.
+    std::string _col;
+    // Inactive: down, before the start tap, or after the match. Contacts are ignored.
+    bool isfall = false;
+    Color textcolor;
+
+  private:
+    float t = 0;
+
+  public:
+    bool ishaptic = false;
+    std::string outlinemat;
+    // Delivery timer; the level value delays the first delivery only.
+    float _timetobuild = 0;
+    // The house this character builds and delivers to.
+    Ref<Newhouse> _newhouse;
+
+  private:
+    // Game clock at the last delivery that opened the haptic window.
+    float _time = 0;
+
+  public:
+    // The six operations the player and the rivals plug into.
+    virtual void Stopmoving(Attackorb& _orb);
+    virtual void gamestop();
+    virtual void Sweephammer();
+    virtual void stophaptic();
+    virtual void Makefloor(Newhouse& _house);
+    virtual void ishit();
+
+    void spawnlogpoint(characters::Log& _log);
+    // One strike on the claimed tree, from the cutting animation.
+    void Killtree();
+    // Drops everything and stays inactive (the victory).
+    void canhit();
+    Routine reassignfall();
+
+    void start() override;
+    void onTriggerStay(Collider& other) override;
+    void onCollisionEnter(const Collision& collision) override;
+
+    static void reflect(FieldTable<Movementparent>& t);
+
+  protected:
+    // The shared fields, for the subclasses' tables (defined for the three character types).
+    template <class T>
+    static void reflectShared(FieldTable<T>& t);
+
+  private:
+    void touchTree(Collider& other);
+    void touchLog(Collider& other);
+    void touchHouse(Collider& other);
+    void dropAllLogs();
+    void deliveryArrived(Newhouse& house, int32_t first, GameObject& logObject);
+};
+
+}  // namespace hewn
