@@ -40,6 +40,8 @@ public:
     bool destroyed() const { return pendingDestroy_; }
 
     Ref<GameObject> ref() { return Ref<GameObject>(this, life_); }
+    // The transform, expiring with this object.
+    Ref<Transform> transformRef() { return Ref<Transform>(&transform_, life_); }
 
     template <class T, class... Args>
     T& addComponent(Args&&... args) {
