@@ -4,12 +4,14 @@
 #include "characters/CharactersComponents.h"
 #include "match/MatchComponents.h"
 #include "platform/ComponentRegistry.h"
+#include "world/WorldComponents.h"
 
 namespace hewn {
 
 void registerAllComponents(ComponentRegistry& registry) {
     registerMatchComponents(registry);
     registerCharactersComponents(registry);
+    registerWorldComponents(registry);
 }
 
 }  // namespace hewn
