@@ -1,0 +1,24 @@
+// Fading groups: what the groups above an object allow for it.
+#include "platform/CanvasGroup.h"
+
+#include "platform/GameObject.h"
+
+namespace hewn {
+
+UiGroupState CanvasGroup::stateOf(const GameObject& o) {
+    UiGroupState s;
+    for (const Transform* t = &o.transform(); t; t = t->parent()) {
+        bool stop = false;
+        for (CanvasGroup* g : t->gameObject().getComponents<CanvasGroup>()) {
+            if (!g->enabled()) continue;
+            s.alpha *= g->alpha;
+            s.interactable = s.interactable && g->interactable;
+            s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
+            stop = stop || g->ignoreParentGroups;
+        }
+        if (stop) break;
+    }
+    return s;
+}
+
+}  // namespace hewn

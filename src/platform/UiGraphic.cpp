@@ -1,0 +1,36 @@
+// Graphics: the colour they draw with and whether a point hits them.
+#include "platform/UiGraphic.h"
+
+#include "platform/CanvasGroup.h"
+#include "platform/GameObject.h"
+#include "platform/RectTransform.h"
+#include "platform/UiSelectable.h"
+
+namespace hewn {
+
+RectTransform* UiGraphic::rectTransform() const {
+    return gameObject().getComponent<RectTransform>();
+}
+
+Color UiGraphic::drawColor() const {
+    Color c = color;
+    if (UiSelectable* s = tintSource_.get()) {
+        Color t = s->tint();
+        c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a};
+    }
+    c.a *= CanvasGroup::stateOf(gameObject()).alpha;
+    return c;
+}
+
+bool UiGraphic::receivesRaycasts() const {
+    return raycastTarget && isActiveAndEnabled() &&
+           CanvasGroup::stateOf(gameObject()).blocksRaycasts;
+}
+
+bool UiGraphic::hitBy(Vec2 screen) const {
+    if (!receivesRaycasts()) return false;
+    RectTransform* r = rectTransform();
+    return r && r->containsScreenPoint(screen);
+}
+
+}  // namespace hewn
