@@ -5,6 +5,7 @@
 #include "match/MatchComponents.h"
 #include "platform/ComponentRegistry.h"
 #include "world/WorldComponents.h"
+#include "services/ServicesComponents.h"
 
 namespace hewn {
 
@@ -12,6 +13,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerMatchComponents(registry);
     registerCharactersComponents(registry);
     registerWorldComponents(registry);
+    registerServicesComponents(registry);
 }
 
 }  // namespace hewn
