@@ -98,8 +98,10 @@ public:
     explicit FieldTable(std::vector<FieldInfo>& out, std::vector<OperationInfo>* ops = nullptr)
         : out_(out), ops_(ops) {}
 
-    template <class M>
-    FieldTable& field(const char* name, M Owner::*m) {
+    // Members of a base class count as the owner's own (a rival lists the character fields).
+    template <class M, class B>
+        requires std::is_base_of_v<B, Owner>
+    FieldTable& field(const char* name, M B::*m) {
         FieldInfo f;
         f.name = name;
         f.member = [m](void* o) -> void* { return &(static_cast<Owner*>(o)->*m); };
@@ -114,8 +116,9 @@ public:
         return *this;
     }
     // A string (or list of strings) that names a resource under assets/.
-    template <class M>
-    FieldTable& resource(const char* name, M Owner::*m) {
+    template <class M, class B>
+        requires std::is_base_of_v<B, Owner>
+    FieldTable& resource(const char* name, M B::*m) {
         field(name, m);
         out_.back().resource = true;
         return *this;

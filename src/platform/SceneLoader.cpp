@@ -671,6 +671,15 @@ void SceneLoader::instantiateScene(Engine& engine, const Prototype& scene) {
     for (GameObject* r : roots) r->refreshActive(true);
 }
 
+std::vector<GameObject*> SceneLoader::instantiateInert(Engine& engine, const Prototype& proto) {
+    Builder b{engine, engine.scene()};
+    Scope scope;
+    std::vector<GameObject*> roots;
+    for (auto& o : proto.roots) roots.push_back(&b.build(o, nullptr, scope));
+    b.resolve(scope);
+    return roots;
+}
+
 const std::string& SceneLoader::nameOf(const Prototype& proto) { return proto.name; }
 
 // ---- Records ----

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Fields.h"
 
@@ -19,6 +20,9 @@ public:
     static GameObject& instantiate(Engine& engine, const Prototype& proto, const Pose* pose,
                                    Transform* parent);
     static void instantiateScene(Engine& engine, const Prototype& scene);
+    // Places the objects with their fields and references set, but never activates them: no
+    // callback runs. Tools inspect content this way (the level validator).
+    static std::vector<GameObject*> instantiateInert(Engine& engine, const Prototype& proto);
     static const std::string& nameOf(const Prototype& proto);
 };
 

@@ -85,7 +85,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         auto div = [](float a, float b) { return std::fabs(b) > 1e-8f ? a / b : a; };
         setLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
     }
-    owner_.refreshActive(parent_ ? parent_->owner_.activeInHierarchy() : true);
+    // Objects still being built by the loader are activated once, when the batch is complete.
+    if (owner_.attached_) owner_.refreshActive(parent_ ? parent_->owner_.activeInHierarchy() : true);
 }
 
 int Transform::siblingIndex() const {

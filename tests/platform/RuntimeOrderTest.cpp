@@ -241,6 +241,22 @@ TEST_F(RuntimeOrder, ReloadKeepsSurvivorsAndMakesEverythingElseFresh) {
     EXPECT_EQ(log, expect);
 }
 
+TEST_F(RuntimeOrder, TemplatePlacedUnderAnActiveParentSetsFieldsBeforeAwake) {
+    class Peek : public Recorder {
+    public:
+        static void reflect(FieldTable<Peek>& t) { t.field("label", &Peek::label); }
+        void awake() override { note("awake sees " + label); }
+    };
+    auto reg = registry();
+    reg->add<Peek>("Peek");
+    test::TempDir dir;
+    dir.write("t/P.json", R"({"object": {"name": "P", "components": [{"type": "Peek", "label": "set"}]}})");
+    auto e = test::makeEngine(reg, dir.path);
+    auto& parent = e->scene().createObject("Parent");
+    e->instantiate(*e->resources().loadTemplate("t/P"), &parent.transform());
+    EXPECT_EQ(log, std::vector<std::string>{"awake sees set"});
+}
+
 TEST_F(RuntimeOrder, NestedTemplatesResolveReferencesInTheirOwnScope) {
     auto e = test::makeEngine(registry());
     auto t = e->resources().loadTemplate("runtime/templates/Nested");
