@@ -1,0 +1,46 @@
+// Meshes uploaded to the GPU once, with a vertex array that also reads per-instance data.
+#pragma once
+
+#include <epoxy/gl.h>  // OpenGL through libepoxy
+
+#include <memory>
+#include <unordered_map>
+
+#include "platform/MeshLibrary.h"
+
+namespace hewn::gl {
+
+// One instance as the mesh programs read it.
+struct Instance {
+    float model[16];
+    float color[4];
+    float params[4];  // alpha-test cutoff (< 0: none), alpha mode, glossiness, flags
+    float extra[4];   // ground patches
+};
+constexpr float kFlagReceiveShadows = 1;
+constexpr float kFlagUnlit = 2;
+
+class GlMeshCache {
+  public:
+    GlMeshCache() = default;
+    ~GlMeshCache();
+    GlMeshCache(const GlMeshCache&) = delete;
+    GlMeshCache& operator=(const GlMeshCache&) = delete;
+
+    // Binds the mesh's vertex array with instance attributes reading `instances` from
+    // `firstInstance` on.
+    void bind(const MeshPtr& mesh, GLuint instances, size_t firstInstance);
+    // Draws one submesh `count` times.
+    void draw(const MeshPtr& mesh, int submesh, int count);
+
+  private:
+    struct Gpu {
+        std::weak_ptr<const Mesh> mesh;  // a freed mesh whose address comes back is uploaded anew
+        GLuint vao = 0, vbo = 0, ibo = 0;
+    };
+    Gpu& upload(const MeshPtr& mesh);
+    static void release(Gpu& g);
+    std::unordered_map<const Mesh*, Gpu> meshes_;
+};
+
+}  // namespace hewn::gl

@@ -1,0 +1,353 @@
+// The renderer's shaders: lit meshes with soft shadows, shadow casters, particles, trails, UI.
+#include "platform/gl/GlShaders.h"
+
+#include <vector>
+
+namespace hewn::gl {
+
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iParams;  // cutoff (< 0: none), alpha mode, glossiness, flags
+layout(location = 9) in vec4 iExtra;   // ground patches
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vLightPos;
+flat out vec4 vParams;
+flat out vec4 vExtra;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    mat3 m = mat3(model);
+    // Inverse-transpose for a rotation times a scale, without inverting a matrix per vertex.
+    vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    vNormal = m * (aNormal / max(s2, vec3(1e-8)));
+    vWorld = world.xyz;
+    vColor = aColor * iColor;
+    vLightPos = uLightViewProj * world;
+    vParams = iParams;
+    vExtra = iExtra;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vLightPos;
+flat in vec4 vParams;
+flat in vec4 vExtra;
+uniform vec3 uLightDir;  // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uCameraPos;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform float uShadowSoftness;
+uniform vec3 uFogColor;
+uniform vec2 uFog;  // start and end distance
+out vec4 fragColor;
+
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+    vec2 i = floor(p);
+    vec2 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x),
+               mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
+}
+
+float lightReaching(vec3 n) {
+    if (uShadowOn < 0.5) return 1.0;
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
+    float depth = p.z - (0.0008 + 0.0025 * slope);
+    vec2 step = uShadowTexel * uShadowSoftness;
+    float sum = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * step, depth));
+    return sum / 9.0;
+}
+
+void main() {
+    vec4 base = vColor;
+    int mode = int(vParams.y + 0.5);
+    int flags = int(vParams.w + 0.5);
+    if (vParams.x >= 0.0 && base.a < vParams.x) discard;
+    vec3 rgb = base.rgb;
+    if (vExtra.x > 0.0) {
+        float k = noise(vWorld.xz * 0.3) * 0.65 + noise(vWorld.xz * 1.1) * 0.35;
+        rgb *= 1.0 - vExtra.x * smoothstep(0.45, 0.7, k);
+    }
+    vec3 color;
+    if ((flags & 2) != 0) {
+        color = rgb;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float ndl = dot(n, -uLightDir);
+        // A soft terminator keeps the toy look: faces turned away still catch a little sun.
+        float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
+        float reach = (flags & 1) != 0 ? lightReaching(n) : 1.0;
+        float direct = diffuse * mix(1.0, reach, uShadowStrength);
+        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+        vec3 v = normalize(uCameraPos - vWorld);
+        vec3 h = normalize(v - uLightDir);
+        float gloss = vParams.z;
+        float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * 0.5 : 0.0;
+        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.15;
+        color = rgb * (ambient + uLightColor * direct) + uLightColor * spec * reach + uSky * rim;
+    }
+    float d = distance(uCameraPos, vWorld);
+    color = mix(color, uFogColor, clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) * 0.55);
+    float alpha = 1.0;
+    if (mode == 1) {
+        alpha = base.a;
+    } else if (mode == 2) {
+        color *= base.a;
+        alpha = base.a;
+    }
+    fragColor = vec4(color, alpha);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iParams;
+uniform mat4 uLightViewProj;
+out float vAlpha;
+flat out vec4 vParams;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vAlpha = aColor.a * iColor.a;
+    vParams = iParams;
+    gl_Position = uLightViewProj * (model * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// See-through casters drop a dithered share of their shadow, so a faded wall casts a faint one.
+const char* const kShadowDitherFragment = R"(#version 330 core
+in float vAlpha;
+flat in vec4 vParams;
+const float kBayer[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
+                                   3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+void main() {
+    if (vParams.x >= 0.0 && vAlpha < vParams.x) discard;
+    if (int(vParams.y + 0.5) != 0) {
+        ivec2 p = ivec2(gl_FragCoord.xy) & 3;
+        if (vAlpha < (kBayer[p.y * 4 + p.x] + 0.5) / 16.0) discard;
+    }
+}
+)";
+
+const char* const kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;  // -0.5 .. 0.5
+layout(location = 1) in vec4 iPosSize;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iAxisAngle;
+layout(location = 4) in float iShape;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+uniform vec3 uLightDir;
+out vec2 vUv;
+out vec4 vColor;
+flat out int vShape;
+vec3 turn(vec3 v, vec3 k, float a) {
+    float c = cos(a), s = sin(a);
+    return v * c + cross(k, v) * s + k * dot(k, v) * (1.0 - c);
+}
+void main() {
+    int shape = int(iShape + 0.5);
+    vec3 p;
+    vec4 col = iColor;
+    if (shape == 1) {
+        // A paper flake, 1 x 0.6, tumbling; it flashes as it turns to the sun.
+        vec3 u = turn(vec3(1.0, 0.0, 0.0), iAxisAngle.xyz, iAxisAngle.w);
+        vec3 v = turn(vec3(0.0, 0.0, 0.6), iAxisAngle.xyz, iAxisAngle.w);
+        p = iPosSize.xyz + (u * aCorner.x + v * aCorner.y) * iPosSize.w;
+        vec3 n = normalize(cross(u, v));
+        col.rgb *= 0.6 + 0.5 * abs(dot(n, -uLightDir));
+    } else {
+        float a = iAxisAngle.w;
+        vec2 c = vec2(cos(a) * aCorner.x - sin(a) * aCorner.y, sin(a) * aCorner.x + cos(a) * aCorner.y);
+        p = iPosSize.xyz + (uCamRight * c.x + uCamUp * c.y) * iPosSize.w;
+    }
+    vUv = aCorner * 2.0;
+    vColor = col;
+    vShape = shape;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+flat in int vShape;
+out vec4 fragColor;
+void main() {
+    float a = 1.0;
+    if (vShape == 0) {
+        a = 1.0 - smoothstep(0.55, 1.0, length(vUv));
+    } else if (vShape == 2) {
+        vec2 q = abs(vUv);
+        float core = 1.0 - smoothstep(0.0, 0.45, length(q));
+        float rays = (1.0 - q.x) * (1.0 - smoothstep(0.0, 0.12, q.y)) +
+                     (1.0 - q.y) * (1.0 - smoothstep(0.0, 0.12, q.x));
+        a = clamp(core + rays, 0.0, 1.0);
+    }
+    a *= vColor.a;
+    if (a < 0.01) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+const char* const kTrailVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in float aAcross;  // -1 .. 1 over the ribbon's width
+uniform mat4 uViewProj;
+out vec4 vColor;
+out float vAcross;
+void main() {
+    vColor = aColor;
+    vAcross = aAcross;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kTrailFragment = R"(#version 330 core
+in vec4 vColor;
+in float vAcross;
+out vec4 fragColor;
+void main() {
+    float a = vColor.a * (1.0 - smoothstep(0.6, 1.0, abs(vAcross)));
+    if (a < 0.004) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;  // pixels from the bottom left
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;  // mode (0 picture, 1 text), edge softness, outline width
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+flat out vec4 vParams;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vParams = aParams;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Output is premultiplied by alpha.
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+flat in vec4 vParams;
+uniform sampler2D uTexture;
+uniform vec4 uOutline;
+out vec4 fragColor;
+void main() {
+    if (vParams.x < 0.5) {
+        vec4 c = vColor * texture(uTexture, vUv);
+        fragColor = vec4(c.rgb * c.a, c.a);
+        return;
+    }
+    // Text from a distance field: 0.5 is the glyph's edge.
+    float d = texture(uTexture, vUv).r;
+    float w = max(vParams.y, 1e-3);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    float outlined = smoothstep(0.5 - vParams.z - w, 0.5 - vParams.z + w, d);
+    float aFill = fill * vColor.a;
+    float aLine = outlined * uOutline.a * vColor.a;
+    float a = max(aFill, aLine);
+    vec3 rgb = mix(uOutline.rgb, vColor.rgb, a > 0.0 ? aFill / a : 1.0);
+    fragColor = vec4(rgb * a, a);
+}
+)";
+
+Program::~Program() {
+    if (id_) glDeleteProgram(id_);
+}
+
+namespace {
+GLuint compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(static_cast<size_t>(len) + 1);
+        glGetShaderInfoLog(s, len, nullptr, log.data());
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                " shader: " + log.data();
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+}  // namespace
+
+bool Program::build(const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    id_ = glCreateProgram();
+    glAttachShader(id_, vs);
+    glAttachShader(id_, fs);
+    glLinkProgram(id_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint len = 0;
+        glGetProgramiv(id_, GL_INFO_LOG_LENGTH, &len);
+        std::vector<char> log(static_cast<size_t>(len) + 1);
+        glGetProgramInfoLog(id_, len, nullptr, log.data());
+        error = std::string("link: ") + log.data();
+        glDeleteProgram(id_);
+        id_ = 0;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hewn::gl

@@ -1,0 +1,27 @@
+// Draws the UI canvases over the 3D frame.
+#pragma once
+
+#include <string>
+
+namespace hewn {
+class Engine;
+}
+
+namespace hewn::gl {
+
+class GlUi {
+  public:
+    GlUi();
+    ~GlUi();
+    GlUi(const GlUi&) = delete;
+    GlUi& operator=(const GlUi&) = delete;
+    bool init(Engine& engine, std::string& error);
+    // Returns the number of quads drawn.
+    int draw(Engine& engine, int width, int height);
+
+  private:
+    struct Impl;
+    Impl* impl_ = nullptr;
+};
+
+}  // namespace hewn::gl
