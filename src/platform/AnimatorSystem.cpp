@@ -1,0 +1,50 @@
+// The animation system: animators by registration, controllers by name.
+#include "platform/AnimatorSystem.h"
+
+#include <algorithm>
+
+#include "platform/Animator.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/Engine.h"
+
+namespace hewn {
+
+void AnimatorSystem::add(Animator& a) {
+    for (auto& r : animators_)
+        if (r.get() == &a) return;
+    animators_.push_back(a.ref<Animator>());
+}
+
+void AnimatorSystem::remove(Animator& a) {
+    for (auto& r : animators_)
+        if (r.get() == &a) r.reset();  // swept after the pass
+}
+
+std::shared_ptr<const AnimationController> AnimatorSystem::controller(Engine& engine,
+                                                                      std::string_view name) {
+    if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    auto c = AnimationController::load(engine.resources(), name);
+    cache_.emplace(std::string(name), c);
+    return c;
+}
+
+void AnimatorSystem::afterRoutines(Engine& engine) {
+    double dt = engine.time().deltaTime;
+    // Animators enabled by an event during this pass start next frame.
+    for (size_t i = 0, n = animators_.size(); i < n; ++i) {
+        Animator* a = animators_[i].get();
+        if (a && a->isActiveAndEnabled()) a->advance(dt);
+    }
+    std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+}
+
+AnimatorSystem& addAnimation(Engine& engine) {
+    if (AnimatorSystem* existing = engine.system<AnimatorSystem>()) return *existing;
+    return engine.addSystem(std::make_unique<AnimatorSystem>());
+}
+
+void registerAnimationComponents(ComponentRegistry& registry) {
+    registry.add<Animator>("Animator");
+}
+
+}  // namespace hewn
