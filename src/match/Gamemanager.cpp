@@ -2,87 +2,603 @@
 // the coin balance and the win and lose flows of one match.
 #include "match/Gamemanager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "characters/Movementparent.h"
+#include "characters/PlayerMovement.h"
+#include "match/AiNames.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Haptics.h"
+#include "platform/Image.h"
+#include "platform/Input.h"
+#include "platform/Prefs.h"
+#include "platform/Text.h"
+#include "platform/Trace.h"
 #include "platform/Transform.h"
+#include "platform/Tweens.h"
+#include "platform/UiEventSystem.h"
+#include "platform/UiRaycaster.h"
+#include "presentation/ButtonManager.h"
+#include "presentation/CameraMovement.h"
+#include "presentation/Setting.h"
+#include "services/advert.h"
+#include "services/analytics.h"
+#include "world/House.h"
 
 namespace hewn {
 
 Gamemanager* Gamemanager::instance = nullptr;
+
+namespace {
+
+// Whole number with at least two digits, "{0:00}".
+std::string twoDigits(int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, v < 0 ? "-%02d" : "%02d", v < 0 ? -v : v);
+    return buf;
+}
+
+// The balance format "F0": a whole number, no separators, a minus sign when negative.
+std::string formatF0(int32_t v) {
+    return std::to_string(v);
+}
+
+std::string contentError(const std::string& field, const std::string& what) {
+    return "Gamemanager: field '" + field + "' " + what;
+}
+
+}  // namespace
 
 Gamemanager::Gamemanager() = default;
 
 void Gamemanager::reflect(FieldTable<Gamemanager>& t) {
     t.field("winpanel", &Gamemanager::winpanel)
         .field("wincampos", &Gamemanager::wincampos)
+        .field("_player", &Gamemanager::_player)
+        .field("_allhouses", &Gamemanager::_allhouses)
         .field("_allcharcter", &Gamemanager::editorCharacters)
+        .field("_clocktext", &Gamemanager::_clocktext)
+        .field("_clockimage", &Gamemanager::_clockimage)
+        .field("_allnames", &Gamemanager::_allnames)
         .field("namespos", &Gamemanager::namespos)
         .field("CONFETTI", &Gamemanager::CONFETTI)
         .field("loosepanel", &Gamemanager::loosepanel)
         .field("_gemparent", &Gamemanager::_gemparent)
         .field("Gemprefab", &Gamemanager::Gemprefab)
         .field("Gemcollector", &Gamemanager::Gemcollector)
+        .field("_gemscount", &Gamemanager::_gemscount)
+        // PENDING(presentation): .field("buttonmanager", &Gamemanager::buttonmanager)
+        .field("_gameplay", &Gamemanager::_gameplay)
         .field("coinvalue", &Gamemanager::coinvalue)
         .field("newhouse", &Gamemanager::newhouse)
         .field("oldhouse", &Gamemanager::oldhouse)
         .field("leveltime", &Gamemanager::leveltime)
         .field("_alllevels", &Gamemanager::_alllevels)
         .field("ground", &Gamemanager::ground)
+        .field("Levelno", &Gamemanager::Levelno)
         .field("levelno", &Gamemanager::levelno)
         .field("tut", &Gamemanager::tut)
         .field("_gemparent2", &Gamemanager::_gemparent2)
         .field("camerapos", &Gamemanager::camerapos)
+        .field("cards", &Gamemanager::cards)
         .resource("_Levelname", &Gamemanager::_Levelname)
         .field("creatives", &Gamemanager::creatives)
         .field("tut1", &Gamemanager::tut1)
+        .field("m_Raycaster", &Gamemanager::m_Raycaster)
         .operation("Reload", &Gamemanager::Reload)
         .operation("spawnDiamond", &Gamemanager::spawnDiamond)
-        .operation("WIn", &Gamemanager::WIn);
+        .operation("WIn", &Gamemanager::WIn)
+        .operation("Buildnavmesh", &Gamemanager::Buildnavmesh);
 }
 
-void Gamemanager::awake() {}
-void Gamemanager::start() {
-    instance = this;
+// ---------------------------------------------------------------- lifecycle
+
+void Gamemanager::awake() {
+    // The editor's entries go first, whatever rivals were created before this manager.
+    std::vector<noofcharcter> editorEntries;
+    for (auto& c : editorCharacters) editorEntries.push_back(noofcharcter{c, 0});
+    _allcharcter.insert(_allcharcter.begin(), editorEntries.begin(), editorEntries.end());
+    generatelevel();
+    spawnlevel();
 }
-void Gamemanager::update() {}
+
+void Gamemanager::start() {
+    engine().setTargetFrameRate(60);
+    widenViewOnTallScreens();
+    takeEventSystem();
+    instance = this;
+    INitialisename();
+    moneymultiple = prefs().getInt("pricelevel");
+    startRoutine(claculatescore());
+    creative = Setting::texture;
+    Buildnavmesh();
+    startRoutine(canclick());
+}
+
+void Gamemanager::update() {
+    developerKeys();
+    if (stop) return;
+    float t = initilatime;
+    if (startgame) {
+        t -= static_cast<float>(engine().time().deltaTime);
+        initilatime = t;
+    }
+    DisplayTime(t);
+    if (initilatime < 0) {
+        Gamestop();
+        setClockText("00:00");
+    }
+    if (isclick && !startgame && pointerHeld()) Checkgraphic();
+}
+
 void Gamemanager::onDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-void Gamemanager::generatelevel() {}
-void Gamemanager::spawnlevel() {}
+// ---------------------------------------------------------------- level loading
+
+void Gamemanager::generatelevel() {
+    totalprice = prefs().getInt("price");
+    showBalance(true);
+}
+
+void Gamemanager::spawnlevel() {
+    int32_t a = levelno;
+    if (a < 0) {
+        // A damaged store may hold a negative level; it plays as the first one.
+        a = std::max(0, prefs().getInt("level"));
+        levelno = a;
+    }
+    const int32_t count = static_cast<int32_t>(_Levelname.size());
+    if (count == 0) throw std::runtime_error(contentError("_Levelname", "holds no level"));
+    if (a >= count) a = engine().random().range(0, count);
+    TemplateRef level = engine().resources().loadTemplate(_Levelname[static_cast<size_t>(a)]);
+    if (!creatives) {
+        engine().instantiate(*level);
+        if (static_cast<size_t>(a) >= ground.size())
+            throw std::runtime_error(
+                contentError("ground", "has no entry for level index " + std::to_string(a)));
+        if (ground[static_cast<size_t>(a)]) ground[static_cast<size_t>(a)]->setActive(true);
+    }
+    if (static_cast<size_t>(a) >= leveltime.size())
+        throw std::runtime_error(
+            contentError("leveltime", "has no entry for level index " + std::to_string(a)));
+    initilatime = stopwatchtime = leveltime[static_cast<size_t>(a)];
+    setLevelCaption("LEVEL " + std::to_string(levelno + 1));
+}
+
+void Gamemanager::widenViewOnTallScreens() {
+    const float ratio =
+        static_cast<float>(engine().screenHeight()) / static_cast<float>(engine().screenWidth());
+    if (ratio > 1.9f)
+        if (Camera* cam = Camera::main(scene())) cam->fieldOfView += 10;
+}
+
 Routine Gamemanager::canclick() {
-    co_return;
+    traceState("startup");
+    co_await wait(1.0);
+    moveCameraToPlayPose();
+    co_await wait(1.0);
+    enableFollowCamera();
+    if (tut) tut->setActive(true);
+    fadeInGameplay();
+    isclick = true;
+    traceState("waiting");
 }
-void Gamemanager::hidetut() {}
-void Gamemanager::Buildnavmesh() {}
-void Gamemanager::Reload() {}
+
+void Gamemanager::moveCameraToPlayPose() {
+    Camera* cam = Camera::main(scene());
+    if (!cam || !camerapos) return;
+    Tweens& tw = Tweens::of(engine());
+    Transform& c = cam->transform();
+    tw.move(c, camerapos->position(), 0.7f, false).setEase(Ease::Linear);
+    tw.rotate(c, camerapos->eulerAngles(), 0.7f).setEase(Ease::Linear);
+}
+
+void Gamemanager::hidetut() {
+    reportLevelStarted();
+    if (tut) tut->setActive(false);
+}
+
+void Gamemanager::Reload() {
+    if (click) return;
+    startRoutine(REloading());
+    click = true;
+}
+
 Routine Gamemanager::REloading() {
-    co_return;
+    co_await next_frame();
+    showInterstitial();
+    engine().loadScene(scene().buildIndex());
 }
 
-void Gamemanager::DisplayTime(float) {}
-void Gamemanager::Checkgraphic() {}
-void Gamemanager::Gamestop() {}
-void Gamemanager::Finishhouse() {}
-void Gamemanager::WIn() {}
+// ---------------------------------------------------------------- clock, start and end
+
+void Gamemanager::DisplayTime(float timeToDisplay) {
+    const int minutes = static_cast<int>(std::floor(timeToDisplay / 60.0f));
+    const int seconds = static_cast<int>(std::floor(std::fmod(timeToDisplay, 60.0f)));
+    setClockText(twoDigits(minutes) + ":" + twoDigits(seconds));
+    // A level time of 0 would divide by zero; the dial is then empty.
+    setClockFill(stopwatchtime > 0 ? timeToDisplay / stopwatchtime : 0.0f);
+}
+
+void Gamemanager::Checkgraphic() {
+    if (buttonUnderPointer()) return;
+    startgame = true;
+    traceState("running");
+    fadeOutCards();
+    for (auto& entry : _allcharcter)
+        if (Movementparent* m = movementOf(entry)) m->isfall = false;
+    fadeInGameplay();
+}
+
+void Gamemanager::Gamestop() {
+    // A second end (a late log completing a house after time-out) would run both routines.
+    if (stop) return;
+    const auto ranking = rankedScores();
+    if (ranking.empty()) return;
+    const auto [leaderRow, leaderPoints] = ranking.front();
+    stop = true;
+    const bool won = leaderRow == 0 && leaderPoints >= 1;
+    traceEnd(won);
+    if (won) {
+        if (tut1) tut1->setActive(false);
+        startRoutine(iswin());
+    } else {
+        startRoutine(loose());
+    }
+    stopAllCharacters();
+}
+
+void Gamemanager::Finishhouse() {
+    if (stop || _allcharcter.size() != 1) return;
+    if (Movementparent* m = movementOf(_allcharcter.front())) m->gamestop();
+    stop = true;
+    traceEnd(true);
+    startRoutine(iswin());
+}
+
+void Gamemanager::WIn() {
+    startRoutine(iswin());
+}
+
 Routine Gamemanager::iswin() {
-    co_return;
+    reportLevelFinished();
+    stopFollowCamera();
+    if (auto* player = scene().findObjectOfType<PlayerMovement>()) player->Win();
+    co_await wait(0.5);
+    if (CONFETTI) CONFETTI->setActive(true);
+    co_await wait(0.5);
+    if (winpanel) winpanel->setActive(true);
+    if (auto* h = engine().system<Haptics>()) h->success();
+    prefs().setInt("level", levelno + 1);
 }
+
 Routine Gamemanager::loose() {
-    co_return;
+    reportLevelFailed();
+    co_await wait(0.5);
+    if (auto* h = engine().system<Haptics>()) h->failure();
+    noofcoin = moneymultiple + engine().random().range(3, 5);
+    if (coinvalue) {
+        coinvalue->setActive(true);
+        setRewardLabel("+" + std::to_string(noofcoin * 10));
+    }
+    if (loosepanel) loosepanel->setActive(true);
 }
 
-void Gamemanager::INitialisename() {}
-void Gamemanager::Calculateprogress(GameObject&, GameObject*) {}
+void Gamemanager::stopAllCharacters() {
+    for (auto& entry : _allcharcter)
+        if (Movementparent* m = movementOf(entry)) m->gamestop();
+}
+
+void Gamemanager::developerKeys() {
+    if (!engine().devKeys()) return;
+    Input* in = engine().system<Input>();
+    if (!in || !in->keyPressed(Key::F)) return;
+    prefs().deleteAll();
+    prefs().setInt("price", 1000);
+}
+
+// ---------------------------------------------------------------- scoreboard
+
+void Gamemanager::INitialisename() {
+    const size_t n = _allcharcter.size();
+    if (namespos.size() < n || _allnames.size() < n)
+        throw std::runtime_error(
+            contentError(namespos.size() < n ? "namespos" : "_allnames",
+                         "needs one entry per competitor (" + std::to_string(n) + ")"));
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t row = static_cast<int32_t>(i);
+        if (namespos[i]) namespos[i]->gameObject().setActive(true);
+        const std::string name = row == 0 ? "You" : firstWord(randomRivalName());
+        setRowLabel(i, name);
+        names[row] = name;
+        if (Movementparent* m = movementOf(_allcharcter[i])) tintRow(i, m->textcolor);
+        scoreBoard[row] = 0;
+        traceScore(row, 0);
+        _rankpos.push_back(namespos[i] ? namespos[i]->position() : Vec3{});
+    }
+}
+
+std::string Gamemanager::randomRivalName() {
+    return AINamesGenerator::AiNames::GetRandomName(5, engine().resources(), engine().random());
+}
+
+std::string Gamemanager::firstWord(const std::string& name) {
+    return name.substr(0, name.find(' '));
+}
+
+void Gamemanager::Calculateprogress(GameObject& increasevalue, GameObject* decreasevlaue) {
+    if (!creditRow(increasevalue, +1)) return;
+    if (decreasevlaue) creditRow(*decreasevlaue, -1);
+}
+
+bool Gamemanager::creditRow(GameObject& character, int32_t delta) {
+    for (size_t i = 0; i < _allcharcter.size(); ++i) {
+        noofcharcter& entry = _allcharcter[i];
+        if (entry.character.get() != &character) continue;
+        entry.count += delta;
+        const int32_t row = static_cast<int32_t>(i);
+        scoreBoard[row] = entry.count;
+        traceScore(row, entry.count);
+        return true;
+    }
+    engine().log().error("Calculateprogress: '" + character.name() +
+                         "' is not a registered competitor");
+    return false;
+}
+
+std::vector<std::pair<int32_t, int32_t>> Gamemanager::rankedScores() const {
+    std::vector<std::pair<int32_t, int32_t>> ranking(scoreBoard.begin(), scoreBoard.end());
+    std::stable_sort(ranking.begin(), ranking.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    return ranking;
+}
+
 Routine Gamemanager::claculatescore() {
-    co_return;
+    co_await wait(0.2);
+    for (size_t i = 0; i < _allhouses.size(); ++i) {
+        if (_allhouses[i]) totalbricks += _allhouses[i]->totalnoofbrick;
+        co_await next_frame();
+    }
+    for (;;) {
+        rankingPass();
+        co_await wait(0.05);
+    }
 }
 
-void Gamemanager::UpdatePrice(int32_t, Transform*) {}
-void Gamemanager::UpgradeCuttingspeed(int32_t, Transform*) {}
-void Gamemanager::Upgrade() {}
-void Gamemanager::AddDiamond(int32_t) {}
-void Gamemanager::spawnDiamond() {}
-void Gamemanager::Spawndiamond2(Transform*, int32_t) {}
+void Gamemanager::rankingPass() {
+    const auto ranking = rankedScores();
+    const float f = std::min(1.0f, 30.0f * static_cast<float>(engine().time().deltaTime));
+    for (size_t j = 0; j < ranking.size(); ++j) {
+        const auto [row, points] = ranking[j];
+        const size_t k = static_cast<size_t>(row);
+        if (k < namespos.size() && namespos[k] && j < _rankpos.size()) {
+            Transform& anchor = *namespos[k];
+            const Vec3 current = anchor.position();
+            anchor.setPosition(current + (_rankpos[j] - current) * f);
+        }
+        setRowLabel(
+            k, std::to_string(j + 1) + ". " + names[row] + " - " + std::to_string(points) + " pts");
+    }
+}
+
+// ---------------------------------------------------------------- coins
+
+void Gamemanager::UpdatePrice(int32_t money, Transform* pos) {
+    totalprice -= money;
+    prefs().setInt("price", totalprice);
+    showBalance(false);
+    moneymultiple = prefs().getInt("pricelevel");
+    Spawndiamond2(pos, money);
+}
+
+void Gamemanager::UpgradeCuttingspeed(int32_t money, Transform* pos) {
+    totalprice -= money;
+    if (PlayerMovement* p = player()) p->SetCutting();
+    prefs().setInt("price", totalprice);
+    showBalance(false);
+    Spawndiamond2(pos, money);
+}
+
+void Gamemanager::Upgrade() {
+    if (Camera* cam = Camera::main(scene()))
+        Tweens::of(engine()).shakePosition(cam->transform(), 0.2f, 0.2f, 10, 90, false, true);
+    if (PlayerMovement* p = player()) p->Upgrade();
+}
+
+void Gamemanager::AddDiamond(int32_t amount) {
+    totalprice += amount;
+    if (auto* h = engine().system<Haptics>()) h->medium();
+    prefs().setInt("price", totalprice);
+    showBalance(true);
+}
+
+void Gamemanager::spawnDiamond() {
+    if (!Gemprefab || !_gemparent || !Gemcollector) return;
+    Tweens& tw = Tweens::of(engine());
+    Random& rnd = engine().random();
+    for (int32_t i = 0; i < noofcoin; ++i) {
+        GameObject& coin = engine().instantiate(*Gemprefab, _gemparent.get());
+        Transform& t = coin.transform();
+        t.setLocalPosition({0, 100, 0});
+        t.setLocalScale({1, 1, 1});
+        t.setLocalRotation(Quat::identity());
+        const Vec3 burst{rnd.range(-100.0f, 100.0f), rnd.range(0.0f, 200.0f), 0};
+        const float out = rnd.range(0.3f, 0.6f);
+        const float in = rnd.range(0.25f, 0.5f);
+        Ref<GameObject> coinRef = coin.ref();
+        tw.sequence()
+            .append(tw.moveLocal(t, burst, out).setEase(Ease::OutBack))
+            .append(tw.move(t, Gemcollector->position(), in).setEase(Ease::Linear))
+            .link(*this)
+            .onComplete([this, coinRef] {
+                AddDiamond(10);
+                if (coinRef) scene().destroy(*coinRef);
+            });
+    }
+}
+
+void Gamemanager::Spawndiamond2(Transform* pos, int32_t money) {
+    if (money < 10) return;
+    if (!Gemprefab || !_gemparent2 || !Gemcollector || !pos) return;
+    Tweens& tw = Tweens::of(engine());
+    Random& rnd = engine().random();
+    const Vec3 target = pos->position();
+    for (int32_t i = 0; i < money / 10; ++i) {
+        GameObject& coin = engine().instantiate(*Gemprefab, _gemparent2.get());
+        Transform& t = coin.transform();
+        t.setPosition(Gemcollector->position());
+        t.setLocalScale({1, 1, 1});
+        t.setLocalRotation(Quat::identity());
+        const Vec3 local = t.localPosition();
+        const Vec3 burst{local.x + rnd.range(-100.0f, 100.0f), local.y + rnd.range(-100.0f, 100.0f),
+                         0};
+        const float d = rnd.range(0.25f, 0.5f);
+        const float out = rnd.range(0.3f, 0.6f);
+        Ref<GameObject> coinRef = coin.ref();
+        tw.sequence()
+            .append(tw.moveLocal(t, burst, out).setEase(Ease::OutBack))
+            .append(tw.move(t, target, d).setEase(Ease::Linear))
+            .join(tw.scale(t, Vec3{0.5f, 0.5f, 0.5f}, d).setEase(Ease::Linear))
+            .link(*this)
+            .onComplete([this, coinRef] {
+                if (coinRef) scene().destroy(*coinRef);
+            });
+    }
+}
+
+// ---------------------------------------------------------------- helpers
+
+Prefs& Gamemanager::prefs() {
+    return engine().prefs();
+}
+
+Movementparent* Gamemanager::movementOf(const noofcharcter& entry) const {
+    return entry.character ? entry.character->getComponent<Movementparent>() : nullptr;
+}
+
+PlayerMovement* Gamemanager::player() const {
+    if (_allcharcter.empty() || !_allcharcter.front().character) return nullptr;
+    return _allcharcter.front().character->getComponent<PlayerMovement>();
+}
+
+bool Gamemanager::pointerHeld() const {
+    Input* in = engine().system<Input>();
+    return in && in->pointerHeld();
+}
+
+Vec2 Gamemanager::pointerPosition() const {
+    Input* in = engine().system<Input>();
+    return in ? in->pointerPosition() : Vec2{};
+}
+
+void Gamemanager::traceState(const char* state) {
+    engine().trace().event("match", {{"state", state}});
+}
+
+void Gamemanager::traceScore(int32_t row, int32_t points) {
+    engine().trace().event("score", {{"row", row}, {"points", points}});
+}
+
+void Gamemanager::traceEnd(bool won) {
+    std::string board = "[";
+    for (const auto& [row, points] : rankedScores()) {
+        if (board.size() > 1) board += ",";
+        board += "{\"row\":" + std::to_string(row) + ",\"name\":" + jsonQuote(names[row]) +
+                 ",\"points\":" + std::to_string(points) + "}";
+    }
+    board += "]";
+    engine().trace().event(
+        "match", {{"state", "ended"}, {"result", won ? "win" : "lose"}, {"board", RawJson{board}}});
+}
+
+// ---------------------------------------------------------------- UI, services, navigation
+
+void Gamemanager::takeEventSystem() {
+    if (auto* es = gameObject().getComponent<UiEventSystem>())
+        m_EventSystem = es->ref<UiEventSystem>();
+}
+
+bool Gamemanager::buttonUnderPointer() {
+    if (!m_Raycaster) return false;
+    const Vec2 at = m_EventSystem ? m_EventSystem->pointerEvent().position : pointerPosition();
+    for (const UiHit& hit : m_Raycaster->raycast(at))
+        if (hit.object && hit.object->getComponent<Button>()) return true;
+    return false;
+}
+
+void Gamemanager::fadeInGameplay() {
+    if (_gameplay) Tweens::of(engine()).fade(*_gameplay, 1, 0.3f).setEase(Ease::Linear);
+}
+
+void Gamemanager::setClockText(const std::string& text) {
+    if (_clocktext) _clocktext->text = text;
+}
+
+void Gamemanager::setClockFill(float fill) {
+    if (_clockimage) _clockimage->setFillAmount(fill);
+}
+
+void Gamemanager::setLevelCaption(const std::string& text) {
+    if (Levelno) Levelno->text = text;
+}
+
+void Gamemanager::setRowLabel(size_t row, const std::string& text) {
+    if (row < _allnames.size() && _allnames[row]) _allnames[row]->text = text;
+}
+
+void Gamemanager::tintRow(size_t row, Color color) {
+    if (row >= _allnames.size() || !_allnames[row]) return;
+    if (auto* image = _allnames[row]->gameObject().getComponentInParent<Image>())
+        image->color = color;
+}
+
+void Gamemanager::setRewardLabel(const std::string& text) {
+    if (auto* label = coinvalue->getComponentInChildren<Text>()) label->text = text;
+}
+
+void Gamemanager::showBalance(bool punch) {
+    for (auto& label : _gemscount) {
+        if (!label) continue;
+        label->text = formatF0(totalprice);
+        if (!punch) continue;
+        Tweens& tw = Tweens::of(engine());
+        tw.scale(label->transform(), 1.0f, 0);
+        tw.punchScale(label->transform(), Vec3{0.2f, 0.2f, 0.2f}, 0.5f, 10, 1);
+    }
+}
+
+// PENDING(presentation): the upgrade cards and the follow camera.
+void Gamemanager::enableFollowCamera() {}
+void Gamemanager::stopFollowCamera() {}
+void Gamemanager::fadeOutCards() {}
+
+void Gamemanager::reportLevelStarted() {
+    if (analytics::instance) analytics::instance->levelStarted(levelno);
+}
+
+void Gamemanager::reportLevelFinished() {
+    if (analytics::instance) analytics::instance->levelFinished(levelno);
+}
+
+void Gamemanager::reportLevelFailed() {
+    // The failure event carries no progression; the share of the clock used is passed along.
+    const float used = stopwatchtime > 0 ? 1.0f - initilatime / stopwatchtime : 0.0f;
+    if (analytics::instance) analytics::instance->levelFailed(levelno, used);
+}
+
+void Gamemanager::showInterstitial() {
+    if (advert::instance) advert::instance->ShowInterstitialAd();
+}
+
+void Gamemanager::Buildnavmesh() {}
 
 }  // namespace hewn

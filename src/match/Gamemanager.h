@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "match/noofcharcter.h"
@@ -20,6 +21,8 @@ class GameObject;
 class Transform;
 // Types of other subsystems and of the UI and navigation facilities, used through Ref<> only.
 class PlayerMovement;
+class Movementparent;
+class Prefs;
 class AiPlayer;
 class House;
 class ButtonManager;
@@ -27,8 +30,9 @@ class NavMeshSurface;
 class Text;
 class Image;
 class CanvasGroup;
-class EventSystem;
-class GraphicRaycaster;
+class UiEventSystem;
+class UiRaycaster;
+class RectTransform;
 
 class Gamemanager : public Component {
   public:
@@ -53,13 +57,13 @@ class Gamemanager : public Component {
     std::vector<Ref<Transform>> namespos;
 
   private:
-    Ref<EventSystem> m_EventSystem;
+    Ref<UiEventSystem> m_EventSystem;
 
   public:
     std::map<int32_t, int32_t> scoreBoard;
 
   private:
-    std::map<std::string, Ref<Transform>> scoreUis;
+    std::map<std::string, Ref<RectTransform>> scoreUis;
     std::map<int32_t, std::string> names;
     int32_t totalbricks = 0;
 
@@ -112,7 +116,7 @@ class Gamemanager : public Component {
     std::vector<std::string> _Levelname;
     bool creatives = false;
     Ref<GameObject> tut1;
-    Ref<GraphicRaycaster> m_Raycaster;
+    Ref<UiRaycaster> m_Raycaster;
 
     // Level data. The editor names the player's competitor entry as a list of scene objects.
     static void reflect(FieldTable<Gamemanager>& t);
@@ -146,7 +150,7 @@ class Gamemanager : public Component {
     void Calculateprogress(GameObject& increasevalue, GameObject* decreasevlaue);
     Routine claculatescore();
 
-    // Rival house choice; the algorithm lives in Assignhouse.cpp (characters subsystem).
+    // Rival house choice, called by rivals; its body is in Assignhouse.cpp.
     void Assignhouse(AiPlayer& temp, House* _assign);
 
     // Coins.
@@ -168,6 +172,47 @@ class Gamemanager : public Component {
     int32_t brickTotal() const { return totalbricks; }
 
   private:
+    void widenViewOnTallScreens();
+    void takeEventSystem();
+    void moveCameraToPlayPose();
+    void fadeInGameplay();
+    void enableFollowCamera();
+    void stopFollowCamera();
+    void fadeOutCards();
+    void developerKeys();
+    bool pointerHeld() const;
+    Vec2 pointerPosition() const;
+    bool buttonUnderPointer();
+    void stopAllCharacters();
+    std::string randomRivalName();
+    static std::string firstWord(const std::string& name);
+    bool creditRow(GameObject& character, int32_t delta);
+    // (row, points), highest first; equal points keep row order.
+    std::vector<std::pair<int32_t, int32_t>> rankedScores() const;
+    void rankingPass();
+
+    // Labels and the dial.
+    void setClockText(const std::string& text);
+    void setClockFill(float fill);
+    void setLevelCaption(const std::string& text);
+    void setRowLabel(size_t row, const std::string& text);
+    void tintRow(size_t row, Color color);
+    void setRewardLabel(const std::string& text);
+    void showBalance(bool punch);
+
+    // Services.
+    void reportLevelStarted();
+    void reportLevelFinished();
+    void reportLevelFailed();
+    void showInterstitial();
+
+    Prefs& prefs();
+    Movementparent* movementOf(const noofcharcter& entry) const;
+    PlayerMovement* player() const;
+    void traceState(const char* state);
+    void traceScore(int32_t row, int32_t points);
+    void traceEnd(bool won);
+
     // The editor's competitor entries (the player first), put in front of _allcharcter when
     // the manager is created; rivals append theirs as they are created.
     std::vector<Ref<GameObject>> editorCharacters;

@@ -34,6 +34,9 @@ class GemMagnetEffect : public Component {
     void spawnDiamond(Vec3 pos, int32_t coinAmount);
 
   private:
+    void spinFirstChild(GameObject& coin, float duration);
+    // A screen point (pixels) as a local point of _gemparent's rectangle.
+    Vec2 screenToParentPoint(Vec2 screen);
     void arrive(GameObject& coin);
     void showCash();
 };
