@@ -4,6 +4,7 @@
 #include "characters/CharactersComponents.h"
 #include "match/MatchComponents.h"
 #include "platform/ComponentRegistry.h"
+#include "presentation/PresentationComponents.h"
 #include "world/WorldComponents.h"
 #include "services/ServicesComponents.h"
 
@@ -14,6 +15,7 @@ void registerAllComponents(ComponentRegistry& registry) {
     registerCharactersComponents(registry);
     registerWorldComponents(registry);
     registerServicesComponents(registry);
+    registerPresentationComponents(registry);
 }
 
 }  // namespace hewn

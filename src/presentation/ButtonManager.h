@@ -57,14 +57,12 @@ class ButtonManager : public Component {
 
     bool frozen() const { return donttouch; }
 
-    // Price of the next level, by stored level; exposed for the price table.
-    static int32_t cuttingPriceFor(float base, int32_t level);
-    static int32_t incomePriceFor(float base, int32_t level);
-
   private:
     // Greys the button out below the price and writes "$price" and "LVL n".
     void showCard(Button* button, Text* label, Text* level, int32_t cost, int32_t unlock);
     int32_t balance() const;
+    // A purchase needs live cards, a manager and a balance that covers the price.
+    bool canBuy(int32_t cost) const;
 };
 
 }  // namespace hewn

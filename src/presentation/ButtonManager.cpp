@@ -1,0 +1,137 @@
+// Upgrade cards: prices from the stored levels, greying out what the balance cannot cover,
+// purchases through the match manager, and the fade-out at the start tap.
+#include "presentation/ButtonManager.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "match/Gamemanager.h"
+#include "platform/Button.h"
+#include "platform/CanvasGroup.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Prefs.h"
+#include "platform/Text.h"
+#include "platform/Tweens.h"
+
+namespace hewn {
+
+namespace {
+constexpr const char* kIncomeKey = "pricelevel";
+constexpr const char* kCuttingKey = "fastcuttinglevel";
+constexpr int32_t kCuttingStep = 200;
+constexpr float kFadeSeconds = 0.3f;
+
+// Truncation toward zero; out-of-range prices saturate instead of wrapping.
+int32_t truncToInt32(double v) {
+    constexpr double lo = std::numeric_limits<int32_t>::min();
+    constexpr double hi = std::numeric_limits<int32_t>::max();
+    if (!(v >= lo)) return std::numeric_limits<int32_t>::min();
+    if (v >= hi) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(v);
+}
+
+int32_t nextLevel(int32_t level) {
+    return level == std::numeric_limits<int32_t>::max() ? level : level + 1;
+}
+}  // namespace
+
+void ButtonManager::reflect(FieldTable<ButtonManager>& t) {
+    t.field("income", &ButtonManager::income)
+        .field("cutting", &ButtonManager::cutting)
+        .field("_priceincome", &ButtonManager::_priceincome)
+        .field("pricecutting", &ButtonManager::pricecutting)
+        .field("incomelabel", &ButtonManager::incomelabel)
+        .field("incomelevel", &ButtonManager::incomelevel)
+        .field("cuttinglabel", &ButtonManager::cuttinglabel)
+        .field("cuttinglevel", &ButtonManager::cuttinglevel)
+        .field("canvasGroup", &ButtonManager::canvasGroup)
+        .field("COINWOOD", &ButtonManager::COINWOOD)
+        .field("COINPRICE", &ButtonManager::COINPRICE)
+        .field("basePowerCost", &ButtonManager::basePowerCost)
+        .operation("Upgradeprice", &ButtonManager::Upgradeprice)
+        .operation("UpgradeCutting", &ButtonManager::UpgradeCutting)
+        .operation("Fadecanvas", &ButtonManager::Fadecanvas);
+}
+
+void ButtonManager::start() {
+    Initialisecard();
+}
+
+void ButtonManager::Initialisecard() {
+    if (Gamemanager* m = scene().findObjectOfType<Gamemanager>()) _manager = m->ref<Gamemanager>();
+    Prefs& prefs = engine().prefs();
+    priceunlock = prefs.getInt(kIncomeKey);
+    cuttingunlock = prefs.getInt(kCuttingKey);
+    Checkcutting();
+    checkprice();
+}
+
+void ButtonManager::Checkcutting() {
+    // 200 x level in 32-bit integers, the sum in single precision.
+    const auto step = static_cast<int64_t>(kCuttingStep) * cuttingunlock;
+    cuttingcost = truncToInt32(basePowerCost + static_cast<float>(truncToInt32(step)));
+    if (donttouch) return;
+    showCard(cutting.get(), cuttinglabel.get(), cuttinglevel.get(), cuttingcost, cuttingunlock);
+}
+
+void ButtonManager::checkprice() {
+    // In double precision from the single-precision multiplier.
+    pricecost = truncToInt32(
+        std::pow(static_cast<double>(powerCostMultiplier), static_cast<double>(priceunlock)) *
+        static_cast<double>(basePowerCost));
+    if (donttouch) return;
+    showCard(income.get(), incomelabel.get(), incomelevel.get(), pricecost, priceunlock);
+}
+
+int32_t ButtonManager::balance() const {
+    return _manager ? _manager->totalprice : std::numeric_limits<int32_t>::min();
+}
+
+void ButtonManager::showCard(Button* button, Text* label, Text* level, int32_t cost,
+                             int32_t unlock) {
+    // Greying out is one-way within a scene: nothing here makes a card tappable again.
+    if (balance() < cost && button) button->interactable = false;
+    if (label) label->text = "$" + std::to_string(cost);
+    if (level) level->text = "LVL " + std::to_string(static_cast<int64_t>(unlock) + 1);
+}
+
+bool ButtonManager::canBuy(int32_t cost) const {
+    return !donttouch && _manager && balance() >= cost;
+}
+
+void ButtonManager::Upgradeprice() {
+    if (!canBuy(pricecost)) return;
+    priceunlock = nextLevel(priceunlock);
+    // Stored before the charge: the manager reads the level back while charging.
+    engine().prefs().setInt(kIncomeKey, priceunlock);
+    _manager->Upgrade();
+    _manager->UpdatePrice(pricecost, income ? &income->transform() : nullptr);
+    Checkcutting();
+    checkprice();
+}
+
+void ButtonManager::UpgradeCutting() {
+    if (!canBuy(cuttingcost)) return;
+    cuttingunlock = nextLevel(cuttingunlock);
+    engine().prefs().setInt(kCuttingKey, cuttingunlock);
+    _manager->Upgrade();
+    _manager->UpgradeCuttingspeed(cuttingcost, cutting ? &cutting->transform() : nullptr);
+    Checkcutting();
+    checkprice();
+}
+
+void ButtonManager::Fadecanvas() {
+    donttouch = true;
+    if (!canvasGroup) return;
+    Ref<GameObject> group = canvasGroup->gameObject().ref();
+    Tweens::of(engine())
+        .fade(*canvasGroup, 0, kFadeSeconds)
+        .setEase(Ease::Linear)
+        .onComplete([group] {
+            if (group) group->setActive(false);
+        });
+}
+
+}  // namespace hewn

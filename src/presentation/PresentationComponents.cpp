@@ -1,0 +1,17 @@
+// Registers the presentation components under their class names.
+#include "presentation/PresentationComponents.h"
+
+#include "platform/ComponentRegistry.h"
+#include "presentation/ButtonManager.h"
+#include "presentation/Camera_Movement.h"
+#include "presentation/Setting.h"
+
+namespace hewn {
+
+void registerPresentationComponents(ComponentRegistry& registry) {
+    registry.add<ButtonManager>("ButtonManager");
+    registry.add<Setting>("Setting");
+    registry.add<Camera_Movement>("Camera_Movement");
+}
+
+}  // namespace hewn
