@@ -4,12 +4,14 @@
 #include "platform/Camera.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Engine.h"
+#include "platform/Figure.h"
 #include "platform/Light.h"
 #include "platform/MaterialLibrary.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEffect.h"
 #include "platform/Screenshot.h"
 #include "platform/TrailRenderer.h"
+#include "platform/UiSystem.h"
 
 namespace hewn {
 
@@ -34,6 +36,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
     registry.add<MeshRenderer>("MeshRenderer");
     registry.add<ParticleEffect>("ParticleEffect");
     registry.add<TrailRenderer>("TrailRenderer");
+    registry.add<Figure>("Figure");
 }
 
 void addRenderSystems(Engine& engine) {

@@ -1,6 +1,7 @@
 // Trail points: recorded after the frame's movement, expired by age, drawn as ribbons.
 #include "platform/TrailRenderer.h"
 
+#include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/RendererFrame.h"
@@ -41,9 +42,14 @@ void TrailRenderer::lateUpdate() {
     }
 }
 
+bool TrailRenderer::onCanvas() const {
+    return gameObject().getComponentInParent<Canvas>(true) != nullptr;
+}
+
 void TrailRenderer::submit(RendererFrame& frame) {
     expire(frame.time());
-    if (points_.empty()) return;
+    // Under a canvas the points are screen pixels: the UI pass draws them.
+    if (points_.empty() || onCanvas()) return;
     TrailDrawItem item;
     auto emit = [&] {
         if (item.points.size() >= 2) frame.trails.push_back(std::move(item));

@@ -37,6 +37,8 @@ class TrailRenderer : public RendererDrawable {
     };
     const std::deque<Point>& points() const { return points_; }
     void clear() { points_.clear(); }
+    // Under a UI canvas the trail is drawn with the UI, in screen pixels.
+    bool onCanvas() const;
 
     // Switching the component on starts a fresh trail, so the jump to where the object now
     // stands is never drawn.

@@ -407,11 +407,12 @@ struct GlRenderer::Impl {
             glUniformMatrix4fv(shadowDither.uniform("uLightViewProj"), 1, GL_FALSE, sv.viewProj.m);
             drawBatches(0, shadowEnd, true, stats.shadowDrawCalls);
             glDisable(GL_POLYGON_OFFSET_FILL);
-            glBindFramebuffer(GL_FRAMEBUFFER, targets.drawBuffer());
-            glViewport(0, 0, w, h);
         } else {
+            // The lit shader samples the map either way.
             shadowMap.ensure(shadowMap.size() ? shadowMap.size() : 256);
         }
+        glBindFramebuffer(GL_FRAMEBUFFER, targets.drawBuffer());
+        glViewport(0, 0, w, h);
 
         lit.use();
         glUniformMatrix4fv(lit.uniform("uViewProj"), 1, GL_FALSE, viewProj.m);

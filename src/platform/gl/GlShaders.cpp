@@ -256,43 +256,126 @@ const char* const kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;  // pixels from the bottom left
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aParams;  // mode (0 picture, 1 text), edge softness, outline width
+layout(location = 3) in vec4 aParams;  // mode, edge softness, outline width, shape
+layout(location = 4) in vec2 aLocal;   // 0..1 across the element's rectangle
+layout(location = 5) in vec4 aFill;    // method, amount, origin, clockwise
+layout(location = 6) in vec2 aSize;    // the rectangle in its own units
+layout(location = 7) in vec4 aOutline;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 flat out vec4 vParams;
+out vec2 vLocal;
+flat out vec4 vFill;
+flat out vec2 vSize;
+flat out vec4 vOutline;
 void main() {
     vUv = aUv;
     vColor = aColor;
     vParams = aParams;
+    vLocal = aLocal;
+    vFill = aFill;
+    vSize = aSize;
+    vOutline = aOutline;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Output is premultiplied by alpha.
+// Output is premultiplied by alpha. The fill test matches Image::filledAt.
 const char* const kUiFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 flat in vec4 vParams;
+in vec2 vLocal;
+flat in vec4 vFill;
+flat in vec2 vSize;
+flat in vec4 vOutline;
 uniform sampler2D uTexture;
-uniform vec4 uOutline;
 out vec4 fragColor;
-void main() {
-    if (vParams.x < 0.5) {
-        vec4 c = vColor * texture(uTexture, vUv);
-        fragColor = vec4(c.rgb * c.a, c.a);
-        return;
+
+bool filled() {
+    int method = int(vFill.x + 0.5);
+    float amount = clamp(vFill.y, 0.0, 1.0);
+    int origin = int(vFill.z + 0.5);
+    if (method == 0) return true;
+    if (method == 1) return (origin == 1 ? 1.0 - vLocal.x : vLocal.x) <= amount;
+    if (method == 2) return (origin == 1 ? 1.0 - vLocal.y : vLocal.y) <= amount;
+    if (amount >= 1.0) return true;
+    if (amount <= 0.0) return false;
+    vec2 d = (vLocal - 0.5) * vSize;
+    float start = origin == 0 ? -90.0 : (origin == 1 ? 0.0 : (origin == 2 ? 90.0 : 180.0));
+    float a = degrees(atan(d.y, d.x));
+    float swept = vFill.w > 0.5 ? start - a : a - start;
+    swept = mod(mod(swept, 360.0) + 360.0, 360.0);
+    return swept / 360.0 <= amount;
+}
+
+float capsule(vec2 p, vec2 a, vec2 b, float r) {
+    vec2 pa = p - a, ba = b - a;
+    float h = clamp(dot(pa, ba) / dot(ba, ba), 0.0, 1.0);
+    return length(pa - ba * h) - r;
+}
+float roundBox(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - (halfSize - vec2(r));
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+// Built-in pictures drawn from distance functions, crisp at any size.
+vec4 shape(int kind, vec2 p, float R, float px) {
+    vec3 rgb = vec3(1.0);
+    float d;
+    float line = 0.0;  // distance to a dark outline band, when the picture has one
+    if (kind == 1) {  // circle
+        d = length(p) - R;
+    } else if (kind == 2) {  // ring
+        d = abs(length(p) - R * 0.86) - R * 0.14;
+    } else if (kind == 3) {  // rounded rectangle
+        d = roundBox(p, vSize * 0.5, 0.22 * min(vSize.x, vSize.y));
+    } else if (kind == 4) {  // coin: a gold disc with a lighter rim
+        d = length(p) - R;
+        float t = length(p) / R;
+        rgb = t < 0.7 ? vec3(1.0, 0.76, 0.16) : (t < 0.78 ? vec3(0.86, 0.58, 0.08) : vec3(1.0, 0.9, 0.5));
+    } else if (kind == 5) {  // gear
+        float th = atan(p.y, p.x);
+        float teeth = smoothstep(-0.25, 0.25, cos(8.0 * th));
+        d = max(length(p) - R * (0.74 + 0.24 * teeth), R * 0.3 - length(p));
+    } else {  // pointing hand
+        vec2 q = p / R;
+        float palm = roundBox(q - vec2(0.05, -0.42), vec2(0.42, 0.42), 0.2);
+        float finger = capsule(q, vec2(-0.16, -0.1), vec2(-0.16, 0.82), 0.15);
+        float thumb = capsule(q, vec2(0.32, -0.35), vec2(0.62, 0.0), 0.13);
+        d = min(min(palm, finger), thumb) * R;
+        line = d + R * 0.08;
     }
-    // Text from a distance field: 0.5 is the glyph's edge.
-    float d = texture(uTexture, vUv).r;
-    float w = max(vParams.y, 1e-3);
-    float fill = smoothstep(0.5 - w, 0.5 + w, d);
-    float outlined = smoothstep(0.5 - vParams.z - w, 0.5 - vParams.z + w, d);
-    float aFill = fill * vColor.a;
-    float aLine = outlined * uOutline.a * vColor.a;
-    float a = max(aFill, aLine);
-    vec3 rgb = mix(uOutline.rgb, vColor.rgb, a > 0.0 ? aFill / a : 1.0);
-    fragColor = vec4(rgb * a, a);
+    float a = clamp(0.5 - d / px, 0.0, 1.0);
+    if (kind == 6) rgb = mix(vec3(0.12, 0.12, 0.16), rgb, clamp(0.5 - line / px, 0.0, 1.0));
+    return vec4(rgb, a);
+}
+
+void main() {
+    if (!filled()) discard;
+    int mode = int(vParams.x + 0.5);
+    vec4 c;
+    if (mode == 0) {
+        c = vColor * texture(uTexture, vUv);
+    } else if (mode == 1) {
+        // Text from a distance field: 0.5 is the glyph's edge.
+        float d = texture(uTexture, vUv).r;
+        float w = max(vParams.y, 1e-3);
+        float fill = smoothstep(0.5 - w, 0.5 + w, d);
+        float outlined = vParams.z > 0.0 ? smoothstep(0.5 - vParams.z - w, 0.5 - vParams.z + w, d) : 0.0;
+        float aFill = fill * vColor.a;
+        float aLine = outlined * vOutline.a;
+        float a = max(aFill, aLine);
+        vec3 rgb = mix(vOutline.rgb, vColor.rgb, a > 0.0 ? aFill / a : 1.0);
+        c = vec4(rgb, a);
+    } else {
+        vec2 p = (vLocal - 0.5) * vSize;
+        vec4 s = shape(int(vParams.w + 0.5), p, 0.5 * min(vSize.x, vSize.y), max(vParams.y, 1e-4));
+        c = vec4(s.rgb * vColor.rgb, s.a * vColor.a);
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = vec4(c.rgb * c.a, c.a);
 }
 )";
 

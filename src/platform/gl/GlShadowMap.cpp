@@ -14,6 +14,8 @@ GlShadowMap::~GlShadowMap() {
 
 void GlShadowMap::ensure(int size) {
     if (size == size_ && tex_) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     if (tex_) glDeleteTextures(1, &tex_);
     size_ = size;
@@ -33,6 +35,7 @@ void GlShadowMap::ensure(int size) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex_, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
 }
 
 void GlShadowMap::begin() {

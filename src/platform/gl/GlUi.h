@@ -1,6 +1,7 @@
 // Draws the UI canvases over the 3D frame.
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace hewn {
@@ -21,7 +22,7 @@ class GlUi {
 
   private:
     struct Impl;
-    Impl* impl_ = nullptr;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace hewn::gl
