@@ -52,12 +52,10 @@ void Animator::onDisable() {
 }
 
 bool Animator::ensureController() const {
-    if (controller_ || loadTried_) return controller_ != nullptr;
-    loadTried_ = true;
-    if (controller.empty()) {
-        engine().log().error(where() + ": field 'controller': no controller named");
-        return false;
-    }
+    if (controller_) return true;
+    // Code may still name or hand one over; a name that failed is not read again.
+    if (controller.empty() || controller == triedName_) return false;
+    triedName_ = controller;
     try {
         AnimatorSystem* s = engine().system<AnimatorSystem>();
         auto c = s ? s->controller(engine(), controller)
@@ -71,7 +69,6 @@ bool Animator::ensureController() const {
 
 void Animator::setController(std::shared_ptr<const AnimationController> c) {
     controller_ = std::move(c);
-    loadTried_ = true;
     receivers_.clear();
     values_.clear();
     state_ = previous_ = -1;
@@ -83,10 +80,14 @@ void Animator::setController(std::shared_ptr<const AnimationController> c) {
 }
 
 int Animator::parameter(std::string_view name, AnimatorParameterType type, const char* what) const {
-    if (!ensureController()) return -1;
+    if (!ensureController()) {
+        if (controller.empty() && warned_.insert("#controller").second)
+            engine().log().warning(where() + ": field 'controller': no controller named");
+        return -1;
+    }
     int i = controller_->parameterIndex(name);
     if (i >= 0 && controller_->parameters[static_cast<size_t>(i)].type == type) return i;
-    std::string key = std::string(what) + ":" + std::string(name);
+    std::string key = std::string(name) + ":" + kindOf(type);
     if (warned_.insert(key).second) {
         std::string why = i < 0 ? "has no parameter '" + std::string(name) + "'"
                                 : "parameter '" + std::string(name) + "' is a " +

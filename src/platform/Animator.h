@@ -78,7 +78,7 @@ class Animator : public Component {
     std::string where() const;
 
     mutable std::shared_ptr<const AnimationController> controller_;
-    mutable bool loadTried_ = false;
+    mutable std::string triedName_;
     std::vector<float> values_;  // by parameter; bools and triggers as 0 or 1
     int state_ = -1;
     double time_ = 0;

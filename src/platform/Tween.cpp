@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Time.h"
 #include "platform/TweenKinds.h"
 #include "platform/Tweens.h"
 
@@ -152,11 +153,14 @@ bool Tween::advance(double dt) {
     }
     if (delayLeft_ > 0) {
         delayLeft_ -= dt;
-        if (delayLeft_ > 0) return true;
+        if (delayLeft_ > kTimeEpsilon) return true;
         dt = -delayLeft_;
         delayLeft_ = 0;
     }
-    seek(std::min(position_ + dt, duration()));
+    // Sums of frame times miss the end by rounding; a hair short counts as there.
+    double t = position_ + dt;
+    if (t >= duration() - kTimeEpsilon) t = duration();
+    seek(t);
     return !finished_;
 }
 

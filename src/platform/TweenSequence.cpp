@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
+#include "platform/Time.h"
 #include "platform/TweenKinds.h"
 #include "platform/Tweens.h"
 
@@ -84,13 +85,14 @@ TweenSequence& TweenSequence::insertCallback(double at, std::function<void()> fn
 void TweenSequence::evaluate(double t) {
     for (size_t i = 0; i < members_.size(); ++i) {
         Member& m = members_[i];
-        if (m.start > t + 1e-9) break;
+        if (m.start > t + kTimeEpsilon) break;
         if (m.tween->completed_) continue;
         if (!m.tween->alive()) {
             finishQuietly();
             return;
         }
-        m.tween->seek(std::min(t - m.start, m.tween->duration()));
+        double local = t - m.start, d = m.tween->duration();
+        m.tween->seek(local >= d - kTimeEpsilon ? d : std::max(0.0, local));
         if (!isActive()) return;  // a member's callback ended the sequence
     }
 }

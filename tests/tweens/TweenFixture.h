@@ -1,0 +1,25 @@
+// An engine with the tween scheduler, stepped at 60 frames a second.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Tweens.h"
+#include "support/TestEngine.h"
+
+namespace hewn::test {
+
+class TweenTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<Engine> engine = makeEngine();
+    Tweens& tweens = addTweens(*engine);
+
+    GameObject& object(const char* name = "o") { return engine->scene().createObject(name); }
+    // Whole frames covering `seconds`.
+    void run(double seconds) { frames(*engine, static_cast<int>(std::lround(seconds * 60))); }
+    void frame() { engine->step(kFrame); }
+};
+
+}  // namespace hewn::test
