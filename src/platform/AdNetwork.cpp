@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <queue>
 #include <thread>
 
 #include "platform/AdNetworkAds.h"
@@ -55,7 +54,7 @@ double AdNetworkCore::now() const {
 }
 
 void AdNetworkCore::scheduleLocked(double due, std::function<void()> run) {
-    jobs.push(Job{due, nextSeq++, std::move(run)});
+    jobs.push_back(Job{due, nextSeq++, std::move(run)});
 }
 
 void AdNetworkCore::schedule(double due, std::function<void()> run) {
@@ -63,16 +62,28 @@ void AdNetworkCore::schedule(double due, std::function<void()> run) {
     scheduleLocked(due, std::move(run));
 }
 
+bool AdNetworkCore::takeDue(Job& out) {
+    auto best = jobs.end();
+    for (auto it = jobs.begin(); it != jobs.end(); ++it)
+        if (it->due <= clock + kTimeEpsilon && it->seq < seqLimit &&
+            (best == jobs.end() || *it < *best))
+            best = it;
+    if (best == jobs.end()) return false;
+    out = std::move(*best);
+    jobs.erase(best);
+    return true;
+}
+
 void AdNetworkCore::workerLoop() {
     std::unique_lock lock(mutex);
     while (true) {
         wake.wait(lock, [&] { return stopping || clockGen != settledGen; });
         if (stopping) return;
-        while (!stopping && !jobs.empty() && jobs.top().due <= clock + kTimeEpsilon) {
-            Job job = jobs.top();
-            jobs.pop();
+        Job job;
+        while (!stopping && takeDue(job)) {
             lock.unlock();
-            job.run();  // handlers run here, on this thread, without the network's lock
+            job.run();  // handlers run here, on this thread, while the game loop runs its frame
+            job.run = nullptr;
             lock.lock();
         }
         settledGen = clockGen;
@@ -80,13 +91,23 @@ void AdNetworkCore::workerLoop() {
     }
 }
 
+void AdNetworkCore::release() {
+    std::lock_guard lock(mutex);
+    clock = now();
+    seqLimit = nextSeq;
+    bool anyDue = false;
+    for (const Job& j : jobs) anyDue = anyDue || j.due <= clock + kTimeEpsilon;
+    if (!anyDue) return;
+    ++clockGen;
+    passOpen = true;
+    wake.notify_one();
+}
+
 void AdNetworkCore::settle() {
     std::unique_lock lock(mutex);
-    clock = now();
-    if (jobs.empty() || jobs.top().due > clock + kTimeEpsilon) return;
-    ++clockGen;
-    wake.notify_one();
+    if (!passOpen) return;
     settledCv.wait(lock, [&] { return stopping || settledGen == clockGen; });
+    passOpen = false;
 }
 
 void AdNetworkCore::post(std::function<void()> work) {
@@ -345,6 +366,10 @@ std::optional<AdSender> AdNetwork::bannerOnScreen() const {
     std::lock_guard lock(core_->mutex);
     if (!core_->banner) return std::nullopt;
     return core_->banner->sender();
+}
+
+void AdNetwork::beginFrame(Engine&) {
+    core_->release();
 }
 
 void AdNetwork::endFrame(Engine&) {

@@ -28,9 +28,11 @@ struct AdNetworkSettings {
     bool window = false;                    // full-screen panel and banner strip drawn on screen
 };
 
-// Events are reported from the worker thread. Its clock is the engine's unscaled time, advanced
-// at the end of every frame; the frame ends only once the worker has reported everything that
-// is due, so a run stays the same from one time to the next.
+// Events are reported from the worker thread, while the game loop runs its frame. At the start
+// of a frame the worker is let through everything due by then (unscaled engine time) that was
+// scheduled before that moment; the frame ends only once it has reported all of it, so a run
+// stays the same from one time to the next: an event due by frame N reaches the game loop,
+// through the dispatcher, at the start of frame N+1 (N+2 for what frame N itself asked for).
 class AdNetwork : public EngineSystem {
   public:
     AdNetwork(Engine& engine, AdNetworkSettings settings);
@@ -62,6 +64,7 @@ class AdNetwork : public EngineSystem {
     // The banner on screen, if any.
     std::optional<AdSender> bannerOnScreen() const;
 
+    void beginFrame(Engine& engine) override;
     void endFrame(Engine& engine) override;
     int order() const override { return -100; }
 

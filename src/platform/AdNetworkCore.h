@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <queue>
 #include <thread>
 #include <vector>
 
@@ -50,7 +49,9 @@ struct AdNetworkCore {
 
     // Game loop: the engine's unscaled clock.
     double now() const;
-    // Game loop, end of frame: lets the worker report everything due by now, and waits for it.
+    // Game loop, start of frame: the worker may report what was due and scheduled by now, while
+    // the frame runs. End of frame: waits until it has.
+    void release();
     void settle();
 
     void schedule(double due, std::function<void()> run);
@@ -81,18 +82,20 @@ struct AdNetworkCore {
     const AdNetworkSettings settings;
 
     struct Job {
-        double due;
-        uint64_t seq;
+        double due = 0;
+        uint64_t seq = 0;
         std::function<void()> run;
         // Earliest first, then in the order scheduled.
-        bool operator>(const Job& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+        bool operator<(const Job& o) const { return due != o.due ? due < o.due : seq < o.seq; }
     };
 
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable settledCv;
-    std::priority_queue<Job, std::vector<Job>, std::greater<Job>> jobs;
-    double clock = 0;  // how far the worker may run
+    std::vector<Job> jobs;
+    double clock = 0;       // the worker may run jobs due by then...
+    uint64_t seqLimit = 0;  // ...that were scheduled before this
+    bool passOpen = false;  // a pass was released this frame
     uint64_t clockGen = 0;
     uint64_t settledGen = 0;
     uint64_t nextSeq = 1;
@@ -111,6 +114,8 @@ struct AdNetworkCore {
 
   private:
     void workerLoop();
+    // The next job of the current pass, removed from the list; false when the pass is done.
+    bool takeDue(Job& out);
 };
 
 }  // namespace hewn::detail

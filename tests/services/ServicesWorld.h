@@ -1,0 +1,95 @@
+// A small world for the services' tests: an assets folder with the ads configuration and two
+// scenes holding the controllers, a preference store and a trace that can be read back.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>  // reading the trace back
+#include <string>
+#include <vector>
+
+#include "platform/AdNetwork.h"
+#include "platform/Engine.h"
+#include "platform/GameAnalytics.h"
+#include "platform/Prefs.h"
+#include "platform/SocialPlatform.h"
+#include "platform/TrackingConsent.h"
+#include "services/ServicesComponents.h"
+#include "services/advert.h"
+#include "services/analytics.h"
+#include "support/TestEngine.h"
+
+namespace hewn::test {
+
+inline const char* kTestAdsConfig = R"({
+  "bannerId_ios": "ios-banner", "interstitialId_ios": "ios-interstitial",
+  "rewardedId_ios": "ios-rewarded",
+  "bannerId_android": "test-banner", "interstitialId_android": "test-interstitial",
+  "rewardedId_android": "test-rewarded",
+  "rewardedIndex": 0, "timer": 0, "maxTimer": 10,
+  "testDeviceId": "0123456789ABCDEF0123456789ABCDEF"
+})";
+
+struct ServicesWorld {
+    TempDir dir;
+    std::unique_ptr<Engine> engine;
+    AdNetworkSettings settings;
+
+    ServicesWorld() {
+        settings.initSeconds = 0.5;
+        settings.loadSeconds = 1.0;
+        settings.showSeconds = 3.0;
+        dir.write("assets/config/ads.json", kTestAdsConfig);
+        dir.write("assets/scenes/First.json",
+                  R"({"objects": [{"name": "Services", "components": [
+                      {"type": "advert"}, {"type": "analytics"}]}]})");
+        dir.write("assets/scenes/Next.json",
+                  R"({"objects": [{"name": "Services", "components": [
+                      {"type": "advert"}, {"type": "analytics"}]},
+                      {"name": "Level"}]})");
+    }
+
+    // Builds the engine; `withAds` adds the threaded ad network.
+    Engine& make(bool withAds = true) {
+        auto reg = std::make_shared<ComponentRegistry>();
+        registerServicesComponents(*reg);
+        engine = makeEngine(reg, dir.path / "assets");
+        engine->trace().open((dir.path / "trace.jsonl").string());
+        engine->setPrefs(std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
+        if (withAds) addAdNetwork(*engine, settings);
+        addGameAnalytics(*engine);
+        addSocialPlatform(*engine);
+        addTrackingConsent(*engine);
+        return *engine;
+    }
+
+    void load(const std::string& scene = "scenes/First") { engine->loadSceneNow(scene); }
+    // Runs whole frames until `seconds` of game time have passed.
+    void run(double seconds) { engine->run(seconds, kFrame); }
+
+    AdNetwork& network() { return *engine->system<AdNetwork>(); }
+    advert& controller() { return *advert::instance; }
+
+    // Trace lines of one kind, in order.
+    std::vector<nlohmann::json> trace(const std::string& ev) {
+        engine->trace().flush();
+        std::ifstream in(dir.path / "trace.jsonl");
+        std::vector<nlohmann::json> out;
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line);
+            if (j["ev"] == ev) out.push_back(j);
+        }
+        return out;
+    }
+    std::vector<nlohmann::json> ads(const std::string& what, const std::string& format) {
+        std::vector<nlohmann::json> out;
+        for (auto& j : trace("ad"))
+            if (j["what"] == what && j["format"] == format) out.push_back(j);
+        return out;
+    }
+    size_t count(const std::string& what, const std::string& format) {
+        return ads(what, format).size();
+    }
+};
+
+}  // namespace hewn::test
