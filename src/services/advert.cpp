@@ -4,6 +4,7 @@
 #include "platform/AdNetwork.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Haptics.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
@@ -233,7 +234,14 @@ void advert::OpenAdInspector() {
 
 void advert::gameState(std::optional<std::string> param1) {
     if (!param1) return;
-    if (*param1 == "hide") timer = 0;
+    // Only iOS acts on release and re-initialise; the stand-in keeps them so they can be seen.
+    Haptics* haptics = engine().system<Haptics>();
+    if (*param1 == "show") {
+        if (haptics) haptics->release();
+    } else if (*param1 == "hide") {
+        if (haptics) haptics->initialise();
+        timer = 0;
+    }
 }
 
 float advert::GetBannerHeight() {

@@ -96,13 +96,16 @@ TEST_F(ThreadedAdvert, AShowRequestsOnceAtOnceAndOnceMoreOnCloseWhichAloneResets
     ad.timer = 12;
     ad.ShowInterstitialAd();
     EXPECT_EQ(w.count("request", "interstitial"), 2u);
+    Haptics& haptics = *w.engine->system<Haptics>();
     w.run(1.0);  // open reported; the timer is not reset by it
     EXPECT_EQ(w.count("open", "interstitial"), 1u);
     EXPECT_GT(ad.timer, 12.9f);
+    EXPECT_FALSE(haptics.initialised());  // released while the ad is up
     w.run(2.1);  // the ad closes by itself after 3 s
     EXPECT_EQ(w.count("close", "interstitial"), 1u);
     EXPECT_EQ(w.count("request", "interstitial"), 3u);
     EXPECT_LT(ad.timer, 0.2f);
+    EXPECT_TRUE(haptics.initialised());
     EXPECT_FALSE(w.network().shownAd().has_value());
 }
 

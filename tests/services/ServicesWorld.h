@@ -11,6 +11,7 @@
 #include "platform/AdNetwork.h"
 #include "platform/Engine.h"
 #include "platform/GameAnalytics.h"
+#include "platform/Haptics.h"
 #include "platform/Prefs.h"
 #include "platform/SocialPlatform.h"
 #include "platform/TrackingConsent.h"
@@ -60,6 +61,7 @@ struct ServicesWorld {
         addGameAnalytics(*engine);
         addSocialPlatform(*engine);
         addTrackingConsent(*engine);
+        addHaptics(*engine);
         return *engine;
     }
 
