@@ -5,12 +5,14 @@
 #include "presentation/ButtonManager.h"
 #include "presentation/Camera_Movement.h"
 #include "presentation/Setting.h"
+#include "presentation/infinityTut.h"
 
 namespace hewn {
 
 void registerPresentationComponents(ComponentRegistry& registry) {
     registry.add<ButtonManager>("ButtonManager");
     registry.add<Setting>("Setting");
+    registry.add<infinityTut>("infinityTut");
     registry.add<Camera_Movement>("Camera_Movement");
 }
 
