@@ -42,6 +42,11 @@ struct FieldInfo {
     std::function<void(void*, Component*)> assign;
     std::function<void(void*)> clear;  // empties a list of component refs
     std::string targetType;
+    // Copies the member from one owner (src, second) to another of the same type (copies of
+    // live objects).
+    std::function<void(void*, void*)> copy;
+    // Component refs: the member's targets in order, null for an empty entry.
+    std::function<std::vector<Component*>(void*)> read;
 };
 
 // A named operation that data can call (button and toggle bindings, animation events), with at
@@ -105,6 +110,9 @@ public:
         FieldInfo f;
         f.name = name;
         f.member = [m](void* o) -> void* { return &(static_cast<Owner*>(o)->*m); };
+        f.copy = [m](void* dst, void* src) {
+            static_cast<Owner*>(dst)->*m = static_cast<Owner*>(src)->*m;
+        };
         if constexpr (detail::IsVector<M>::value) {
             using E = typename detail::IsVector<M>::Elem;
             f.list = true;
@@ -157,6 +165,14 @@ private:
             f.targetType = typeid(C).name();
             f.accepts = [](Component* c) { return dynamic_cast<C*>(c) != nullptr; };
             if (list) f.clear = [](void* mem) { static_cast<std::vector<Ref<C>>*>(mem)->clear(); };
+            f.read = [list](void* mem) {
+                std::vector<Component*> out;
+                if (list)
+                    for (auto& r : *static_cast<std::vector<Ref<C>>*>(mem)) out.push_back(r.get());
+                else
+                    out.push_back(static_cast<Ref<C>*>(mem)->get());
+                return out;
+            };
             if (list)
                 f.assign = [](void* mem, Component* c) {
                     auto* v = static_cast<std::vector<Ref<C>>*>(mem);

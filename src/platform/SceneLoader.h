@@ -23,6 +23,10 @@ public:
     // Places the objects with their fields and references set, but never activates them: no
     // callback runs. Tools inspect content this way (the level validator).
     static std::vector<GameObject*> instantiateInert(Engine& engine, const Prototype& proto);
+    // A copy of a live object and its descendants: the same registered components with their
+    // current field values; references into the copied hierarchy point into the copy.
+    static GameObject& clone(Engine& engine, GameObject& original, const Pose* pose,
+                             Transform* parent);
     static const std::string& nameOf(const Prototype& proto);
 };
 

@@ -15,26 +15,27 @@ class Collider;
 class GameObject;
 class Transform;
 class Treemanager;
+class Tween;
 
 class Attackorb : public Component {
-public:
+  public:
     // Blocks in the order hits remove them; the crown rides on the last one. Each block's first
     // child is its physical log piece.
     std::vector<Ref<GameObject>> tree;
     bool canhit = true;
 
-private:
+  private:
     int32_t index = 0;  // blocks removed so far, also the next block to remove
 
-public:
+  public:
     Ref<GameObject> block;
     Ref<Transform> parent;  // sinks and rises on revival
     Vec3 resetpoint;        // parent's world position at start; its height is the rise target
 
-private:
+  private:
     Ref<Treemanager> _treemanger;
 
-public:
+  public:
     Ref<GameObject> top;       // the crown
     Ref<GameObject> attacker;  // the character that claimed the tree this physics step
     Ref<Collider> externalcollider;
@@ -51,6 +52,16 @@ public:
 
     int32_t removedBlocks() const { return index; }
     Treemanager* manager() const { return _treemanger.get(); }
+
+  private:
+    void fall();
+    void rebuildBlocks();
+    void rise();
+    void standUp();
+    GameObject& rootObject() const;
+    void setOwnCollider(bool on);
+
+    Ref<Tween> riseTween_;
 };
 
 }  // namespace hewn

@@ -15,23 +15,23 @@ class Material;
 class MeshRenderer;
 
 class Floor : public Component {
-public:
+  public:
     Ref<GameObject> transparentpanel;  // shown while the tile is empty
     Ref<GameObject> floor;             // shown once filled
     bool isused = false;
 
-private:
+  private:
     Ref<House> _house;
 
-public:
-    Ref<MeshRenderer> _rend;     // root of the renderers recoloured on fill
-    Ref<GameObject> character;   // the tile's owner
+  public:
+    Ref<MeshRenderer> _rend;    // root of the renderers recoloured on fill
+    Ref<GameObject> character;  // the tile's owner
 
-private:
+  private:
     bool hascount = false;
     Ref<GameObject> characterref;  // the previous owner, who loses the point on fill
 
-public:
+  public:
     Ref<GameObject> colliders;  // optional blocking colliders
 
     static void reflect(FieldTable<Floor>& t);
@@ -41,6 +41,10 @@ public:
     void Spawncollider();
 
     House* house() const { return _house.get(); }
+
+  private:
+    // Every renderer under _rend takes mat, then fades from white to its colour.
+    void recolour(const std::shared_ptr<Material>& mat);
 };
 
 }  // namespace hewn

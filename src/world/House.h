@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "match/noofcharcter.h"
 #include "platform/Component.h"
 #include "platform/Fields.h"
 #include "platform/Ref.h"
@@ -20,29 +21,31 @@ class ParticleEffect;
 class Transform;
 
 class House : public Component {
-public:
+  public:
     std::vector<buildingparts> _Parts;  // storeys, bottom first
     int32_t index = 0;                  // storey being filled; the storey count once complete
     int32_t increasetile = 0;           // tiles counted in the current storey
     Ref<Gamemanager> _manager;
+    std::vector<noofcharcter> _allcharacter;
     int32_t totalnoofbrick = 0;
     int32_t totaltilefilled = 0;
     float _value = 0;  // the last weight
     Ref<ParticleEffect> _splash;
 
-private:
+  private:
     bool played = false;  // completion reported
 
-public:
+  public:
     Ref<Movementparent> _character;
     float logcollectspeed = 0;
 
-private:
+  private:
     float time = 0;
 
-public:
+  public:
     static void reflect(FieldTable<House>& t);
 
+    void awake() override;
     void start() override;
 
     void checkchunks(GameObject* character);
@@ -52,6 +55,15 @@ public:
 
     bool complete() const { return index >= static_cast<int32_t>(_Parts.size()); }
     bool completionReported() const { return played; }
+
+  private:
+    // Counts one tile; true when that filled the current storey (index has moved on).
+    bool countTile();
+    void raiseStorey(const buildingparts& storey);
+
+    // The level's way of giving the storeys, read into _Parts when the house is created.
+    std::vector<float> storeyinitvalues;
+    std::vector<Ref<GameObject>> storeyparts;
 };
 
 }  // namespace hewn

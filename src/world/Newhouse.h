@@ -14,18 +14,18 @@
 
 namespace hewn {
 
-class Collider;
+class CapsuleCollider;
 class GameObject;
 class Transform;
 
 class Newhouse : public Component {
-public:
+  public:
     std::vector<Ref<GameObject>> floor;  // tiles in reveal order, inactive until revealed
     int32_t index = 0;                   // first tile of the next block to hand out
     int32_t multiplie = 5;               // tiles per delivered log
-    Ref<Collider> _controller;
-    Ref<Transform> Aipos;  // where rivals walk to deliver
-    std::string mat1;      // shader name
+    Ref<CapsuleCollider> _controller;    // the house's capsule mover
+    Ref<Transform> Aipos;                // where rivals walk to deliver
+    std::string mat1;                    // shader name
 
     static void reflect(FieldTable<Newhouse>& t);
 
@@ -33,6 +33,9 @@ public:
     Ref<Transform> getpart(const std::function<void(int32_t)>& _no);
     // Reveals the block starting at startval and credits _character one point per tile.
     void Changefloor(int32_t startval, GameObject* _character, Color _col);
+
+  private:
+    void popIn(GameObject& tile);
 };
 
 }  // namespace hewn

@@ -12,14 +12,14 @@ class GameObject;
 class Rigidbody;
 
 class StairClimb : public Component {
-public:
+  public:
     static void reflect(FieldTable<StairClimb>& t);
 
     void awake() override;
     void fixedUpdate() override;
     void stepClimb();
 
-private:
+  private:
     Ref<Rigidbody> rigidBody;
     Ref<GameObject> stepRayUpper;
     Ref<GameObject> stepRayLower;

@@ -1,5 +1,9 @@
-// Builds the flight of stairs.
+// Builds the flight of stairs: copies of one stair, each a rise and a run further.
 #include "world/Stairs.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/SceneLoader.h"
 
 namespace hewn {
 
@@ -11,6 +15,16 @@ void Stairs::reflect(FieldTable<Stairs>& t) {
         .field("noofstair", &Stairs::noofstair);
 }
 
-void Stairs::start() {}
+void Stairs::start() {
+    if (!stair) return;
+    Transform& original = *stair;
+    const Vec3 base = original.position();
+    const Quat rotation = original.rotation();
+    for (int32_t i = 0; i < noofstair; ++i) {
+        const float k = static_cast<float>(i);
+        Pose pose{base + Vec3{0, yoffset * k, zoofset * k}, rotation};
+        SceneLoader::clone(engine(), original.gameObject(), &pose, original.parent());
+    }
+}
 
 }  // namespace hewn

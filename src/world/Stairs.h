@@ -12,7 +12,7 @@ namespace hewn {
 class Transform;
 
 class Stairs : public Component {
-public:
+  public:
     Ref<Transform> initpoint;
     float yoffset = 0;  // rise per stair
     float zoofset = 0;  // run per stair

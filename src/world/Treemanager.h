@@ -1,6 +1,7 @@
 // The level's trees: plants 8 at scene start, then regrows or revives them every 4 or 5 s.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,13 @@ class GameObject;
 class Transform;
 
 class Treemanager : public Component {
-public:
+  public:
     static constexpr int kStandingTrees = 8;
 
-    std::vector<TemplateRef> _alltree;         // tree templates, one drawn per planting
-    std::vector<Ref<Transform>> treepos;       // free planting positions
-    std::vector<Ref<GameObject>> treeused;     // felled trees waiting to be revived
-    std::vector<Ref<GameObject>> treespawn;    // standing trees; rivals pick from these
+    std::vector<TemplateRef> _alltree;       // tree templates, one drawn per planting
+    std::vector<Ref<Transform>> treepos;     // free planting positions
+    std::vector<Ref<GameObject>> treeused;   // felled trees waiting to be revived
+    std::vector<Ref<GameObject>> treespawn;  // standing trees; rivals pick from these
 
     static void reflect(FieldTable<Treemanager>& t);
 
@@ -32,6 +33,13 @@ public:
     // What keeps a manager's data from planting its 8 opening trees (no template, too few
     // positions, empty entries); empty when the level is fine. The level validator reports these.
     static std::vector<std::string> plantingProblems(const Treemanager& manager);
+
+  private:
+    void scheduleRespawn(int32_t seconds);
+    // Instantiates a drawn template at the position; false when the drawn entry is empty.
+    bool plantAt(Transform& pos);
+    void reviveOne();
+    void dropEmptyPositions();
 };
 
 }  // namespace hewn

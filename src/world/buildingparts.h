@@ -11,9 +11,9 @@ namespace hewn {
 class GameObject;
 
 struct buildingparts {
-    float initvalue = 0;                  // local Y the storey object rises to
-    Ref<GameObject> parts;                // the storey object, shown when raised
-    std::vector<Ref<GameObject>> _chunks; // tiles in fill order, each with a Floor
+    float initvalue = 0;                   // local Y the storey object rises to
+    Ref<GameObject> parts;                 // the storey object, shown when raised
+    std::vector<Ref<GameObject>> _chunks;  // tiles in fill order, each with a Floor
 
     static void reflect(FieldTable<buildingparts>& t) {
         t.field("initvalue", &buildingparts::initvalue)

@@ -1,8 +1,13 @@
 // Rebuilds the navigation mesh through the match manager when the level starts.
 #include "world/buildnavemesh.h"
 
+#include "match/Gamemanager.h"
+#include "platform/Scene.h"
+
 namespace hewn {
 
-void buildnavemesh::start() {}
+void buildnavemesh::start() {
+    if (auto* manager = scene().findObjectOfType<Gamemanager>()) manager->Buildnavmesh();
+}
 
 }  // namespace hewn

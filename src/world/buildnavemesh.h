@@ -6,7 +6,7 @@
 namespace hewn {
 
 class buildnavemesh : public Component {
-public:
+  public:
     void start() override;
 };
 

@@ -1,6 +1,8 @@
 // Frees a character from spots marked with stuckcollider by switching the spot off for 0.1 s.
 #pragma once
 
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/Ref.h"
 #include "platform/Routine.h"
@@ -10,12 +12,16 @@ namespace hewn {
 class Collider;
 
 class playerstuck : public Component {
-public:
+  public:
     void onTriggerStay(Collider& other) override;
+    void onDisable() override;
     Routine disablemesh(Ref<Collider> col);
 
-private:
+  private:
     Ref<Collider> colliderref;
+
+    void restore(const Ref<Collider>& col);
+    std::vector<Ref<Collider>> switchedOff_;  // zones waiting to come back on
 };
 
 }  // namespace hewn
