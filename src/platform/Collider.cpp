@@ -1,0 +1,45 @@
+// Collider base: joining and leaving the physics world as the component is switched on and off.
+#include "platform/Collider.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Rigidbody.h"
+
+namespace hewn {
+
+Rigidbody* Collider::attachedRigidbody() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
+            if (rb->isActiveAndEnabled()) return rb;
+    return nullptr;
+}
+
+std::optional<RaycastHit> Collider::raycast(Vec3 origin, Vec3 direction, float maxDistance) {
+    Physics* p = physics_ ? physics_ : engine().system<Physics>();
+    if (!p || !isActiveAndEnabled()) return std::nullopt;
+    return p->raycast(*this, origin, direction, maxDistance);
+}
+
+void Collider::onEnable() {
+    physics_ = engine().system<Physics>();
+    if (physics_) physics_->attach(*this);
+}
+
+void Collider::onDisable() {
+    if (physics_) physics_->detach(*this);
+}
+
+void Collider::onDestroy() {
+    // Destruction without a prior onDisable (an object that was never switched on) still lets
+    // the backend drop what it holds.
+    if (physics_) physics_->detach(*this);
+    physics_ = nullptr;
+}
+
+void MeshCollider::setTriangles(std::vector<Vec3> v, std::vector<int32_t> tris) {
+    vertices = std::move(v);
+    triangles = std::move(tris);
+    ++meshVersion_;
+}
+
+}  // namespace hewn
