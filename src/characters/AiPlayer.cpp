@@ -1,31 +1,198 @@
 // The rival's state machine over aistate, walking with a navigation agent.
 #include "characters/AiPlayer.h"
 
+#include "characters/PlayerMovement.h"
+#include "match/Gamemanager.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/NavMeshAgent.h"
+#include "world/Attackorb.h"
+#include "world/House.h"
+#include "world/Newhouse.h"
+#include "world/Treemanager.h"
+
 namespace hewn {
 
-void AiPlayer::Stopmoving(Attackorb&) {}
-void AiPlayer::gamestop() {}
-void AiPlayer::Sweephammer() {}
-void AiPlayer::Makefloor(Newhouse&) {}
-void AiPlayer::ishit() {}
-void AiPlayer::Getplayer() {}
-void AiPlayer::findingtree() {}
-void AiPlayer::Findingboard() {}
-void AiPlayer::Walk() {}
-void AiPlayer::stop() {}
-void AiPlayer::Stophammer() {}
-void AiPlayer::awake() {}
-void AiPlayer::update() {}
-void AiPlayer::fixedUpdate() {}
-void AiPlayer::lateUpdate() {}
-void AiPlayer::checkTreeDown() {}
-void AiPlayer::halt() {}
+namespace {
+constexpr float kCaughtPlayer = 2.0f;
+}
+
+void AiPlayer::awake() {
+    if (auto* agent = gameObject().getComponent<NavMeshAgent>())
+        _agent = agent->ref<NavMeshAgent>();
+    if (auto* manager = scene().findObjectOfType<Gamemanager>()) {
+        _manger = manager->ref<Gamemanager>();
+        manager->_allcharcter.push_back(noofcharcter{gameObject().ref(), 0});
+    }
+}
+
+void AiPlayer::fixedUpdate() {
+    isattack = false;
+    if (!_treemanager)
+        if (auto* trees = scene().findObjectOfType<Treemanager>())
+            _treemanager = trees->ref<Treemanager>();
+}
+
+void AiPlayer::lateUpdate() {
+    if (!isattack) Stophammer();
+}
+
+void AiPlayer::update() {
+    if (engine().devKeys())
+        if (Input* input = engine().system<Input>(); input && input->keyPressed(Key::F))
+            Getplayer();
+    if (isfall) return;
+    findingtree();
+    Findingboard();
+    Vec3 here = transform().position();
+    if (_state == aistate::movetree && treeref) {
+        Vec3 root = treeref->position();
+        float d = distance(here, Vec3{root.x, here.y, root.z});
+        // Halt only when near the tree and actually swinging at it.
+        if (d < threshhold && isattack) stop();
+    }
+    if (_state == aistate::placeboard && Aipos) {
+        if (distance(here, Aipos->position()) < floorthreshhold) setAnimBool("Move", false);
+    }
+    if (_state == aistate::findplayer && _player) {
+        Vec3 target = _player->transform().position();
+        if (NavMeshAgent* agent = _agent.get()) agent->setDestination(target);
+        if (distance(here, target) < kCaughtPlayer) {
+            _state = aistate::findtree;
+            return;
+        }
+    }
+    checkTreeDown();
+}
+
+void AiPlayer::checkTreeDown() {
+    if (_state != aistate::none && _state != aistate::movetree) return;
+    Attackorb* orb = _orbtoact.get();
+    if (!orb || orb->canhit) return;
+    engine().log().info("find");
+    _state = aistate::findtree;
+    // A fresh appetite on every decision.
+    int32_t r = engine().random().range(minlog, maxlog);
+    if (logindex >= r) {
+        _state = aistate::findboard;
+        if (Gamemanager* manager = _manger.get()) manager->Assignhouse(*this, _houseassign.get());
+    }
+}
+
+void AiPlayer::findingtree() {
+    if (_state != aistate::findtree) return;
+    Treemanager* trees = _treemanager.get();
+    if (!trees) return;
+    int32_t n = static_cast<int32_t>(trees->treespawn.size());
+    if (n < 1) return;
+    GameObject* root = trees->treespawn[static_cast<size_t>(engine().random().range(0, n))].get();
+    Attackorb* orb = root ? root->getComponentInChildren<Attackorb>() : nullptr;
+    // Someone is cutting it in this tick: draw again next frame.
+    if (!orb || orb->attacker) return;
+    Walk();
+    treeref = root->transformRef();
+    if (NavMeshAgent* agent = _agent.get()) agent->setDestination(root->transform().position());
+    _state = aistate::movetree;
+    _orbtoact = orb->ref<Attackorb>();
+    setAnimBool("Attack", false);
+}
+
+void AiPlayer::Findingboard() {
+    if (_state != aistate::findboard) return;
+    Newhouse* house = _newhouse.get();
+    if (!house || !house->Aipos) {
+        engine().log().warning("rival without a house to deliver to");
+        _state = aistate::findtree;
+        return;
+    }
+    Aipos = house->Aipos;
+    if (NavMeshAgent* agent = _agent.get()) agent->setDestination(Aipos->position());
+    Walk();
+    _state = aistate::placeboard;
+}
+
+void AiPlayer::Stopmoving(Attackorb& _orb) {
+    Transform* parent = _orb.transform().parent();
+    treeref = parent ? parent->gameObject().transformRef() : _orb.gameObject().transformRef();
+    if (NavMeshAgent* agent = _agent.get()) agent->setDestination(treeref->position());
+    _state = aistate::movetree;
+    _orbtoact = _orb.ref<Attackorb>();
+}
+
+void AiPlayer::Sweephammer() {
+    isattack = true;
+    setAnimBool("Attack", true);
+}
+
+void AiPlayer::stop() {
+    setAnimBool("Move", false);
+    halt();
+    _state = aistate::none;
+}
+
+void AiPlayer::halt() {
+    if (NavMeshAgent* agent = _agent.get()) {
+        agent->warp(transform().position());
+        agent->setIsStopped(true);
+        agent->resetPath();
+    }
+}
+
+void AiPlayer::Makefloor(Newhouse& _floor) {
+    if (logindex > 0)
+        Movementparent::Makefloor(_floor);
+    else
+        _state = aistate::findtree;
+}
+
+void AiPlayer::ishit() {
+    if (isfall) return;
+    Movementparent::ishit();
+    setAnimBool("Move", false);
+    if (Animator* a = anim.get()) a->setTrigger("hit");
+    halt();
+    engine().log().info("fall");
+    _state = aistate::findtree;
+}
+
+void AiPlayer::gamestop() {
+    stop();
+    stayDown();
+}
+
+void AiPlayer::Getplayer() {
+    _state = aistate::findplayer;
+    if (auto* player = scene().findObjectOfType<PlayerMovement>()) {
+        _player = player->ref<PlayerMovement>();
+        if (NavMeshAgent* agent = _agent.get())
+            agent->setDestination(player->transform().position());
+    }
+}
+
+void AiPlayer::Walk() {
+    setAnimBool("Move", true);
+}
+
+void AiPlayer::Stophammer() {
+    setAnimBool("Attack", false);
+}
+
+void AiPlayer::setAnimBool(const char* name, bool on) {
+    if (Animator* a = anim.get()) a->setBool(name, on);
+}
 
 void AiPlayer::reflect(FieldTable<AiPlayer>& t) {
     reflectShared(t);
-    t.field("threshhold", &AiPlayer::threshhold)
+    t.field("_treemanager", &AiPlayer::_treemanager)
+        .field("anim", &AiPlayer::anim)
+        .field("threshhold", &AiPlayer::threshhold)
+        .field("_orbtoact", &AiPlayer::_orbtoact)
+        .field("_houseassign", &AiPlayer::_houseassign)
         .field("_state", &AiPlayer::_state)
-        .field("floorthreshhold", &AiPlayer::floorthreshhold);
+        .field("floorthreshhold", &AiPlayer::floorthreshhold)
+        .field("_manger", &AiPlayer::_manger);
 }
 
 }  // namespace hewn

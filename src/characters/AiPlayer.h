@@ -92,8 +92,11 @@ class AiPlayer : public Movementparent {
     static void reflect(FieldTable<AiPlayer>& t);
 
   private:
+    // The target tree is down: pick another tree, or go and deliver.
     void checkTreeDown();
+    // Warps the agent to where the rival stands and stops it.
     void halt();
+    void setAnimBool(const char* name, bool on);
 };
 
 }  // namespace hewn

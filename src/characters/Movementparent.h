@@ -57,8 +57,9 @@ class Movementparent : public Component {
     Ref<Newhouse> _newhouse;
 
   private:
-    // Game clock at the last delivery that opened the haptic window.
-    float _time = 0;
+    // Game clock at the last delivery that opened the haptic window; a double, so that the
+    // window stays exact late in a long session.
+    double _time = 0;
 
   public:
     // The six operations the player and the rivals plug into.
@@ -91,8 +92,19 @@ class Movementparent : public Component {
     void touchTree(Collider& other);
     void touchLog(Collider& other);
     void touchHouse(Collider& other);
+    // Down: drops every log. False when the character was already inactive.
+    bool fall();
     void dropAllLogs();
-    void deliveryArrived(Newhouse& house, int32_t first, GameObject& logObject);
+    void deliveryArrived(Newhouse* house, int32_t first, GameObject* logObject);
+    // A heavy pulse, which also holds off the player's next step pulse.
+    void heavyPulse();
+
+    // Set by a match end or a victory: the end of a fall no longer makes the character active.
+    bool downForGood = false;
+
+  protected:
+    // Inactive for good (match end, victory).
+    void stayDown();
 };
 
 }  // namespace hewn

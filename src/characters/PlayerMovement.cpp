@@ -1,36 +1,220 @@
 // Steering the player's character from the on-screen joystick.
 #include "characters/PlayerMovement.h"
 
+#include <cmath>
+
+#include "match/Gamemanager.h"
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Haptics.h"
+#include "platform/Input.h"
+#include "platform/ParticleEffect.h"
+#include "platform/Physics.h"
+#include "platform/Prefs.h"
+#include "platform/Rigidbody.h"
+
 namespace hewn {
 
-void PlayerMovement::SetCutting() {}
-void PlayerMovement::Upgrade() {}
-void PlayerMovement::Win() {}
-void PlayerMovement::gamestop() {}
-void PlayerMovement::Stopgame() {}
-void PlayerMovement::Sweephammer() {}
-void PlayerMovement::stophaptic() {}
-void PlayerMovement::ishit() {}
-void PlayerMovement::Stopmovement() {}
-void PlayerMovement::Stophammer() {}
-void PlayerMovement::Climbstairs() {}
-void PlayerMovement::Move() {}
-void PlayerMovement::awake() {}
-void PlayerMovement::update() {}
-void PlayerMovement::fixedUpdate() {}
-void PlayerMovement::lateUpdate() {}
+namespace {
+constexpr float kDeadZone = 0.2f;
+constexpr float kStepPulseCooldown = 0.4f;
+constexpr float kProbeAhead = 0.5f;
+constexpr float kProbeLength = 4.0f;
+constexpr float kSpeedBlend = 10.0f;  // velocity change per second toward the running speed
+constexpr uint32_t kStairsMask = layerBit(10);
+constexpr float kStairRayLift = 0.2f;
+constexpr float kStairForwardReach = 2.0f;
+constexpr float kStairBackReach = 1.5f;
+constexpr float kStairStepUp = 0.6f;
+constexpr float kStairPushBack = -5.0f;  // world Z, whatever the facing
+constexpr float kCuttingPerLevel = 0.25f;
+}  // namespace
+
+void PlayerMovement::awake() {
+    if (Transform* body = _player.get())
+        if (auto* rb = body->gameObject().getComponent<Rigidbody>()) rbody = rb->ref<Rigidbody>();
+    SetCutting();
+}
+
+void PlayerMovement::SetCutting() {
+    int32_t level = engine().hasPrefs() ? engine().prefs().getInt("fastcuttinglevel") : 0;
+    if (Animator* a = _Anim.get())
+        a->setFloat("cutting", static_cast<float>(level) * kCuttingPerLevel + 1.0f);
+}
+
+void PlayerMovement::update() {
+    if (!canhavehaptic) {
+        haptictime += static_cast<float>(engine().time().deltaTime);
+        if (haptictime > kStepPulseCooldown + kTimeEpsilon) canhavehaptic = true;
+    }
+    if (isfall || stopmove) return;
+    Input* input = engine().system<Input>();
+    if (!input) return;
+    // The frame of the press itself does nothing; steering starts on the next held frame.
+    if (input->pointerHeld() && !input->pointerPressed()) Move();
+    if (input->pointerReleased()) {
+        Stopmovement();
+        ismoved = false;
+        setVelocity(Vec3::zero());
+    }
+    if (engine().devKeys() && input->keyHeld(Key::Space)) Movementparent::ishit();
+}
+
+void PlayerMovement::Move() {
+    Input* input = engine().system<Input>();
+    if (!input) return;
+    float h = input->axis("Horizontal");
+    float v = input->axis("Vertical");
+    point = Vec3{h, v, 0};
+    if (point.length() <= kDeadZone) return;
+
+    float dt = static_cast<float>(engine().time().deltaTime);
+    Transform* body = _player.get();
+    if (!body) return;
+    // 0 is joystick up (world +Z); positive angles turn toward world +X.
+    float yaw = std::atan2(h, v) * 57.29578f;
+    Quat heading = Quat::angleAxis(yaw, Vec3::up());
+    body->setRotation(slerp(body->rotation(), heading, clamp01(dt * rotatespeed)));
+    Vec3 f = body->forward();
+    setMove(true);
+
+    if (groundAhead()) {
+        if (!hidetut) {
+            if (auto* manager = scene().findObjectOfType<Gamemanager>()) manager->hidetut();
+            hidetut = true;
+        }
+        if (canhavehaptic) {
+            if (auto* haptics = engine().system<Haptics>()) haptics->medium();
+            canhavehaptic = false;
+            haptictime = 0;
+        }
+        Vec3 vel = velocity();
+        float c = clamp01(dt * kSpeedBlend);
+        setVelocity({vel.x + (f.x * forwardspeed - vel.x) * c, vel.y,
+                     vel.z + (f.z * forwardspeed - vel.z) * c});
+        ismoved = true;
+    } else {
+        // No ground ahead: halt at the edge.
+        setVelocity(Vec3::zero());
+    }
+}
+
+bool PlayerMovement::groundAhead() {
+    Physics* physics = engine().system<Physics>();
+    if (!physics) return false;
+    Vec3 origin = transform().position() + transform().forward().normalized() * kProbeAhead;
+    return physics->raycast(origin, Vec3{0, -1, 0}, kProbeLength).has_value();
+}
+
+void PlayerMovement::fixedUpdate() {
+    if (iswin) setVelocity(Vec3::zero());
+    isattack = false;
+    if (ismoved) Climbstairs();
+}
+
+void PlayerMovement::lateUpdate() {
+    if (!isattack) Stophammer();
+}
+
+void PlayerMovement::Climbstairs() {
+    Physics* physics = engine().system<Physics>();
+    Rigidbody* rb = rbody.get();
+    if (!physics || !rb) return;
+    Vec3 o = transform().position() + Vec3::up() * kStairRayLift;
+    Vec3 f = transform().forward();
+    float k = clamp01(stepSmooth * static_cast<float>(engine().time().fixedDeltaTime));
+    if (auto hit = physics->raycast(o, f, kStairForwardReach, kStairsMask)) {
+        Vec3 p = rb->position();
+        rb->setPosition(lerp(p, Vec3{p.x, hit->point.y + kStairStepUp, p.z}, k));
+    }
+    if (auto hit = physics->raycast(o, -f, kStairBackReach, kStairsMask)) {
+        engine().log().info("hit1");
+        Vec3 v = rb->velocity();
+        rb->setVelocity({0.5f * v.x, v.y, kStairPushBack});
+        Vec3 p = rb->position();
+        rb->setPosition(lerp(p, Vec3{p.x, hit->point.y, p.z}, k));
+    }
+}
+
+void PlayerMovement::Stopmovement() {
+    setVelocity(Vec3::zero());
+    setMove(false);
+}
+
+void PlayerMovement::stophaptic() {
+    canhavehaptic = false;
+    haptictime = 0;
+}
+
+void PlayerMovement::Sweephammer() {
+    isattack = true;
+    if (Animator* a = _Anim.get()) a->setBool("Attack", true);
+}
+
+void PlayerMovement::Stophammer() {
+    if (Animator* a = _Anim.get()) a->setBool("Attack", false);
+}
+
+void PlayerMovement::ishit() {
+    if (isfall) return;
+    Movementparent::ishit();
+    setMove(false);
+    if (Animator* a = _Anim.get()) a->setTrigger("hit");
+}
+
+void PlayerMovement::Stopgame() {
+    stopmove = true;
+    setMove(false);
+    Vec3 v = velocity();
+    setVelocity({0, v.y, 0});
+}
+
+void PlayerMovement::gamestop() {
+    Stopgame();
+    stayDown();
+}
+
+void PlayerMovement::Upgrade() {
+    if (ParticleEffect* e = _effect.get()) e->play();
+}
+
+void PlayerMovement::Win() {
+    engine().log().info("victory");
+    if (Animator* a = _Anim.get()) a->setTrigger("victory");
+    iswin = true;
+    canhit();
+}
+
+void PlayerMovement::setMove(bool on) {
+    if (Animator* a = _Anim.get()) a->setBool("Move", on);
+}
+
+Vec3 PlayerMovement::velocity() const {
+    const Rigidbody* rb = rbody.get();
+    return rb ? rb->velocity() : Vec3::zero();
+}
+
+void PlayerMovement::setVelocity(Vec3 v) {
+    if (Rigidbody* rb = rbody.get()) rb->setVelocity(v);
+}
 
 void PlayerMovement::reflect(FieldTable<PlayerMovement>& t) {
     reflectShared(t);
     t.field("_player", &PlayerMovement::_player)
         .field("rotatespeed", &PlayerMovement::rotatespeed)
         .field("forwardspeed", &PlayerMovement::forwardspeed)
+        .field("_Anim", &PlayerMovement::_Anim)
         .field("isattack", &PlayerMovement::isattack)
         .field("stepSmooth", &PlayerMovement::stepSmooth)
         .field("raypoint", &PlayerMovement::raypoint)
+        .field("_effect", &PlayerMovement::_effect)
         .field("canhavehaptic", &PlayerMovement::canhavehaptic)
         .field("_mask", &PlayerMovement::_mask)
-        .field("camerapoint", &PlayerMovement::camerapoint);
+        .field("camerapoint", &PlayerMovement::camerapoint)
+        .operation("SetCutting", &PlayerMovement::SetCutting)
+        .operation("Upgrade", &PlayerMovement::Upgrade)
+        .operation("Win", &PlayerMovement::Win);
 }
 
 }  // namespace hewn

@@ -84,6 +84,13 @@ class PlayerMovement : public Movementparent {
     void lateUpdate() override;
 
     static void reflect(FieldTable<PlayerMovement>& t);
+
+  private:
+    // Ground within reach below a point just ahead.
+    bool groundAhead();
+    void setMove(bool on);
+    Vec3 velocity() const;
+    void setVelocity(Vec3 v);
 };
 
 }  // namespace hewn
