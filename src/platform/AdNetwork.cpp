@@ -8,7 +8,10 @@
 
 #include "platform/AdNetworkAds.h"
 #include "platform/AdNetworkCore.h"
+#include "platform/AdNetworkOverlay.h"
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/UiSystem.h"
 
 namespace hewn {
 
@@ -368,8 +371,11 @@ std::optional<AdSender> AdNetwork::bannerOnScreen() const {
     return core_->banner->sender();
 }
 
-void AdNetwork::beginFrame(Engine&) {
+void AdNetwork::beginFrame(Engine& engine) {
     core_->release();
+    // In a window the network draws its ads with the UI; the overlay survives scene loads.
+    if (core_->settings.window && !overlay_ && engine.system<UiSystem>())
+        overlay_ = AdNetworkOverlay::create(engine, *this).ref<AdNetworkOverlay>();
 }
 
 void AdNetwork::endFrame(Engine&) {

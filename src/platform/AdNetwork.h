@@ -10,11 +10,13 @@
 
 #include "platform/AdNetworkTypes.h"
 #include "platform/EngineSystem.h"
+#include "platform/Ref.h"
 
 namespace hewn {
 
 class Engine;
 class AdHandle;
+class AdNetworkOverlay;
 namespace detail {
 struct AdNetworkCore;
 }
@@ -55,6 +57,8 @@ class AdNetwork : public EngineSystem {
     void executeInUpdate(std::function<void()> work);
 
     const AdNetworkSettings& settings() const;
+    // In a window, what draws the ads (null headless, or before the first frame).
+    AdNetworkOverlay* overlay() const { return overlay_.get(); }
     // The full-screen ad on screen, if any (its handle may already be gone).
     std::optional<AdSender> shownAd() const;
     // Seconds left on the shown ad's countdown (0 once the close control is live).
@@ -74,6 +78,7 @@ class AdNetwork : public EngineSystem {
     friend class RewardedAd;
     friend class RewardedInterstitialAd;
     std::shared_ptr<detail::AdNetworkCore> core_;
+    Ref<AdNetworkOverlay> overlay_;  // in a window: the banner strip and full-screen panel
 };
 
 // Adds the stand-in network to the engine.

@@ -101,7 +101,7 @@ TEST_F(ThreadedAdvert, AShowRequestsOnceAtOnceAndOnceMoreOnCloseWhichAloneResets
     EXPECT_EQ(w.count("open", "interstitial"), 1u);
     EXPECT_GT(ad.timer, 12.9f);
     EXPECT_FALSE(haptics.initialised());  // released while the ad is up
-    w.run(2.1);  // the ad closes by itself after 3 s
+    w.run(2.1);                           // the ad closes by itself after 3 s
     EXPECT_EQ(w.count("close", "interstitial"), 1u);
     EXPECT_EQ(w.count("request", "interstitial"), 3u);
     EXPECT_LT(ad.timer, 0.2f);
