@@ -1,0 +1,171 @@
+// Input: press and release edges last exactly one frame, a tap between two frames is not lost,
+// mouse axes are per-frame motion, and code steering wins over the on-screen joystick.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "support/TestEngine.h"
+
+using namespace hewn;
+
+namespace {
+
+struct Device {
+    const char* name;
+    std::function<void(Input&, bool down)> inject;
+    std::function<bool(const Input&)> pressed, held, released;
+};
+
+std::vector<Device> devices() {
+    return {
+        {"pointer",
+         [](Input& in, bool d) {
+             d ? in.injectPointerDown({10, 20}) : in.injectPointerUp({10, 20});
+         },
+         [](const Input& in) { return in.pointerPressed(); },
+         [](const Input& in) { return in.pointerHeld(); },
+         [](const Input& in) { return in.pointerReleased(); }},
+        {"mouse button 0 is the pointer", [](Input& in, bool d) { in.injectMouseButton(0, d); },
+         [](const Input& in) { return in.pointerPressed() && in.mouseButtonPressed(0); },
+         [](const Input& in) { return in.pointerHeld() && in.mouseButtonHeld(0); },
+         [](const Input& in) { return in.pointerReleased() && in.mouseButtonReleased(0); }},
+        {"right mouse button", [](Input& in, bool d) { in.injectMouseButton(1, d); },
+         [](const Input& in) { return in.mouseButtonPressed(1); },
+         [](const Input& in) { return in.mouseButtonHeld(1); },
+         [](const Input& in) { return in.mouseButtonReleased(1); }},
+        {"key F", [](Input& in, bool d) { in.injectKey(Key::F, d); },
+         [](const Input& in) { return in.keyPressed(Key::F); },
+         [](const Input& in) { return in.keyHeld(Key::F); },
+         [](const Input& in) { return in.keyReleased(Key::F); }},
+    };
+}
+
+// (pressed, held, released) per frame.
+using Edges = std::vector<std::string>;
+std::string edges(const Device& d, const Input& in) {
+    return std::string(d.pressed(in) ? "P" : "-") + (d.held(in) ? "H" : "-") +
+           (d.released(in) ? "R" : "-");
+}
+
+TEST(Input, EdgesLastExactlyOneFrame) {
+    for (const Device& d : devices()) {
+        SCOPED_TRACE(d.name);
+        auto e = test::makeEngine();
+        Input& in = addInput(*e);
+        Edges seen;
+        auto frame = [&] {
+            e->step(test::kFrame);
+            seen.push_back(edges(d, in));
+        };
+        frame();
+        d.inject(in, true);
+        EXPECT_FALSE(d.held(in)) << "nothing before the frame latches it";
+        frame();
+        frame();
+        frame();
+        d.inject(in, false);
+        frame();
+        frame();
+        EXPECT_EQ(seen, (Edges{"---", "PH-", "-H-", "-H-", "--R", "---"}));
+    }
+}
+
+TEST(Input, ATapBetweenTwoFramesIsAPressThenARelease) {
+    for (const Device& d : devices()) {
+        SCOPED_TRACE(d.name);
+        auto e = test::makeEngine();
+        Input& in = addInput(*e);
+        Edges seen;
+        d.inject(in, true);
+        d.inject(in, false);
+        d.inject(in, true);
+        for (int f = 0; f < 4; ++f) {
+            e->step(test::kFrame);
+            seen.push_back(edges(d, in));
+        }
+        EXPECT_EQ(seen, (Edges{"PH-", "--R", "PH-", "-H-"}));
+    }
+}
+
+TEST(Input, KeysAreIndependentAndReleaseAllLetsGoOfEverything) {
+    auto e = test::makeEngine();
+    Input& in = addInput(*e);
+    in.injectKey(Key::A, true);
+    in.injectKey(Key::A, false);
+    in.injectKey(Key::Space, true);
+    in.injectPointerDown({5, 5});
+    e->step(test::kFrame);
+    EXPECT_TRUE(in.keyPressed(Key::A));
+    EXPECT_TRUE(in.keyPressed(Key::Space));
+    in.injectReleaseAll();
+    e->step(test::kFrame);
+    EXPECT_TRUE(in.keyReleased(Key::A)) << "the waiting release";
+    EXPECT_TRUE(in.keyReleased(Key::Space));
+    EXPECT_TRUE(in.pointerReleased());
+    e->step(test::kFrame);
+    EXPECT_FALSE(in.keyHeld(Key::Space) || in.pointerHeld() || in.keyReleased(Key::Space));
+}
+
+TEST(Input, ThePointerPositionFollowsMovesAndStaysWithAWaitingPress) {
+    auto e = test::makeEngine();
+    Input& in = addInput(*e);
+    in.injectPointerDown({100, 200});
+    in.injectPointerMove({110, 210});
+    e->step(test::kFrame);
+    EXPECT_EQ(in.pointerPosition(), (Vec2{110, 210}));
+    in.injectPointerUp({120, 220});
+    in.injectPointerDown({500, 600});  // waits a frame: the position stays where it was let go
+    e->step(test::kFrame);
+    EXPECT_EQ(in.pointerPosition(), (Vec2{120, 220}));
+    e->step(test::kFrame);
+    EXPECT_EQ(in.pointerPosition(), (Vec2{500, 600}));
+    EXPECT_TRUE(in.pointerPressed());
+}
+
+TEST(Input, MouseAxesAreThisFramesMotion) {
+    auto e = test::makeEngine();
+    Input& in = addInput(*e);
+    in.injectMouseMotion({30, -10});
+    in.injectMouseMotion({20, 0});
+    e->step(test::kFrame);
+    EXPECT_FLOAT_EQ(in.axis("Mouse X"), 50 * Input::kMouseAxisPerPixel);
+    EXPECT_FLOAT_EQ(in.axis("Mouse Y"), -10 * Input::kMouseAxisPerPixel);
+    e->step(test::kFrame);
+    EXPECT_EQ(in.axis("Mouse X"), 0);
+}
+
+TEST(Input, CodeSteeringWinsOverTheJoystickUntilCleared) {
+    auto e = test::makeEngine();
+    Input& in = addInput(*e);
+    EXPECT_EQ(in.axis("Horizontal"), 0);
+    in.setLiveAxis("Horizontal", 0.25f);
+    EXPECT_EQ(in.axis("Horizontal"), 0.25f) << "the joystick's value is seen at once";
+    in.setAxis("Horizontal", -1);
+    EXPECT_EQ(in.axis("Horizontal"), 0.25f) << "code values wait for the next frame";
+    e->step(test::kFrame);
+    EXPECT_EQ(in.axis("Horizontal"), -1);
+    in.setLiveAxis("Horizontal", 0.5f);
+    EXPECT_EQ(in.axis("Horizontal"), -1);
+    in.clearAxis("Horizontal");
+    e->step(test::kFrame);
+    EXPECT_EQ(in.axis("Horizontal"), 0.5f);
+}
+
+TEST(Input, KeyNames) {
+    struct Case {
+        const char* name;
+        std::optional<Key> key;
+    } cases[] = {{"F", Key::F},           {"f", Key::F},
+                 {"Space", Key::Space},   {"leftshift", Key::LeftShift},
+                 {"Digit1", Key::Digit1}, {"F12", Key::F12},
+                 {"Shift", std::nullopt}, {"", std::nullopt}};
+    for (auto& c : cases) EXPECT_EQ(keyFromName(c.name), c.key) << c.name;
+    for (int k = 0; k < kKeyCount; ++k)
+        EXPECT_EQ(keyFromName(keyName(static_cast<Key>(k))), static_cast<Key>(k));
+}
+
+}  // namespace
