@@ -4,7 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/AnimatorSystem.h"
 #include "platform/Engine.h"
+#include "platform/Haptics.h"
+#include "platform/Input.h"
+#include "platform/InputScript.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/Renderer.h"
+#include "platform/Services.h"
+#include "platform/Tweens.h"
+#include "platform/UiSystem.h"
 
 namespace hewn::app {
 
@@ -20,9 +30,18 @@ RunMode chooseMode(const Options& o) {
 }
 
 void addSystems(Engine& engine, const Options& o, RunMode mode) {
-    (void)engine;
+    addInput(engine);
+    addPhysics(engine);
+    addNavigation(engine);
+    addAnimation(engine);
+    addTweens(engine);
+    addUi(engine);
+    addHaptics(engine);
+    addRenderSystems(engine);
+    ServicesOptions services;
+    services.window = mode == RunMode::Window;
+    addServices(engine, services);
     (void)o;
-    (void)mode;
 }
 
 std::string firstBuildScene(Engine& engine) {

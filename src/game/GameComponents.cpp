@@ -3,14 +3,24 @@
 
 #include "characters/CharactersComponents.h"
 #include "match/MatchComponents.h"
+#include "platform/AnimatorSystem.h"
 #include "platform/ComponentRegistry.h"
 #include "presentation/PresentationComponents.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/Renderer.h"
+#include "platform/UiSystem.h"
 #include "world/WorldComponents.h"
 #include "services/ServicesComponents.h"
 
 namespace hewn {
 
 void registerAllComponents(ComponentRegistry& registry) {
+    registerPhysicsComponents(registry);
+    registerNavigationComponents(registry);
+    registerAnimationComponents(registry);
+    registerUiComponents(registry);
+    registerRenderComponents(registry);
     registerMatchComponents(registry);
     registerCharactersComponents(registry);
     registerWorldComponents(registry);

@@ -1,0 +1,46 @@
+// The autoplay bot: plays the player's side of a match through the same pointer and joystick
+// axes a finger would, and leaves the end panel the way a player would.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/EngineSystem.h"
+#include "platform/Math.h"
+
+namespace hewn {
+class Engine;
+class GameObject;
+class PlayerMovement;
+}  // namespace hewn
+
+namespace hewn::app {
+
+class Autoplay : public EngineSystem {
+public:
+    explicit Autoplay(bool steer) : steer_(steer) {}
+    // Runs before input latches, so what it injects counts this frame.
+    int order() const override { return -150; }
+    void beginFrame(Engine& engine) override;
+    void sceneLoaded(Engine&) override { reset(); }
+
+private:
+    enum class Goal { None, Tree, Log, House };
+    void reset();
+    void steerMatch(Engine& engine, PlayerMovement& player);
+    std::optional<Vec3> chooseTarget(Engine& engine, PlayerMovement& player);
+    void hold(Engine& engine, Vec2 dir);
+    void release(Engine& engine);
+
+    bool steer_;
+    bool pressed_ = false;
+    Goal goal_ = Goal::None;
+    int carryTarget_ = 10;
+    Vec3 lastPos_;
+    double stuckSince_ = -1;
+    double escapeUntil_ = -1;
+    Vec2 escapeDir_;
+};
+
+}  // namespace hewn::app
