@@ -126,12 +126,15 @@ void ButtonManager::Fadecanvas() {
     donttouch = true;
     if (!canvasGroup) return;
     Ref<GameObject> group = canvasGroup->gameObject().ref();
-    Tweens::of(engine())
-        .fade(*canvasGroup, 0, kFadeSeconds)
-        .setEase(Ease::Linear)
-        .onComplete([group] {
-            if (group) group->setActive(false);
-        });
+    auto hide = [group] {
+        if (group) group->setActive(false);
+    };
+    Tweens* tweens = engine().system<Tweens>();
+    if (!tweens) {
+        hide();  // nothing to fade with
+        return;
+    }
+    tweens->fade(*canvasGroup, 0, kFadeSeconds).setEase(Ease::Linear).onComplete(hide);
 }
 
 }  // namespace hewn

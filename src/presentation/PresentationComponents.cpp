@@ -3,6 +3,7 @@
 
 #include "platform/ComponentRegistry.h"
 #include "presentation/ButtonManager.h"
+#include "presentation/CameraMovement.h"
 #include "presentation/Camera_Movement.h"
 #include "presentation/Setting.h"
 #include "presentation/infinityTut.h"
@@ -11,6 +12,7 @@ namespace hewn {
 
 void registerPresentationComponents(ComponentRegistry& registry) {
     registry.add<ButtonManager>("ButtonManager");
+    registry.add<CameraMovement>("CameraMovement");
     registry.add<Setting>("Setting");
     registry.add<infinityTut>("infinityTut");
     registry.add<Camera_Movement>("Camera_Movement");

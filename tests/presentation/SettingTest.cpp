@@ -140,6 +140,16 @@ TEST_F(SettingPanel, RefusesNamesThatLeaveAssetsOrNameNoScene) {
     }
 }
 
+TEST_F(SettingPanel, ReloadsASceneOutsideTheBuildListByName) {
+    engine->loadSceneNow("scenes/Unlisted");
+    ASSERT_EQ(engine->scene().buildIndex(), -1);
+    Ref<GameObject> before = setting().gameObject().ref();
+    setting().reload();
+    engine->step(kFrame);
+    EXPECT_FALSE(before);
+    EXPECT_EQ(engine->scene().name(), "scenes/Unlisted");
+}
+
 // Process-wide, but only for the life of the process: a fresh one starts with every switch off.
 TEST(SettingFlags, OffInAFreshProcess) {
     if (std::getenv(kChildEnv)) {

@@ -1,0 +1,153 @@
+// Follow camera: eases toward the player each physics step; every frame a sphere sweep toward the
+// player fades what stands in the way and restores what no longer does.
+#include "presentation/CameraMovement.h"
+
+#include <algorithm>
+
+#include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Physics.h"
+#include "platform/Tweens.h"
+
+namespace hewn {
+
+namespace {
+constexpr const char* kAlphaTest = "_ALPHATEST_ON";
+constexpr const char* kAlphaBlend = "_ALPHABLEND_ON";
+constexpr const char* kAlphaPremultiply = "_ALPHAPREMULTIPLY_ON";
+
+struct BlendSetup {
+    BlendFactor src, dst;
+    bool zWrite, alphaTest, alphaBlend, premultiply;
+    int queue;
+};
+
+void setKeyword(Material& m, const char* keyword, bool on) {
+    if (on)
+        m.enableKeyword(keyword);
+    else
+        m.disableKeyword(keyword);
+}
+
+bool contains(const std::vector<Ref<MeshRenderer>>& list, const MeshRenderer* r) {
+    return std::any_of(list.begin(), list.end(),
+                       [r](const Ref<MeshRenderer>& x) { return x == r; });
+}
+
+// Exact at both ends, so a rate of one step or more lands on the target.
+Vec3 lerpExact(Vec3 a, Vec3 b, float t) {
+    return a * (1 - t) + b * t;
+}
+}  // namespace
+
+void CameraMovement::reflect(FieldTable<CameraMovement>& t) {
+    t.field("Character", &CameraMovement::Character)
+        .field("followSpeed", &CameraMovement::followSpeed)
+        .field("fadeoffset", &CameraMovement::fadeoffset)
+        .field("stop", &CameraMovement::stop)
+        .operation("isstop", &CameraMovement::isstop);
+}
+
+void CameraMovement::start() {
+    if (Character) cameraPositionOffset = Character->position() - transform().position();
+}
+
+void CameraMovement::fixedUpdate() {
+    if (stop || !Character) return;
+    float t = clamp01(static_cast<float>(engine().time().fixedDeltaTime) * followSpeed);
+    Vec3 target = Character->position() - cameraPositionOffset;
+    transform().setPosition(lerpExact(transform().position(), target, t));
+}
+
+void CameraMovement::update() {
+    GetAllpoiontintheray();
+}
+
+void CameraMovement::GetAllpoiontintheray() {
+    _allrenderer.clear();
+    Physics* physics = engine().system<Physics>();
+    if (physics && Character) {
+        const Vec3 c = transform().position();
+        const Vec3 p = Character->position();
+        const Vec3 up = Vec3::up() * kAimHeight;
+        // Measured from 3 above the camera, not to the aim point: the sweep's own length rule.
+        const float length = (c + up - p).length() - fadeoffset;
+        const Vec3 dir = (p + up - c).normalized();
+        if (length > 0 && dir.lengthSquared() > 0) {
+            for (const RaycastHit& hit :
+                 physics->sphereCastAll(c, kSweepRadius, dir, length, layerBit(kFadeLayer))) {
+                auto* r = hit.collider->gameObject().getComponent<MeshRenderer>();
+                if (r && !contains(_allrenderer, r)) fadeHit(*r);
+            }
+        }
+    }
+    restoreCleared();
+}
+
+void CameraMovement::fadeHit(MeshRenderer& r) {
+    _allrenderer.push_back(r.ref<MeshRenderer>());
+    MaterialPtr m = r.material();
+    if (!m) return;
+    auto setAlpha = [m](float a) {
+        Color c = m->color();
+        c.a = a;
+        m->setColor(c);
+    };
+    if (Tweens* tweens = engine().system<Tweens>())
+        tweens->to([m] { return m->color().a; }, setAlpha, kFadedAlpha, 0, TweenTarget(r));
+    else
+        setAlpha(kFadedAlpha);
+    ChangeRenderMode(*m, BlendMode::Transparent);
+    if (!contains(wasrender, &r)) wasrender.push_back(r.ref<MeshRenderer>());
+}
+
+void CameraMovement::restoreCleared() {
+    // Renderers destroyed while faded simply leave the list.
+    std::erase_if(wasrender, [this](const Ref<MeshRenderer>& r) {
+        if (!r) return true;
+        if (contains(_allrenderer, r.get())) return false;
+        if (MaterialPtr m = r->material()) ChangeRenderMode(*m, BlendMode::Opaque);
+        return true;
+    });
+}
+
+void CameraMovement::isstop() {
+    stop = true;
+    for (const Ref<MeshRenderer>& r : wasrender)
+        if (r)
+            if (MaterialPtr m = r->material()) ChangeRenderMode(*m, BlendMode::Opaque);
+}
+
+void CameraMovement::ChangeRenderMode(Material& standardShaderMaterial, BlendMode blendMode) {
+    using F = BlendFactor;
+    BlendSetup s;
+    switch (blendMode) {
+        case BlendMode::Opaque:
+            s = {F::One, F::Zero, true, false, false, false, kQueueShaderDefault};
+            break;
+        case BlendMode::Cutout:
+            s = {F::One, F::Zero, true, true, false, false, kQueueAlphaTest};
+            break;
+        case BlendMode::Fade:
+            s = {F::SrcAlpha, F::OneMinusSrcAlpha, false, false, true, false, kQueueTransparent};
+            break;
+        case BlendMode::Transparent:
+            s = {F::One, F::OneMinusSrcAlpha, false, false, false, true, kQueueTransparent};
+            break;
+        default:
+            return;  // an unknown mode changes nothing
+    }
+    Material& m = standardShaderMaterial;
+    m.setInt("_SrcBlend", static_cast<int>(s.src));
+    m.setInt("_DstBlend", static_cast<int>(s.dst));
+    m.setInt("_ZWrite", s.zWrite ? 1 : 0);
+    setKeyword(m, kAlphaTest, s.alphaTest);
+    setKeyword(m, kAlphaBlend, s.alphaBlend);
+    setKeyword(m, kAlphaPremultiply, s.premultiply);
+    m.setRenderQueue(s.queue);
+}
+
+}  // namespace hewn
