@@ -3,7 +3,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 
+#include "app/Autoplay.h"
+#include "app/MatchWatcher.h"
+#include "app/UiTools.h"
 #include "platform/AnimatorSystem.h"
 #include "platform/Engine.h"
 #include "platform/Haptics.h"
@@ -41,23 +46,54 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     ServicesOptions services;
     services.window = mode == RunMode::Window;
     addServices(engine, services);
-    (void)o;
+    if (!o.input.empty()) {
+        std::string err;
+        auto script = InputScript::load(o.input, err);
+        if (!script) throw std::runtime_error(err);
+        auto& s = engine.addSystem(std::make_unique<InputScript>(std::move(*script)));
+        s.onClick = [&engine](const std::string& path) { clickPath(engine, path); };
+        s.onDump = [&engine] { dumpUi(engine); };
+        s.onScreenshot = [&engine](const std::string& file) { takeScreenshot(engine, file); };
+    }
+    engine.addSystem(std::make_unique<Autoplay>(o.autoplay));
+    int matches = o.matches.value_or(0);
+    // A headless run with no limit plays one match.
+    if (mode == RunMode::Headless && !o.seconds && !o.matches) matches = 1;
+    engine.addSystem(std::make_unique<MatchWatcher>(matches, o.autoplay, stdout));
 }
 
 std::string firstBuildScene(Engine& engine) {
     return engine.sceneCount() > 0 ? engine.buildScenes().front() : std::string("scenes/Empty");
 }
 
-namespace {
-bool timeUp(const Engine& e, const Options& o) {
-    return o.seconds && e.time().time + kTimeEpsilon >= *o.seconds;
+void takeScreenshot(Engine& engine, const std::string& file) {
+    if (auto* r = engine.system<Renderer>()) {
+        r->writeScreenshot(file);
+        return;
+    }
+    // Headless runs make a GL context only when a picture is asked for.
+    auto r = createOffscreenRenderer(engine, 720, 1280);
+    if (!r) {
+        engine.log().error("screenshot " + file + ": no offscreen drawing available");
+        return;
+    }
+    r->writeScreenshot(file);
 }
-}  // namespace
+
 
 int runLoop(Engine& engine, const Options& o, RunMode mode) {
     (void)mode;
     const double dt = 1.0 / 60.0;
-    while (!engine.quitRequested() && !timeUp(engine, o)) engine.step(dt);
+    // A safety net for runs that wait on a match that never ends (no bot, no input).
+    const double cap = o.seconds ? *o.seconds : 3600.0;
+    bool shot = false;
+    while (!engine.quitRequested() && engine.time().time + kTimeEpsilon < cap) {
+        engine.step(dt);
+        if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
+            takeScreenshot(engine, o.screenshot);
+            shot = true;
+        }
+    }
     engine.trace().setClock(engine.time().time, engine.time().frameCount);
     engine.trace().event("exit", {{"code", engine.quitCode()}});
     engine.trace().flush();

@@ -17,5 +17,7 @@ RunMode chooseMode(const Options& o);
 void addSystems(Engine& engine, const Options& o, RunMode mode);
 std::string firstBuildScene(Engine& engine);
 int runLoop(Engine& engine, const Options& o, RunMode mode);
+// Writes a PNG of the current frame, making an offscreen renderer when there is none.
+void takeScreenshot(Engine& engine, const std::string& file);
 
 }  // namespace hewn::app

@@ -1,0 +1,108 @@
+// Match results from outside the game: the board and leaving end panels.
+#include "app/MatchWatcher.h"
+
+#include <algorithm>
+
+#include "app/UiTools.h"
+#include "match/Gamemanager.h"
+#include "platform/Button.h"
+#include "platform/Engine.h"
+
+namespace hewn::app {
+
+namespace {
+// A player reads the panel before tapping.
+constexpr double kReadSeconds = 0.5;
+// Continue appears once the claimed coins have landed; a player waits for it.
+constexpr double kClaimWaitSeconds = 6.0;
+
+GameObject* activePanel(const Gamemanager& gm, bool& win) {
+    if (gm.winpanel && gm.winpanel->activeInHierarchy()) {
+        win = true;
+        return gm.winpanel.get();
+    }
+    if (gm.loosepanel && gm.loosepanel->activeInHierarchy()) {
+        win = false;
+        return gm.loosepanel.get();
+    }
+    return nullptr;
+}
+
+Button* buttonNamed(GameObject& panel, const std::string& name) {
+    for (auto* b : panel.getComponentsInChildren<Button>())
+        if (b->gameObject().name() == name) return b;
+    return nullptr;
+}
+}  // namespace
+
+std::vector<BoardRow> finalBoard() {
+    std::vector<BoardRow> rows;
+    Gamemanager* gm = Gamemanager::instance;
+    if (!gm) return rows;
+    for (auto& [row, points] : gm->scoreBoard) {
+        auto it = gm->rowNames().find(row);
+        rows.push_back({row, it == gm->rowNames().end() ? "?" : it->second, points});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.points > b.points; });
+    return rows;
+}
+
+void MatchWatcher::reset() {
+    reported_ = false;
+    panelSince_ = -1;
+    claimed_ = false;
+}
+
+void MatchWatcher::endFrame(Engine& engine) {
+    Gamemanager* gm = Gamemanager::instance;
+    if (!gm || !gm->stopped()) return;
+    bool win = false;
+    GameObject* panel = activePanel(*gm, win);
+    if (!panel) return;
+    if (!reported_) {
+        reported_ = true;
+        panelSince_ = engine.time().time;
+        ++finished_;
+        report(engine, win);
+        if (done()) {
+            dumpUi(engine);
+            engine.requestQuit(0);
+            return;
+        }
+    }
+    if (leavePanels_) leavePanel(engine, win);
+}
+
+void MatchWatcher::report(Engine& engine, bool win) {
+    (void)engine;
+    if (!out_) return;
+    std::fprintf(out_, "match %d: %s\n", finished_, win ? "win" : "lose");
+    int rank = 1;
+    for (auto& r : finalBoard()) std::fprintf(out_, "%d. %s - %d pts\n", rank++, r.name.c_str(), r.points);
+    std::fflush(out_);
+}
+
+void MatchWatcher::leavePanel(Engine& engine, bool win) {
+    Gamemanager* gm = Gamemanager::instance;
+    bool w = false;
+    GameObject* panel = activePanel(*gm, w);
+    double waited = engine.time().time - panelSince_;
+    if (!panel || waited < kReadSeconds) return;
+    if (win) {
+        if (Button* next = buttonNamed(*panel, "Next")) next->click();
+        return;
+    }
+    Button* claim = buttonNamed(*panel, "Claim");
+    if (!claimed_ && claim && claim->isActiveAndEnabled() && claim->interactable) {
+        claim->click();
+        claimed_ = true;
+        return;
+    }
+    Button* cont = buttonNamed(*panel, "Continue");
+    bool ready = cont && cont->isActiveAndEnabled() && cont->interactable;
+    if (ready || waited > kReadSeconds + kClaimWaitSeconds) {
+        if (cont) cont->click();
+    }
+}
+
+}  // namespace hewn::app

@@ -1,0 +1,46 @@
+// Watches the match from outside: notices each end panel, prints the result and the final
+// board, and (for --matches) leaves the panel the way a player would.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/EngineSystem.h"
+
+namespace hewn::app {
+
+struct BoardRow {
+    int row;
+    std::string name;
+    int points;
+};
+
+class MatchWatcher : public EngineSystem {
+public:
+    MatchWatcher(int matches, bool leavePanels, std::FILE* out)
+        : matches_(matches), leavePanels_(leavePanels), out_(out) {}
+    void endFrame(Engine& engine) override;
+    void sceneLoaded(Engine&) override { reset(); }
+
+    int finished() const { return finished_; }
+    bool done() const { return matches_ > 0 && finished_ >= matches_; }
+
+private:
+    void reset();
+    void report(Engine& engine, bool win);
+    void leavePanel(Engine& engine, bool win);
+
+    int matches_;
+    bool leavePanels_;
+    std::FILE* out_;
+    int finished_ = 0;
+    bool reported_ = false;
+    double panelSince_ = -1;
+    bool claimed_ = false;
+};
+
+// The final ranking: highest points first, equal points in row order.
+std::vector<BoardRow> finalBoard();
+
+}  // namespace hewn::app
