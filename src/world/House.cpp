@@ -79,8 +79,8 @@ bool House::countTile() {
 
 void House::checkchunks(GameObject*) {
     // A complete house has no storey left to count into.
-    if (complete()) return;
-    if (countTile() && !complete()) raiseStorey(_Parts[static_cast<size_t>(index)]);
+    if (!hasStorey(index)) return;
+    if (countTile() && hasStorey(index)) raiseStorey(_Parts[static_cast<size_t>(index)]);
     if (complete() && !played && _splash) {
         _splash->play();
         played = true;
@@ -89,8 +89,8 @@ void House::checkchunks(GameObject*) {
 }
 
 Floor* House::Check() {
-    if (complete()) return nullptr;
-    if (!countTile() || complete()) return nullptr;
+    if (!hasStorey(index)) return nullptr;
+    if (!countTile() || !hasStorey(index)) return nullptr;
     const auto& chunks = _Parts[static_cast<size_t>(index)]._chunks;
     return chunks.empty() ? nullptr : floorOf(chunks.front());
 }
@@ -103,7 +103,7 @@ void House::raiseStorey(const buildingparts& storey) {
 }
 
 Ref<Transform> House::returnnext(GameObject* _object) {
-    if (!complete())
+    if (hasStorey(index))
         for (auto& tile : _Parts[static_cast<size_t>(index)]._chunks)
             if (Floor* f = floorOf(tile); f && !f->isused) return tile->transformRef();
     for (auto& storey : _Parts)

@@ -57,6 +57,7 @@ class House : public Component {
     bool completionReported() const { return played; }
 
   private:
+    bool hasStorey(int32_t k) const { return k >= 0 && k < static_cast<int32_t>(_Parts.size()); }
     // Counts one tile; true when that filled the current storey (index has moved on).
     bool countTile();
     void raiseStorey(const buildingparts& storey);

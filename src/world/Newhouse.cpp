@@ -1,19 +1,59 @@
 // Handing out and revealing the blocks of tiles of the match house.
 #include "world/Newhouse.h"
 
+#include <string>
+
+#include "match/Gamemanager.h"
+#include "platform/Collider.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Tweens.h"
 
 namespace hewn {
+
+namespace {
+constexpr float kPopStartScale = 0.2f;
+constexpr float kPopSeconds = 0.2f;
+}  // namespace
 
 void Newhouse::reflect(FieldTable<Newhouse>& t) {
     t.field("floor", &Newhouse::floor)
         .field("index", &Newhouse::index)
         .field("multiplie", &Newhouse::multiplie)
+        .field("_controller", &Newhouse::_controller)
         .field("Aipos", &Newhouse::Aipos)
         .field("mat1", &Newhouse::mat1);
 }
 
-Ref<Transform> Newhouse::getpart(const std::function<void(int32_t)>&) { return {}; }
-void Newhouse::Changefloor(int32_t, GameObject*, Color) {}
+Ref<Transform> Newhouse::getpart(const std::function<void(int32_t)>& _no) {
+    // Reserved even when nothing is left, so blocks in flight never overlap.
+    const int32_t first = index;
+    index += multiplie;
+    if (first < 0 || first >= static_cast<int32_t>(floor.size())) return {};
+    if (_no) _no(first);
+    GameObject* tile = floor[static_cast<size_t>(first)].get();
+    return tile ? tile->transformRef() : Ref<Transform>();
+}
+
+void Newhouse::Changefloor(int32_t startval, GameObject* _character, Color) {
+    const int32_t last = static_cast<int32_t>(floor.size()) - 1;
+    for (int32_t i = startval; i < startval + multiplie; ++i) {
+        if (i < 0 || i > last) break;  // a block never reaches past the house
+        engine().log().info(std::to_string(i));
+        if (GameObject* tile = floor[static_cast<size_t>(i)].get()) popIn(*tile);
+        if (Gamemanager::instance && _character)
+            Gamemanager::instance->Calculateprogress(*_character, nullptr);
+        if (i == last) {
+            if (Gamemanager::instance) Gamemanager::instance->Gamestop();
+            break;
+        }
+    }
+}
+
+void Newhouse::popIn(GameObject& tile) {
+    tile.setActive(true);
+    tile.transform().setLocalScale(Vec3::one() * kPopStartScale);
+    Tweens::of(engine()).scale(tile.transform(), 1.0f, kPopSeconds);
+}
 
 }  // namespace hewn

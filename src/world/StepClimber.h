@@ -3,22 +3,17 @@
 
 #include <vector>
 
+#include "platform/Collision.h"
 #include "platform/Component.h"
 #include "platform/Fields.h"
 #include "platform/Math.h"
 
 namespace hewn {
 
-struct ContactPoint;
-struct Collision;
-
 class StepClimber : public Component {
-public:
+  public:
     float maxStepHeight = 0.4f;         // highest step above the ground contact
     float stepSearchOvershoot = 0.01f;  // how far past the step's face the landing is sought
-
-    StepClimber();
-    ~StepClimber() override;
 
     static void reflect(FieldTable<StepClimber>& t);
 
@@ -26,7 +21,7 @@ public:
     void onCollisionEnter(const Collision& collision) override;
     void onCollisionStay(const Collision& collision) override;
 
-private:
+  private:
     std::vector<ContactPoint> allCPs;  // gathered since the last physics tick
     Vec3 lastVelocity;
 
