@@ -90,8 +90,9 @@ class Physics : public EngineSystem {
     // The layer collision table; every layer meets every layer until told otherwise.
     virtual void setLayersCollide(int a, int b, bool collide) = 0;
     virtual bool layersCollide(int a, int b) const = 0;
-    // Pushes moved transforms and changed settings into the world now. Queries and steps do
-    // this themselves.
+    // Pushes moved transforms and changed settings into the world now. Steps do this first;
+    // queries push moved transforms (and new colliders) themselves, while other changes to a
+    // collider that did not move (size, trigger flag, layer) reach queries at the next step.
     virtual void syncTransforms() = 0;
 
     // Runs after navigation has steered its agents' bodies.

@@ -124,10 +124,13 @@ void BulletPhysics::attach(Collider& c) {
     if (st.backend) return;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = &c;
+    rec->transform = &c.transform();
+    rec->object_ = &c.gameObject();
     rec->serial = nextSerial_++;
     rec->tag.collider = rec.get();
     st.backend = rec.get();
     colliders_.push_back(std::move(rec));
+    attachedSinceSync_ = true;
 }
 
 void BulletPhysics::detach(Collider& c) {
@@ -147,6 +150,7 @@ void BulletPhysics::attach(Rigidbody& rb) {
     if (st.backend) return;
     auto rec = std::make_unique<BodyRec>();
     rec->rigidbody = &rb;
+    rec->transform = &rb.transform();
     rec->serial = nextSerial_++;
     rec->tag.body = rec.get();
     st.backend = rec.get();
@@ -185,7 +189,26 @@ void BulletPhysics::syncTransforms() {
     adoptExisting();
     for (auto& b : bodies_) syncBody(*b);
     for (auto& c : colliders_) syncCollider(*c);
+    finishSync();
+}
+
+void BulletPhysics::syncForQuery() {
+    // Queries need every moved transform at once; settings changed without a move wait for
+    // the step. A fresh attachment takes the full sync.
+    if (!adopted_ || attachedSinceSync_ || ownersDirty_) {
+        syncTransforms();
+        return;
+    }
+    for (auto& b : bodies_)
+        if (b->transform->worldVersion() != b->worldVersion) syncBody(*b);
+    for (auto& c : colliders_)
+        if (c->transform->worldVersion() != c->worldVersion) syncCollider(*c);
+    finishSync();
+}
+
+void BulletPhysics::finishSync() {
     ownersDirty_ = false;
+    attachedSinceSync_ = false;
     for (auto& b : bodies_)
         if (b->childrenDirty) rebuildCompound(*b);
 }
@@ -194,7 +217,7 @@ void BulletPhysics::syncBody(BodyRec& b) {
     if (!b.body) createBody(b);
     BodySettings s = settingsOf(*b.rigidbody);
     if (!(s == b.applied)) applySettings(b, s);
-    const Transform& t = b.rigidbody->transform();
+    const Transform& t = *b.transform;
     unsigned version = t.worldVersion();
     if (version != b.worldVersion) {
         b.worldVersion = version;
@@ -217,7 +240,7 @@ void BulletPhysics::createBody(BodyRec& b) {
     b.body->setUserPointer(&b.tag);
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.body->setSleepingThresholds(0.2f, 0.2f);
-    const Transform& t = b.rigidbody->transform();
+    const Transform& t = *b.transform;
     btTransform pose = objectPose(t) * b.frame;
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
@@ -329,18 +352,27 @@ BodyRec* BulletPhysics::owningBody(const Collider& c) const {
     return nullptr;
 }
 
+bool BulletPhysics::unchanged(const ColliderRec& r) const {
+    const Collider& c = *r.collider;
+    return (r.inPlace || r.broken) && c.isTrigger() == r.trigger &&
+           (r.object_->layer() & 31) == r.layer && c.friction() == r.friction &&
+           c.bounciness() == r.bounciness && sameShape(c, r.key);
+}
+
 void BulletPhysics::syncCollider(ColliderRec& r) {
     Collider& c = *r.collider;
-    const Transform& t = c.transform();
+    const Transform& t = *r.transform;
     unsigned version = t.worldVersion();
     bool moved = version != r.worldVersion;
+    // Most colliders, most of the time: nothing to do. Queries sync too, so this stays cheap.
+    if (!moved && !ownersDirty_ && unchanged(r)) return;
     r.worldVersion = version;
 
     BodyRec* owner = (moved || ownersDirty_) ? owningBody(c) : r.body;
     bool trigger = c.isTrigger();
     bool child = owner && !trigger && c.shape() != Collider::Shape::Mesh;
-    int layer = c.gameObject().layer() & 31;
-    ShapeKey key = shapeKeyOf(c, t.lossyScale());
+    int layer = r.object_->layer() & 31;
+    ShapeKey key = shapeKeyOf(c, moved ? t.lossyScale() : r.key.scale);
     bool rebuild = (!r.shape.shape && !r.broken) || key != r.key;
     if (rebuild || owner != r.body || child != r.child || trigger != r.trigger ||
         layer != r.layer) {
@@ -380,7 +412,7 @@ void BulletPhysics::syncCollider(ColliderRec& r) {
 
 void BulletPhysics::followBody(ColliderRec& r) {
     BodyRec& b = *r.body;
-    btTransform local = objectPose(b.rigidbody->transform()).inverse() * colliderPose(*r.collider);
+    btTransform local = objectPose(*b.transform).inverse() * colliderPose(*r.collider);
     if (samePose(local, r.local)) return;
     r.local = local;
     if (r.childIndex < 0) return;
@@ -423,7 +455,7 @@ void BulletPhysics::putIn(ColliderRec& r) {
         placeStandalone(r);
         return;
     }
-    r.local = objectPose(r.body->rigidbody->transform()).inverse() * colliderPose(*r.collider);
+    r.local = objectPose(*r.body->transform).inverse() * colliderPose(*r.collider);
     r.body->childrenDirty = true;
 }
 
@@ -479,7 +511,7 @@ void BulletPhysics::rebuildCompound(BodyRec& b) {
     btRigidBody& body = *b.body;
     body.setCollisionShape(shape);
     // The frame may have moved within the object: the body follows, keeping its velocity.
-    btTransform pose = objectPose(b.rigidbody->transform()) * b.frame;
+    btTransform pose = objectPose(*b.transform) * b.frame;
     body.setWorldTransform(pose);
     body.setInterpolationWorldTransform(pose);
     // The most slippery collider wins: a character's frictionless capsule must not grip walls
@@ -541,20 +573,20 @@ void BulletPhysics::writeBack() {
             continue;
         }
         st.sleeping = !b->body->isActive();
-        if (b->body->isActive()) moving.emplace_back(depthOf(b->rigidbody->transform()), b.get());
+        if (b->body->isActive()) moving.emplace_back(depthOf(*b->transform), b.get());
     }
     // Parents first: a child's world pose is written against its parent's new one.
     std::stable_sort(moving.begin(), moving.end(),
                      [](auto& x, auto& y) { return x.first < y.first; });
     for (auto& [depth, b] : moving) {
         btTransform pose = b->body->getWorldTransform() * b->frame.inverse();
-        Transform& t = b->rigidbody->transform();
+        Transform& t = *b->transform;
         t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
         auto& st = simState(*b->rigidbody);
         st.velocity = fromBt(b->body->getLinearVelocity());
         st.angularVelocity = fromBt(b->body->getAngularVelocity());
     }
-    for (auto& [depth, b] : moving) b->worldVersion = b->rigidbody->transform().worldVersion();
+    for (auto& [depth, b] : moving) b->worldVersion = b->transform->worldVersion();
 }
 
 ColliderRec* BulletPhysics::colliderOf(const btCollisionObject* o, int childIndex) const {

@@ -53,11 +53,14 @@ class BulletPhysics final : public Physics {
     // Sync, in order: bodies (settings, teleports, velocities), colliders (shape, owner, pose),
     // then the compounds of bodies whose colliders changed.
     void adoptExisting();
+    void syncForQuery();
+    void finishSync();
     void syncBody(BodyRec& b);
     void createBody(BodyRec& b);
     void applySettings(BodyRec& b, const BodySettings& s);
     void addBodyToWorld(BodyRec& b);
     void applyVelocities(BodyRec& b);
+    bool unchanged(const ColliderRec& c) const;
     void syncCollider(ColliderRec& c);
     BodyRec* owningBody(const Collider& c) const;
     void followBody(ColliderRec& c);
@@ -87,6 +90,7 @@ class BulletPhysics final : public Physics {
     Vec3 gravity_{0, -9.81f, 0};
     uint64_t nextSerial_ = 1;
     bool ownersDirty_ = true;
+    bool attachedSinceSync_ = true;
     bool adopted_ = false;
     bool unloading_ = false;
 };

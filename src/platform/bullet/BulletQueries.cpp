@@ -163,7 +163,7 @@ void sortHits(std::vector<std::pair<uint64_t, RaycastHit>>& hits) {
 std::vector<RaycastHit> BulletPhysics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
                                                   uint32_t layerMask, QueryTriggers triggers) {
     if (!prepare(origin, direction, maxDistance)) return {};
-    syncTransforms();
+    syncForQuery();
     btVector3 from = toBt(origin), to = toBt(origin + direction * maxDistance);
     RayGather cb(
         from, to, [this](const btCollisionObject* o, int i) { return colliderOf(o, i); },
@@ -188,7 +188,7 @@ std::optional<RaycastHit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, fl
 std::optional<RaycastHit> BulletPhysics::raycast(const Collider& only, Vec3 origin, Vec3 direction,
                                                  float maxDistance) {
     if (!prepare(origin, direction, maxDistance)) return std::nullopt;
-    syncTransforms();
+    syncForQuery();
     auto* rec = static_cast<ColliderRec*>(simState(const_cast<Collider&>(only)).backend);
     if (!rec || !rec->inPlace || !rec->shape.shape) return std::nullopt;
     const btCollisionObject* object = rec->object.get();
@@ -215,7 +215,7 @@ std::vector<RaycastHit> BulletPhysics::sphereCastAll(Vec3 origin, float radius, 
                                                      float maxDistance, uint32_t layerMask,
                                                      QueryTriggers triggers) {
     if (!prepare(origin, direction, maxDistance) || !std::isfinite(radius)) return {};
-    syncTransforms();
+    syncForQuery();
     btSphereShape sphere(std::max(radius, 1e-3f));
     btTransform fromT(btQuaternion::getIdentity(), toBt(origin));
     btTransform toT(btQuaternion::getIdentity(), toBt(origin + direction * maxDistance));
@@ -247,7 +247,7 @@ std::vector<RaycastHit> BulletPhysics::sphereCastAll(Vec3 origin, float radius, 
 std::vector<Collider*> BulletPhysics::overlapSphere(Vec3 center, float radius, uint32_t layerMask,
                                                     QueryTriggers triggers) {
     if (!finite(center) || !std::isfinite(radius) || radius <= 0) return {};
-    syncTransforms();
+    syncForQuery();
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

@@ -11,7 +11,9 @@
 
 namespace hewn {
 class Collider;
+class GameObject;
 class Rigidbody;
+class Transform;
 }  // namespace hewn
 
 namespace hewn::bullet {
@@ -29,6 +31,8 @@ struct ObjectTag {
 
 struct ColliderRec {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr;  // the collider's, cached: syncs read it often
+    const GameObject* object_ = nullptr;
     uint64_t serial = 0;
     BodyRec* body = nullptr;  // the body it moves with, if any
     bool child = false;       // a child shape of the body's compound
@@ -61,6 +65,7 @@ struct BodySettings {
 
 struct BodyRec {
     Rigidbody* rigidbody = nullptr;
+    Transform* transform = nullptr;
     uint64_t serial = 0;
     btCompoundShape compound{false};
     btEmptyShape empty;

@@ -94,6 +94,7 @@ BuiltShape meshShape(const MeshCollider& m, Vec3 scale, MeshLibrary& meshes, Log
 ShapeKey shapeKeyOf(const Collider& c, Vec3 scale) {
     ShapeKey k;
     k.kind = c.shape();
+    k.center = localCenterOf(c);
     k.scale = scale;
     switch (k.kind) {
         case Collider::Shape::Box:
@@ -119,6 +120,26 @@ ShapeKey shapeKeyOf(const Collider& c, Vec3 scale) {
         }
     }
     return k;
+}
+
+bool sameShape(const Collider& c, const ShapeKey& k) {
+    if (c.shape() != k.kind || localCenterOf(c) != k.center) return false;
+    switch (k.kind) {
+        case Collider::Shape::Box:
+            return static_cast<const BoxCollider&>(c).size == k.size;
+        case Collider::Shape::Sphere:
+            return static_cast<const SphereCollider&>(c).radius == k.radius;
+        case Collider::Shape::Capsule: {
+            auto& cap = static_cast<const CapsuleCollider&>(c);
+            return cap.radius == k.radius && cap.height == k.height && cap.direction == k.direction;
+        }
+        case Collider::Shape::Mesh: {
+            auto& m = static_cast<const MeshCollider&>(c);
+            return m.meshVersion() == k.meshVersion && m.vertices.size() == k.vertexCount &&
+                   m.triangles.size() == k.indexCount && m.mesh == k.meshName;
+        }
+    }
+    return false;
 }
 
 Vec3 localCenterOf(const Collider& c) {

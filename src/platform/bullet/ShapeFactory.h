@@ -18,6 +18,7 @@ namespace hewn::bullet {
 // Everything a collider's shape depends on; a change means the shape is built again.
 struct ShapeKey {
     Collider::Shape kind = Collider::Shape::Box;
+    Vec3 center;
     Vec3 size;
     float radius = 0;
     float height = 0;
@@ -36,6 +37,8 @@ struct BuiltShape {
 };
 
 ShapeKey shapeKeyOf(const Collider& c, Vec3 scale);
+// Whether the collider's own shape settings still match the key (scale aside).
+bool sameShape(const Collider& c, const ShapeKey& k);
 // The collider's centre in its object's local space (the mesh shape has none).
 Vec3 localCenterOf(const Collider& c);
 // Builds the shape; a mesh that cannot be read is reported on the log and gives no shape.
