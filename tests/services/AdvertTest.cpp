@@ -210,3 +210,37 @@ TEST(AdvertConfig, ABadFileIsNamedAndTheGameRunsWithoutAds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ThreadedAdvert, TheDiagnosticsControlsTakeAdsDownAndOpenTheInspector) {
+    advert& ad = w.controller();
+    ad.OpenAdInspector();
+    frames(*w.engine, 3);
+    EXPECT_EQ(w.trace("ad_sdk").back()["what"], "inspector");
+    ad.DestroyBannerAd();
+    EXPECT_EQ(ad.banner(), nullptr);
+    EXPECT_FALSE(w.network().bannerOnScreen().has_value());
+    ad.DestroyInterstitialAd();
+    ad.timer = 60;
+    ad.ShowInterstitialAd();  // no handle: nothing happens
+    EXPECT_EQ(w.count("show", "interstitial"), 0u);
+    EXPECT_EQ(w.count("destroy", "banner"), 1u);
+}
+
+TEST(ThreadedAdvertFailures, AnInterstitialThatFailsToLoadIsNotShownAndNotRetried) {
+    ServicesWorld w;
+    w.settings.failingUnits = {"test-interstitial"};
+    w.make();
+    w.load();
+    w.run(3.5);
+    EXPECT_EQ(w.count("fail", "interstitial"), 1u);
+    EXPECT_EQ(w.count("load", "banner"), 1u);
+    w.controller().timer = 60;
+    w.controller().ShowInterstitialAd();
+    w.run(5);
+    EXPECT_EQ(w.count("show", "interstitial"), 0u);
+    EXPECT_EQ(w.count("request", "interstitial"), 1u);
+}
+
+}  // namespace
