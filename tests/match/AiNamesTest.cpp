@@ -15,7 +15,7 @@ using hewn::AINamesGenerator::AiNames;
 namespace {
 
 class AiNamesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { AiNames::unload(); }
     void TearDown() override { AiNames::unload(); }
     std::unique_ptr<Engine> engine = test::makeEngine(nullptr, test::fixtures() / "match");
