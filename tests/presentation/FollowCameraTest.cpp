@@ -95,7 +95,9 @@ TEST_F(FollowCamera, EasesTowardTheCapturedOffset) {
         const Vec3 target = Vec3{4, 0, 0} - follow->offset();
         EXPECT_TRUE(approx(follow->transform().position(), lerp(kCamera, target, c.share), 1e-5f))
             << c.followSpeed;
-        if (c.share == 1) EXPECT_EQ(follow->transform().position(), target);
+        if (c.share == 1) {
+            EXPECT_EQ(follow->transform().position(), target);
+        }
     }
 }
 
