@@ -100,6 +100,9 @@ void Figure::submit(RendererFrame& frame) {
 
     Mat4 head = upper * at({0, 0.74f, 0}, Quat::euler({p.headNod, 0, 0}));
     part(sphere, head * at({0, 0.22f, 0}, {}, {0.5f, 0.48f, 0.48f}), kSkin);
+    // A cap in the character's colour: from the high camera the head shows mostly its top.
+    part(sphere, head * at({0, 0.36f, -0.02f}, Quat::euler({-12, 0, 0}), {0.54f, 0.3f, 0.54f}),
+         shade(body, 0.85f));
     for (float side : {-1.0f, 1.0f})
         part(sphere, head * at({0.1f * side, 0.25f, 0.21f}, {}, {0.08f, 0.1f, 0.06f}), kEyes, 0.6f);
 

@@ -7,6 +7,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Renderer.h"
+#include "platform/gl/EglSurface.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/GlSurface.h"
 
@@ -42,6 +43,8 @@ bool hasExtension(const char* list, const char* name) {
     std::string all = std::string(" ") + list + " ";
     return all.find(std::string(" ") + name + " ") != std::string::npos;
 }
+
+}  // namespace
 
 std::unique_ptr<GlSurface> makeEglSurface(int w, int h, std::string& error) {
     // libepoxy aborts the process when it cannot load libEGL, so look for it first.
@@ -87,8 +90,6 @@ std::unique_ptr<GlSurface> makeEglSurface(int w, int h, std::string& error) {
     }
     return surface;
 }
-
-}  // namespace
 
 std::unique_ptr<Renderer> createOffscreenRenderer(Engine& engine, int width, int height,
                                                   RenderOptions options) {

@@ -100,6 +100,8 @@ struct Visible {
     uint32_t blend;  // src, dst, z-write and winding packed
 };
 
+constexpr uint32_t kFlipBit = 1u << 9;  // mirrored: front faces wind the other way
+
 uint32_t blendKey(const MaterialState& s, bool flip) {
     return static_cast<uint32_t>(s.src) | (static_cast<uint32_t>(s.dst) << 4) |
            (static_cast<uint32_t>(s.zWrite) << 8) | (static_cast<uint32_t>(flip) << 9);
@@ -131,6 +133,8 @@ struct Batch {
     bool dither;  // shadow pass: see-through or alpha-tested casters
     size_t first;
     int count;
+    int queue;
+    float nearest;  // depth of its first (nearest) instance
 };
 
 }  // namespace
@@ -250,7 +254,7 @@ struct GlRenderer::Impl {
         for (const Visible& v : list) {
             const MeshDrawItem& it = *v.item;
             bool dither = forShadow && castsDithered(it);
-            uint32_t key = forShadow ? 0 : v.blend;
+            uint32_t key = forShadow ? (v.blend & kFlipBit) : v.blend;
             if (!batches.empty()) {
                 Batch& b = batches.back();
                 if (b.mesh == it.mesh && b.submesh == it.submesh && b.blend == key &&
@@ -261,7 +265,8 @@ struct GlRenderer::Impl {
                     continue;
                 }
             }
-            batches.push_back({it.mesh, it.submesh, key, dither, instances.size(), 1});
+            batches.push_back(
+                {it.mesh, it.submesh, key, dither, instances.size(), 1, it.state.queue, v.depth});
             instances.push_back(toInstance(it));
         }
     }
@@ -292,7 +297,7 @@ struct GlRenderer::Impl {
             glBlendFunc(glBlend(src), glBlend(dst));
         }
         glDepthMask((key >> 8) & 1 ? GL_TRUE : GL_FALSE);
-        glFrontFace((key >> 9) & 1 ? GL_CW : GL_CCW);
+        glFrontFace(key & kFlipBit ? GL_CW : GL_CCW);
     }
 
     void drawBatches(size_t from, size_t to, bool shadowPass, int& calls) {
@@ -305,6 +310,7 @@ struct GlRenderer::Impl {
                     p->use();
                     current = p;
                 }
+                glFrontFace(b.blend & kFlipBit ? GL_CW : GL_CCW);
             } else {
                 applyBlend(b.blend);
             }
@@ -389,6 +395,12 @@ struct GlRenderer::Impl {
         size_t shadowEnd = batches.size();
         batch(opaque, false);
         size_t opaqueEnd = batches.size();
+        // Nearest batches first, so that what they hide (the ground) fails the depth test early.
+        std::stable_sort(batches.begin() + static_cast<std::ptrdiff_t>(shadowEnd),
+                         batches.begin() + static_cast<std::ptrdiff_t>(opaqueEnd),
+                         [](const Batch& a, const Batch& b) {
+                             return a.queue != b.queue ? a.queue < b.queue : a.nearest < b.nearest;
+                         });
         batch(transparent, false);
         uploadInstances();
 
@@ -397,7 +409,9 @@ struct GlRenderer::Impl {
         if (light.shadows) {
             shadowMap.ensure(std::clamp(options.shadowMapSize, 256, 8192));
             shadowMap.begin();
-            glDisable(GL_CULL_FACE);
+            // Only faces towards the sun can be the nearest to it.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
             glDisable(GL_BLEND);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 2.0f);

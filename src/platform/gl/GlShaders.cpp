@@ -18,10 +18,13 @@ layout(location = 8) in vec4 iParams;  // cutoff (< 0: none), alpha mode, glossi
 layout(location = 9) in vec4 iExtra;   // ground patches
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec3 uCameraPos;
+uniform vec2 uFog;  // start and end distance
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vLightPos;
+out float vFog;
 flat out vec4 vParams;
 flat out vec4 vExtra;
 void main() {
@@ -36,6 +39,7 @@ void main() {
     vLightPos = uLightViewProj * world;
     vParams = iParams;
     vExtra = iExtra;
+    vFog = clamp((distance(uCameraPos, world.xyz) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) * 0.55;
     gl_Position = uViewProj * world;
 }
 )";
@@ -45,6 +49,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vLightPos;
+in float vFog;
 flat in vec4 vParams;
 flat in vec4 vExtra;
 uniform vec3 uLightDir;  // the way the light travels
@@ -58,7 +63,6 @@ uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform float uShadowSoftness;
 uniform vec3 uFogColor;
-uniform vec2 uFog;  // start and end distance
 out vec4 fragColor;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
@@ -70,18 +74,18 @@ float noise(vec2 p) {
                mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
 
-float lightReaching(vec3 n) {
-    if (uShadowOn < 0.5) return 1.0;
+// Four hardware-filtered taps (each already a 2 x 2 comparison) give a soft edge cheaply.
+float lightReaching(vec3 n, float ndl) {
+    if (uShadowOn < 0.5 || ndl <= 0.0) return 1.0;
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
-    float depth = p.z - (0.0008 + 0.0025 * slope);
-    vec2 step = uShadowTexel * uShadowSoftness;
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * step, depth));
-    return sum / 9.0;
+    float depth = p.z - (0.0008 + 0.0025 * (1.0 - clamp(ndl, 0.0, 1.0)));
+    vec2 s = uShadowTexel * uShadowSoftness * 0.75;
+    float sum = texture(uShadowMap, vec3(p.xy + vec2(-s.x, -s.y), depth)) +
+                texture(uShadowMap, vec3(p.xy + vec2(s.x, -s.y), depth)) +
+                texture(uShadowMap, vec3(p.xy + vec2(-s.x, s.y), depth)) +
+                texture(uShadowMap, vec3(p.xy + vec2(s.x, s.y), depth));
+    return sum * 0.25;
 }
 
 void main() {
@@ -91,7 +95,7 @@ void main() {
     if (vParams.x >= 0.0 && base.a < vParams.x) discard;
     vec3 rgb = base.rgb;
     if (vExtra.x > 0.0) {
-        float k = noise(vWorld.xz * 0.3) * 0.65 + noise(vWorld.xz * 1.1) * 0.35;
+        float k = noise(vWorld.xz * 0.45) * 0.65 + noise(vWorld.xz * 1.6) * 0.35;
         rgb *= 1.0 - vExtra.x * smoothstep(0.45, 0.7, k);
     }
     vec3 color;
@@ -103,18 +107,20 @@ void main() {
         float ndl = dot(n, -uLightDir);
         // A soft terminator keeps the toy look: faces turned away still catch a little sun.
         float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
-        float reach = (flags & 1) != 0 ? lightReaching(n) : 1.0;
+        // Faces turned from the sun get no direct light to shade.
+        float reach = (flags & 1) != 0 ? lightReaching(n, ndl) : 1.0;
         float direct = diffuse * mix(1.0, reach, uShadowStrength);
         vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
         vec3 v = normalize(uCameraPos - vWorld);
         vec3 h = normalize(v - uLightDir);
         float gloss = vParams.z;
-        float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * 0.5 : 0.0;
-        float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.15;
+        float spec = 0.0;
+        if (gloss > 0.0 && ndl > 0.0) spec = pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * 0.5;
+        float edge = 1.0 - max(dot(n, v), 0.0);
+        float rim = edge * edge * edge * 0.15;
         color = rgb * (ambient + uLightColor * direct) + uLightColor * spec * reach + uSky * rim;
     }
-    float d = distance(uCameraPos, vWorld);
-    color = mix(color, uFogColor, clamp((d - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) * 0.55);
+    color = mix(color, uFogColor, vFog);
     float alpha = 1.0;
     if (mode == 1) {
         alpha = base.a;

@@ -1,0 +1,126 @@
+// The window opens on an X display (a private Xvfb when none is set) and what it draws reads
+// back as a real picture.
+#include <gtest/gtest.h>
+#include <signal.h>    // stopping the private X server
+#include <sys/wait.h>  // reaping it
+#include <unistd.h>    // fork, exec, pipe
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/Window.h"
+#include "support/TestEngine.h"
+
+using namespace hewn;
+using namespace hewn::test;
+
+namespace {
+
+std::string findXvfb() {
+    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        auto p = std::filesystem::path(dir) / "Xvfb";
+        if (std::filesystem::exists(p)) return p.string();
+    }
+    return {};
+}
+
+// Xvfb on a free display number, which it reports through a pipe once it accepts clients.
+class PrivateX {
+  public:
+    bool start() {
+        std::string xvfb = findXvfb();
+        int fds[2];
+        if (xvfb.empty() || pipe(fds) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x1000x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        ssize_t n = pid_ > 0 ? read(fds[0], buf, sizeof(buf) - 1) : -1;
+        close(fds[0]);
+        if (n <= 0) return false;
+        display_ = ":" + std::string(buf, static_cast<size_t>(n));
+        while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' '))
+            display_.pop_back();
+        return true;
+    }
+    ~PrivateX() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Points DISPLAY at the private server for the test's length.
+struct DisplayFor {
+    explicit DisplayFor(const std::string& d) { setenv("DISPLAY", d.c_str(), 1); }
+    ~DisplayFor() { unsetenv("DISPLAY"); }
+};
+
+}  // namespace
+
+TEST(Window, OpensAndReadsBackADrawnFrame) {
+    PrivateX x;
+    std::unique_ptr<DisplayFor> display;
+    if (!std::getenv("DISPLAY")) {
+        if (findXvfb().empty()) GTEST_SKIP() << "no display and no Xvfb";
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        display = std::make_unique<DisplayFor>(x.display());
+    }
+    auto engine = makeEngine(nullptr, sourceAssets());
+    WindowOptions opt;
+    opt.width = 270;
+    opt.height = 480;
+    opt.vsync = false;
+    opt.frameCap = 0;
+    auto window = createWindow(*engine, opt);
+    ASSERT_TRUE(window) << (engine->log().history().empty() ? "" : engine->log().history().back());
+    EXPECT_EQ(engine->screenWidth(), window->drawableWidth());
+    EXPECT_EQ(engine->screenHeight(), window->drawableHeight());
+
+    GameObject& cam = engine->scene().createObject("Camera");
+    cam.addComponent<Camera>().backgroundColor = {0.2f, 0.4f, 0.8f, 1};
+    cam.transform().setPosition({0, 0, -5});
+    GameObject& box = engine->scene().createObject("Box");
+    auto& r = box.addComponent<MeshRenderer>();
+    auto m = std::make_shared<Material>("Red");
+    m->setColor({1, 0, 0, 1});
+    m->setShader("Unlit");
+    r.setSharedMaterial(m);
+
+    EXPECT_TRUE(window->pumpEvents());
+    engine->step(kFrame);
+    window->present();
+    std::vector<uint8_t> px = window->capture();
+    ASSERT_EQ(px.size(),
+              static_cast<size_t>(window->drawableWidth() * window->drawableHeight() * 4));
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < px.size(); i += 4)
+        colours.insert(static_cast<uint32_t>(px[i]) << 16 | static_cast<uint32_t>(px[i + 1]) << 8 |
+                       px[i + 2]);
+    EXPECT_GE(colours.size(), 2u);
+    size_t centre = (static_cast<size_t>(window->drawableHeight() / 2) *
+                         static_cast<size_t>(window->drawableWidth()) +
+                     static_cast<size_t>(window->drawableWidth() / 2)) *
+                    4;
+    EXPECT_GT(px[centre], 200);
+    EXPECT_LT(px[centre + 2], 60);
+    EXPECT_NEAR(px[2], 204, 6);  // the corner shows the clear colour
+}
