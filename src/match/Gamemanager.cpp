@@ -18,6 +18,7 @@
 #include "platform/Haptics.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
+#include "platform/NavMeshSurface.h"
 #include "platform/Prefs.h"
 #include "platform/Text.h"
 #include "platform/Trace.h"
@@ -62,6 +63,7 @@ void Gamemanager::reflect(FieldTable<Gamemanager>& t) {
     t.field("winpanel", &Gamemanager::winpanel)
         .field("wincampos", &Gamemanager::wincampos)
         .field("_player", &Gamemanager::_player)
+        .field("_surface", &Gamemanager::_surface)
         .field("_allhouses", &Gamemanager::_allhouses)
         .field("_allcharcter", &Gamemanager::editorCharacters)
         .field("_clocktext", &Gamemanager::_clocktext)
@@ -74,7 +76,7 @@ void Gamemanager::reflect(FieldTable<Gamemanager>& t) {
         .field("Gemprefab", &Gamemanager::Gemprefab)
         .field("Gemcollector", &Gamemanager::Gemcollector)
         .field("_gemscount", &Gamemanager::_gemscount)
-        // PENDING(presentation): .field("buttonmanager", &Gamemanager::buttonmanager)
+        .field("buttonmanager", &Gamemanager::buttonmanager)
         .field("_gameplay", &Gamemanager::_gameplay)
         .field("coinvalue", &Gamemanager::coinvalue)
         .field("newhouse", &Gamemanager::newhouse)
@@ -576,10 +578,19 @@ void Gamemanager::showBalance(bool punch) {
     }
 }
 
-// PENDING(presentation): the upgrade cards and the follow camera.
-void Gamemanager::enableFollowCamera() {}
-void Gamemanager::stopFollowCamera() {}
-void Gamemanager::fadeOutCards() {}
+void Gamemanager::enableFollowCamera() {
+    if (Camera* cam = Camera::main(scene()))
+        if (auto* follow = cam->gameObject().getComponent<CameraMovement>())
+            follow->setEnabled(true);
+}
+
+void Gamemanager::stopFollowCamera() {
+    if (auto* follow = scene().findObjectOfType<CameraMovement>()) follow->isstop();
+}
+
+void Gamemanager::fadeOutCards() {
+    if (buttonmanager) buttonmanager->Fadecanvas();
+}
 
 void Gamemanager::reportLevelStarted() {
     if (analytics::instance) analytics::instance->levelStarted(levelno);
@@ -599,6 +610,8 @@ void Gamemanager::showInterstitial() {
     if (advert::instance) advert::instance->ShowInterstitialAd();
 }
 
-void Gamemanager::Buildnavmesh() {}
+void Gamemanager::Buildnavmesh() {
+    if (_surface) _surface->buildNavMesh();
+}
 
 }  // namespace hewn

@@ -6,6 +6,7 @@
 #include "match/Gamemanager.h"
 #include "platform/CanvasGroup.h"
 #include "platform/Image.h"
+#include "presentation/ButtonManager.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -101,9 +102,11 @@ TEST(StartTap, FreesEveryCharacterAndFadesTheGameplayIn) {
     w.start();
     w.step();
     for (const char* who : {"Player", "Rival1", "Rival2"}) w.competitor(who).isfall = true;
+    EXPECT_FALSE(w.object("Cards").getComponent<ButtonManager>()->frozen());
     w.startMatch();
     for (const char* who : {"Player", "Rival1", "Rival2"})
         EXPECT_FALSE(w.competitor(who).isfall) << who;
+    EXPECT_TRUE(w.object("Cards").getComponent<ButtonManager>()->frozen());
     w.run(0.5);
     EXPECT_FLOAT_EQ(w.object("gameplay").getComponent<CanvasGroup>()->alpha, 1.0f);
 }

@@ -7,6 +7,7 @@
 
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
+#include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -145,10 +146,12 @@ TEST(LevelLoading, StartUpMovesTheCameraAndOpensTapsAfterTwoSeconds) {
     EXPECT_TRUE(approx(cam.position(), Vec3{0, 6, -4}, 1e-3f));
     EXPECT_TRUE(approx(cam.eulerAngles(), Vec3{35, 10, 0}, 1e-2f));
     EXPECT_FALSE(w.active("tut"));
+    EXPECT_FALSE(w.object("Camera").getComponent<CameraMovement>()->enabled());
     w.step(17);  // frame 120: the second wait is not over
     EXPECT_FALSE(w.gm().acceptsStartTap());
     w.step();  // frame 121: taps accepted from the next frame tick on
     EXPECT_TRUE(w.gm().acceptsStartTap());
+    EXPECT_TRUE(w.object("Camera").getComponent<CameraMovement>()->enabled());
     EXPECT_FALSE(w.gm().started());
     w.step();
     EXPECT_TRUE(w.gm().started());

@@ -6,6 +6,7 @@
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
 #include "platform/Haptics.h"
+#include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -101,6 +102,7 @@ TEST(MatchEnd, VictoryComesBeforeTheCharactersStop) {
     ASSERT_NE(stopped, lines.end());
     ASSERT_NE(victory, lines.end()) << "the player's Win() was not called";
     EXPECT_LT(victory, stopped);
+    EXPECT_TRUE(w.object("Camera").getComponent<CameraMovement>()->stop);
 }
 
 TEST(MatchEnd, LossAnnouncesTheRewardAndKeepsTheLevel) {

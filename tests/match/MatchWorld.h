@@ -26,6 +26,9 @@
 #include "platform/Text.h"
 #include "platform/Tweens.h"
 #include "platform/UiSystem.h"
+#include "presentation/ButtonManager.h"
+#include "presentation/CameraMovement.h"
+#include "presentation/PresentationComponents.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {
@@ -80,6 +83,7 @@ class MatchWorld {
         registerUiComponents(*reg);
         registerMatchComponents(*reg);
         registerCharactersComponents(*reg);
+        registerPresentationComponents(*reg);
         reg->add<RivalProbe>("RivalProbe");
         engine = makeEngine(reg, dir.path / "assets");
         engine->setScreen(opt.screenW, opt.screenH, 401);
@@ -166,9 +170,13 @@ class MatchWorld {
 
     json scene() const {
         json objects = json::array();
-        objects.push_back({{"name", "Camera"},
-                           {"position", {0, 10, -10}},
-                           {"components", {{{"type", "Camera"}}}}});
+        objects.push_back(
+            {{"name", "Camera"},
+             {"position", {0, 10, -10}},
+             {"components",
+              {{{"type", "Camera"}}, {{"type", "CameraMovement"}, {"enabled", false}}}}});
+        objects.push_back(
+            {{"id", "cards"}, {"name", "Cards"}, {"components", {{{"type", "ButtonManager"}}}}});
         objects.push_back({{"id", "campos"},
                            {"name", "CamPos"},
                            {"position", {0, 6, -4}},
@@ -250,6 +258,7 @@ class MatchWorld {
                         {"Gemcollector", ref("counter")},
                         {"_gemscount", {ref("coins"), ref("coins2")}},
                         {"_gameplay", ref("gameplay")},
+                        {"buttonmanager", ref("cards")},
                         {"coinvalue", ref("coinvalue")},
                         {"leveltime", opt.leveltime},
                         {"ground", grounds},
