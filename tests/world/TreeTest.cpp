@@ -124,17 +124,22 @@ TEST_F(TreeTest, ARevivedTreeRisesForPointTwoSecondsBeforeItTakesHits) {
     EXPECT_EQ(orb.top->transform().parent(), &lastPiece);
     EXPECT_TRUE(approx(orb.top->transform().localPosition(), Vec3{0, -1.85f, 0}));
 
+    // A character striking every frame of the rise removes nothing.
+    auto& cutter = engine->scene().createObject("Cutter").addComponent<Movementparent>();
+    cutter._orb = orb.ref<Attackorb>();
     for (int f = 0; f < 11; ++f) {  // 0.18 s: still rising
         test::frames(*engine, 1);
+        cutter.Killtree();
         ASSERT_FALSE(orb.canhit) << "frame " << f;
     }
+    EXPECT_EQ(activeBlocks(orb), 5);
     test::frames(*engine, 2);
     EXPECT_TRUE(orb.canhit);
     EXPECT_EQ(orb.removedBlocks(), 0);
     EXPECT_FLOAT_EQ(orb.parent->position().y, standHeight);
     EXPECT_FALSE(lastPiece.gameObject().getComponent<Rigidbody>()->isKinematic());
     EXPECT_FALSE(orb.parent->gameObject().getComponent<Rigidbody>()->isKinematic());
-    orb.deletetree();
+    cutter.Killtree();
     EXPECT_EQ(activeBlocks(orb), 4);
 }
 
