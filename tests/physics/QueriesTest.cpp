@@ -78,6 +78,30 @@ TEST(Queries, RayStartingInsideDoesNotSeeThatCollider) {
     EXPECT_EQ(hit->gameObject().name(), "floor");
 }
 
+TEST(Queries, RayFromASurfaceHitsIt) {
+    // A feet-level probe: the origin just above, on, just under and well under the top face.
+    PhysicsScene s;
+    s.staticBox("box", {0, -0.5f, 0}, {4, 1, 4});
+    GameObject& plane = s.object("mesh", {10, 0, 0});
+    plane.transform().setLocalScale({4, 1, 4});
+    plane.addComponent<MeshCollider>().mesh = "plane";
+    struct Case {
+        float y;
+        bool hits;
+        float distance;
+    };
+    for (Case c : {Case{0.01f, true, 0.01f}, Case{0, true, 0}, Case{-0.002f, true, 0},
+                   Case{-0.02f, false, 0}}) {
+        for (float x : {0.0f, 10.0f}) {
+            auto hit = s.physics->raycast({x, c.y, 0}, {0, -1, 0}, 4);
+            ASSERT_EQ(hit.has_value(), c.hits) << "x " << x << " y " << c.y;
+            if (hit) {
+                EXPECT_NEAR(hit->distance, c.distance, 1e-4f) << "x " << x << " y " << c.y;
+            }
+        }
+    }
+}
+
 TEST(Queries, RayAgainstOneColliderOnly) {
     PhysicsScene s;
     s.staticBox("near", {0, 1, 0}, {4, 0.2f, 4});

@@ -78,6 +78,8 @@ class BulletPhysics final : public Physics {
     TrackedSide sideOf(ColliderRec& c) const;
 
     bool accepts(const ColliderRec& c, uint32_t mask, QueryTriggers triggers) const;
+    btTransform worldPoseOf(const ColliderRec& c) const;
+    float signedDistance(const ColliderRec& c, const btVector3& p) const;
     RaycastHit toHit(const ColliderRec& c, Vec3 point, Vec3 normal, float distance) const;
 
     Engine& engine_;

@@ -1,5 +1,6 @@
 // Ray casts, sphere sweeps and overlap tests against the Bullet world, each collider once.
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>  // backface filtering flag
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>          // point depth inside a shape
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>  // ray cast flags
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +20,15 @@ constexpr float kFarthest = 1e5f;
 
 using Resolve = std::function<ColliderRec*(const btCollisionObject*, int childIndex)>;
 using Accept = std::function<bool(const ColliderRec&)>;
+// Signed distance of a point from a collider's surface, negative inside.
+using Depth = std::function<float(const ColliderRec&, const btVector3&)>;
+
+// A ray that starts this deep inside a collider does not see it; one that starts on its surface
+// or just under it (a character's feet at rest) hits it at its origin.
+constexpr float kSkin = 0.005f;
 
 struct Best {
-    float fraction = 2;
+    float fraction = kInfinity;
     Vec3 point;
     Vec3 normal;
 };
@@ -45,31 +52,52 @@ int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) {
     return info ? info->m_triangleIndex : -1;
 }
 
+// Casts from a skin behind the origin, so that a surface the ray starts on (or just under)
+// is hit at distance 0 whatever its shape; a collider the origin lies deeper inside is left out.
 class RayGather : public btCollisionWorld::RayResultCallback {
   public:
-    RayGather(btVector3 from, btVector3 to, Resolve resolve, Accept accept)
-        : from_(from), to_(to), resolve_(std::move(resolve)), accept_(std::move(accept)) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    RayGather(Vec3 origin, Vec3 direction, float length, Resolve resolve, Accept accept,
+              Depth depth)
+        : origin_(toBt(origin)),
+          dir_(toBt(direction)),
+          from_(origin_ - dir_ * kSkin),
+          to_(origin_ + dir_ * length),
+          span_(length + kSkin),
+          resolve_(std::move(resolve)),
+          accept_(std::move(accept)),
+          depth_(std::move(depth)) {
+        // The GJK cast reports a ray that starts on a convex surface; the default cast misses
+        // surfaces within a few centimetres of the origin.
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+                  btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
+    const btVector3& from() const { return from_; }
+    const btVector3& to() const { return to_; }
     bool needsCollision(btBroadphaseProxy*) const override { return true; }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                              bool normalInWorldSpace) override {
         ColliderRec* c = resolve_(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
-        // A ray that starts inside a collider does not see it.
-        if (!c || !accept_(*c) || r.m_hitFraction <= 0) return m_closestHitFraction;
+        if (!c || !accept_(*c)) return m_closestHitFraction;
+        float along = static_cast<float>(r.m_hitFraction) * span_ - kSkin;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() *
                                                r.m_hitNormalLocal;
-        btVector3 p = from_.lerp(to_, r.m_hitFraction);
-        hits.offer(c, static_cast<float>(r.m_hitFraction), fromBt(p), fromBt(n).normalized());
+        if (along < kSkin) {
+            if (depth_(*c, origin_) < -kSkin) return m_closestHitFraction;
+            if (r.m_hitFraction <= 0 || n.length2() < 1e-6f) n = -dir_;
+            along = std::max(along, 0.0f);
+        }
+        hits.offer(c, along, fromBt(origin_ + dir_ * along), fromBt(n).normalized());
         return m_closestHitFraction;
     }
-    HitsByCollider hits;
+    HitsByCollider hits;  // "fraction" here is the distance along the ray
 
   private:
-    btVector3 from_, to_;
+    btVector3 origin_, dir_, from_, to_;
+    float span_;
     Resolve resolve_;
     Accept accept_;
+    Depth depth_;
 };
 
 class SweepGather : public btCollisionWorld::ConvexResultCallback {
@@ -136,6 +164,20 @@ bool prepare(Vec3 origin, Vec3& direction, float& length) {
 
 }  // namespace
 
+btTransform BulletPhysics::worldPoseOf(const ColliderRec& c) const {
+    if (!c.child) return c.object->getWorldTransform();
+    return c.body->body->getWorldTransform() * c.body->frame.inverse() * c.local;
+}
+
+float BulletPhysics::signedDistance(const ColliderRec& c, const btVector3& p) const {
+    const btCollisionShape* shape = c.shape.shape.get();
+    // A triangle mesh is a surface with no inside.
+    if (!shape || !shape->isConvex()) return kInfinity;
+    btGjkEpaSolver2::sResults results;
+    return static_cast<float>(btGjkEpaSolver2::SignedDistance(
+        p, 0, static_cast<const btConvexShape*>(shape), worldPoseOf(c), results));
+}
+
 bool BulletPhysics::accepts(const ColliderRec& c, uint32_t mask, QueryTriggers triggers) const {
     if ((mask & layerBit(c.layer)) == 0) return false;
     return triggers == QueryTriggers::Collide || !c.trigger;
@@ -164,14 +206,15 @@ std::vector<RaycastHit> BulletPhysics::raycastAll(Vec3 origin, Vec3 direction, f
                                                   uint32_t layerMask, QueryTriggers triggers) {
     if (!prepare(origin, direction, maxDistance)) return {};
     syncForQuery();
-    btVector3 from = toBt(origin), to = toBt(origin + direction * maxDistance);
     RayGather cb(
-        from, to, [this](const btCollisionObject* o, int i) { return colliderOf(o, i); },
-        [&](const ColliderRec& c) { return accepts(c, layerMask, triggers); });
-    world_->world.rayTest(from, to, cb);
+        origin, direction, maxDistance,
+        [this](const btCollisionObject* o, int i) { return colliderOf(o, i); },
+        [&](const ColliderRec& c) { return accepts(c, layerMask, triggers); },
+        [this](const ColliderRec& c, const btVector3& p) { return signedDistance(c, p); });
+    world_->world.rayTest(cb.from(), cb.to(), cb);
     std::vector<std::pair<uint64_t, RaycastHit>> hits;
     for (auto& [c, b] : cb.hits.all())
-        hits.emplace_back(c->serial, toHit(*c, b.point, b.normal, b.fraction * maxDistance));
+        hits.emplace_back(c->serial, toHit(*c, b.point, b.normal, b.fraction));
     sortHits(hits);
     std::vector<RaycastHit> out;
     for (auto& h : hits) out.push_back(h.second);
@@ -191,23 +234,17 @@ std::optional<RaycastHit> BulletPhysics::raycast(const Collider& only, Vec3 orig
     syncForQuery();
     auto* rec = static_cast<ColliderRec*>(simState(const_cast<Collider&>(only)).backend);
     if (!rec || !rec->inPlace || !rec->shape.shape) return std::nullopt;
-    const btCollisionObject* object = rec->object.get();
-    btTransform pose;
-    if (rec->child) {
-        object = rec->body->body.get();
-        pose = rec->body->body->getWorldTransform() * rec->body->frame.inverse() * rec->local;
-    } else {
-        pose = object->getWorldTransform();
-    }
-    btVector3 from = toBt(origin), to = toBt(origin + direction * maxDistance);
+    const btCollisionObject* object = rec->child ? rec->body->body.get() : rec->object.get();
+    btTransform pose = worldPoseOf(*rec);
     RayGather cb(
-        from, to, [rec](const btCollisionObject*, int) { return rec; },
-        [](const ColliderRec&) { return true; });
-    btTransform fromT(btQuaternion::getIdentity(), from), toT(btQuaternion::getIdentity(), to);
+        origin, direction, maxDistance, [rec](const btCollisionObject*, int) { return rec; },
+        [](const ColliderRec&) { return true; },
+        [this](const ColliderRec& c, const btVector3& p) { return signedDistance(c, p); });
+    btTransform fromT(btQuaternion::getIdentity(), cb.from());
+    btTransform toT(btQuaternion::getIdentity(), cb.to());
     btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(object),
                                     rec->shape.shape.get(), pose, cb);
-    for (auto& [c, b] : cb.hits.all())
-        return toHit(*c, b.point, b.normal, b.fraction * maxDistance);
+    for (auto& [c, b] : cb.hits.all()) return toHit(*c, b.point, b.normal, b.fraction);
     return std::nullopt;
 }
 
