@@ -3,6 +3,7 @@
 #include "app/Autoplay.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "characters/Log.h"
@@ -124,6 +125,13 @@ void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {
     }
     std::optional<Vec3> target = chooseTarget(engine, player);
     Vec3 me = player.transform().position();
+    if (engine.time().frameCount % 60 == 0) {
+        static const char* names[] = {"none", "tree", "log", "house"};
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", me.x, me.y, me.z);
+        engine.trace().event("bot", {{"goal", names[static_cast<int>(goal_)]}, {"pos", RawJson{buf}},
+                                     {"logs", player.logindex}});
+    }
     if (!target) {
         release(engine);
         return;

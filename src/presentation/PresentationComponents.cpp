@@ -5,6 +5,7 @@
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/Camera_Movement.h"
+#include "presentation/EndPanelGate.h"
 #include "presentation/Setting.h"
 #include "presentation/infinityTut.h"
 
@@ -16,6 +17,7 @@ void registerPresentationComponents(ComponentRegistry& registry) {
     registry.add<Setting>("Setting");
     registry.add<infinityTut>("infinityTut");
     registry.add<Camera_Movement>("Camera_Movement");
+    registry.add<EndPanelGate>("EndPanelGate");
 }
 
 }  // namespace hewn

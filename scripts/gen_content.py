@@ -1,0 +1,532 @@
+#!/usr/bin/env python3
+"""Writes Hewn's content under assets/: the game scene, object templates and the twelve levels.
+
+The files are committed; run this again after changing a layout or a tuning value here:
+    python3 scripts/gen_content.py
+The game never runs this script; `hewn validate` checks what it writes.
+"""
+import json
+import math
+import os
+import random
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+# Characters' colours: distinct for colour-blind players; the player is blue.
+COLOURS = {
+    "blue": [0.20, 0.45, 0.95, 1], "orange": [0.98, 0.55, 0.12, 1], "yellow": [0.98, 0.84, 0.15, 1],
+    "purple": [0.58, 0.32, 0.85, 1], "teal": [0.10, 0.70, 0.65, 1], "pink": [0.95, 0.40, 0.70, 1],
+}
+RIVAL_COLOURS = ["orange", "yellow", "purple", "teal", "pink"]
+MATERIAL_OF = {"blue": "materials/Blue", "orange": "materials/Orange", "yellow": "materials/Yellow",
+               "purple": "materials/Purple", "teal": "materials/Teal", "pink": "materials/Pink"}
+
+LAYER_CHARACTER = 2   # ignored by the default ray mask: the ground probe never sees a body
+LAYER_STAIRS = 10
+LAYER_FADE = 11       # walls and roofs the follow camera fades
+
+PLAYER_HOUSE = (0.0, -9.0)
+PLAYER_START = (0.0, -4.5)
+
+
+def ref(i):
+    return {"ref": i}
+
+
+def write(rel, doc):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+def obj(name, pos=None, rot=None, scale=None, comps=None, children=None, oid=None, layer=None,
+        active=None):
+    o = {"name": name}
+    if oid:
+        o["id"] = oid
+    if pos is not None:
+        o["position"] = list(pos)
+    if rot is not None:
+        o["rotation"] = list(rot)
+    if scale is not None:
+        o["scale"] = list(scale)
+    if layer is not None:
+        o["layer"] = layer
+    if active is not None:
+        o["active"] = active
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(m, mat, shadows=True):
+    return {"type": "MeshRenderer", "mesh": m, "materials": [mat], "castShadows": shadows}
+
+
+def box(size, center=(0, 0, 0), trigger=False):
+    c = {"type": "BoxCollider", "size": list(size), "center": list(center)}
+    if trigger:
+        c["isTrigger"] = True
+    return c
+
+
+# ---------------------------------------------------------------- templates
+
+def log_template():
+    # One log: solid for the physics, a pickup trigger that characters touch.
+    return {"object": obj("Log", comps=[
+        {"type": "Rigidbody", "mass": 0.3},
+        box((0.5, 0.2, 0.2)),
+        {"type": "SphereCollider", "radius": 0.45, "isTrigger": True},
+        {"type": "Log"},
+    ], children=[obj("Model", rot=(0, 90, 0), scale=(0.5, 0.5, 0.5),
+                     comps=[mesh("models/Log", "materials/Baked")])])}
+
+
+def cutlog_template():
+    # What one strike releases: two logs.
+    return {"object": obj("Cutlog", children=[
+        {"template": "templates/Log", "name": "Log", "position": [-0.2, 0.2, 0]},
+        {"template": "templates/Log", "name": "Log", "position": [0.2, 0.45, 0]},
+    ])}
+
+
+def tree_template(blocks, crown_scale, block_scale):
+    """A stack of blocks that settle under physics; the crown rides on the top block."""
+    h = 0.6 * block_scale
+    children = []
+    tree_ids = []
+    for i in range(blocks):
+        bid = "b%d" % i
+        tree_ids.append(ref(bid))
+        piece_children = [obj("Model", pos=(0, -2.82, 0), scale=(block_scale, block_scale * 1.2, block_scale),
+                              comps=[mesh("models/TreeBlock", "materials/Baked")])]
+        if i == blocks - 1:
+            piece_children.append(obj("Crown", oid="crown", pos=(0, -1.85, 0),
+                                      scale=(crown_scale, crown_scale, crown_scale),
+                                      comps=[mesh("models/Crown", "materials/Baked")]))
+        piece = obj("Piece%d" % i, pos=(0, 2.82, 0), comps=[
+            {"type": "Rigidbody", "mass": 2, "isKinematic": True, "constraints": 122},
+            box((0.7 * block_scale, h, 0.7 * block_scale), center=(0, -2.82, 0)),
+        ], children=piece_children)
+        # Blocks are listed bottom first: hits take the lowest and the rest settle.
+        children.append(obj("Block%d" % i, oid=bid, pos=(0, h / 2 + i * h - 2.82, 0), children=[piece]))
+    trunk = obj("Trunk", oid="trunk", comps=[
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "constraints": 126}],
+        children=children)
+    orb = obj("Orb", pos=(0, 1.0, 0), comps=[
+        box((1.6, 2.0, 1.6), trigger=True),
+        {"type": "Attackorb", "tree": list(reversed(tree_ids))[::-1], "parent": ref("trunk"),
+         "top": ref("crown"), "externalcollider": ref("outer")},
+    ])
+    outer = obj("Outer", oid="outer", pos=(0, 1.0, 0), comps=[box((0.6, 2.0, 0.6))])
+    stump = obj("Stump", comps=[mesh("models/Stump", "materials/Baked")], scale=(block_scale, 1, block_scale))
+    return {"object": obj("Tree", children=[orb, trunk, outer, stump])}
+
+
+def coin_template():
+    # A UI coin that flies between the counter and the cards or the reward label.
+    return {"object": obj("Coin", comps=[
+        {"type": "RectTransform", "sizeDelta": [80, 80]},
+        {"type": "Image", "sprite": "coin", "color": [1, 0.85, 0.25, 1], "raycastTarget": False},
+    ])}
+
+
+def character_parts():
+    # The stack grows upward along the anchor's X, rows of ten step back along its Z.
+    return [obj("LogAnchor", oid="anchor", pos=(0, 0.75, -0.42), rot=(0, 0, 90))]
+
+
+def character_look(colour):
+    """Figure, animator and the strike relay live on the character's own object."""
+    return [
+        {"type": "Figure", "color": COLOURS[colour]},
+        {"type": "Animator", "controller": "animators/Character"},
+        {"type": "Checknoofhit", "_player": ref("self")},
+    ]
+
+
+def character_shared(colour, house_ref):
+    return {
+        "loginitpoint": ref("anchor"), "yvalue": 0.2, "zvalue": -0.22, "cutlog": "templates/Cutlog",
+        "textcolor": COLOURS[colour], "ishaptic": False, "_col": MATERIAL_OF[colour],
+        "_timetobuild": 0.3, "_newhouse": house_ref, "isfall": True,
+    }
+
+
+def rival_template():
+    parts = character_parts()
+    comps = character_look("orange") + [
+        {"type": "Rigidbody", "mass": 1, "constraints": 112},
+        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0], "friction": 0},
+        {"type": "NavMeshAgent", "speed": 4.2, "acceleration": 20, "angularSpeed": 540,
+         "stoppingDistance": 0.6, "radius": 0.4, "height": 1.8},
+        dict({"type": "AiPlayer", "id": "self", "anim": ref("rival"), "threshhold": 1.6,
+              "floorthreshhold": 2.5}, **character_shared("orange", None)),
+        {"type": "StepClimber"},
+    ]
+    del comps[6]["_newhouse"]
+    return {"object": obj("Rival", oid="rival", layer=LAYER_CHARACTER, comps=comps, children=parts)}
+
+
+def house_tiles(tiles, cols, size=0.62):
+    """Tile grid of a house: rows of `cols`, storeys of cols*cols tiles, bottom up."""
+    out = []
+    per_storey = cols * cols
+    for i in range(tiles):
+        storey, k = divmod(i, per_storey)
+        r, c = divmod(k, cols)
+        x = (c - (cols - 1) / 2) * size
+        z = (r - (cols - 1) / 2) * size
+        out.append((x, 0.16 + storey * 0.34, z))
+    return out
+
+
+def newhouse_object(oid, name, pos, tiles, cols, placeholder_storeys, prefix):
+    size = 0.62
+    tile_objs = []
+    tile_refs = []
+    for i, (x, y, z) in enumerate(house_tiles(tiles, cols, size)):
+        tid = "%s_t%d" % (prefix, i)
+        tile_refs.append(ref(tid))
+        tile_objs.append(obj("Tile%d" % i, oid=tid, pos=(x, y, z), scale=(size * 0.96, 0.32, size * 0.96),
+                             active=False, comps=[mesh("models/Tile", "materials/Tile")]))
+    width = cols * size
+    storeys = math.ceil(tiles / (cols * cols))
+    ghost = obj("Placeholder", pos=(0, storeys * 0.17, 0), scale=(width, storeys * 0.34, width),
+                comps=[mesh("models/Placeholder", "materials/Placeholder", shadows=False)])
+    return obj(name, oid=oid, pos=pos, comps=[
+        box((width + 1.6, 2.0, width + 1.6), center=(0, 1.0, 0), trigger=True),
+        {"type": "Newhouse", "floor": tile_refs, "multiplie": 5, "Aipos": ref(prefix + "_aipos"),
+         "mat1": "Standard"},
+    ], children=[ghost, obj("Tiles", children=tile_objs),
+                 obj("Aipos", oid=prefix + "_aipos", pos=(0, 0, width / 2 + 0.4)),
+                 obj("Pad", pos=(0, 0.01, 0), scale=(width + 1.6, 0.02, width + 1.6),
+                     comps=[mesh("box", "materials/Sand", shadows=False)])])
+
+
+# ---------------------------------------------------------------- levels
+
+# (rivals, tiles per house, time, trees kinds, walls, stairs/raised ground)
+LEVELS = [
+    dict(rivals=2, tiles=100, time=90, walls=0, raised=False, seed=1),
+    dict(rivals=2, tiles=110, time=90, walls=1, raised=False, seed=2),
+    dict(rivals=3, tiles=120, time=90, walls=1, raised=False, seed=3),
+    dict(rivals=3, tiles=125, time=100, walls=2, raised=False, seed=4),
+    dict(rivals=3, tiles=135, time=100, walls=2, raised=True, seed=5),
+    dict(rivals=4, tiles=140, time=100, walls=2, raised=True, seed=6),
+    dict(rivals=4, tiles=150, time=110, walls=3, raised=True, seed=7),
+    dict(rivals=4, tiles=160, time=110, walls=3, raised=True, seed=8),
+    dict(rivals=5, tiles=160, time=110, walls=3, raised=True, seed=9),
+    dict(rivals=5, tiles=170, time=120, walls=4, raised=True, seed=10),
+    dict(rivals=5, tiles=180, time=120, walls=4, raised=True, seed=11),
+    dict(rivals=5, tiles=190, time=60, walls=2, raised=True, seed=12),
+]
+PLAYER_TILES = 150
+
+
+def rival_house_spots(n):
+    # Around the edge of the field, away from the player's house at the south.
+    spots = [(-11, 2), (11, 2), (-11, 13), (11, 13), (0, 19)]
+    return spots[:n]
+
+
+def level(index, spec):
+    rnd = random.Random(spec["seed"])
+    prefix = "L%02d" % (index + 1)
+    children = []
+    # Rival houses and rivals.
+    houses = []
+    for r, (hx, hz) in enumerate(rival_house_spots(spec["rivals"])):
+        hid = "house%d" % r
+        cols = 5 if spec["tiles"] <= 125 else 6
+        houses.append(newhouse_object(hid, "House%d" % (r + 1), (hx, 0, hz), spec["tiles"], cols, 1, "h%d" % r))
+        colour = RIVAL_COLOURS[r]
+        start = (hx * 0.6, 0, hz * 0.6 if hz > 0 else 0)
+        children.append({"template": "templates/Rival", "name": "Rival%d" % (r + 1), "position": list(start),
+                         "set": {"AiPlayer": {"_newhouse": ref(hid), "textcolor": COLOURS[colour],
+                                              "_col": MATERIAL_OF[colour]},
+                                 "Figure": {"color": COLOURS[colour]}}})
+    children = houses + children
+    # Planting positions: a loose grid with jitter, clear of houses and the start.
+    spots = []
+    for gx in range(-8, 9, 4):
+        for gz in range(-2, 19, 4):
+            x = gx + rnd.uniform(-1.2, 1.2)
+            z = gz + rnd.uniform(-1.2, 1.2)
+            if abs(x - PLAYER_START[0]) < 3 and abs(z - PLAYER_START[1]) < 3:
+                continue
+            spots.append((x, z))
+    rnd.shuffle(spots)
+    spots = spots[:max(14, 22 - spec["rivals"])]
+    # A few positions without children can take more than one tree over the match.
+    pos_objs = []
+    for k, (x, z) in enumerate(spots):
+        kids = [obj("Used")] if k % 4 else None
+        pos_objs.append(obj("Spot%d" % k, oid="spot%d" % k, pos=(x, 0, z), children=kids))
+    kinds = ["templates/TreeA", "templates/TreeB", "templates/TreeC"]
+    children.append(obj("Trees", comps=[{"type": "Treemanager", "_alltree": kinds,
+                                         "treepos": [ref("spot%d" % k) for k in range(len(pos_objs))]}],
+                        children=pos_objs))
+    # Walls on the fade layer: the camera sees through them.
+    for w in range(spec["walls"]):
+        x = rnd.choice([-5.5, 5.5, -2.5, 2.5])
+        z = 4 + w * 4 + rnd.uniform(-0.5, 0.5)
+        length = rnd.uniform(3, 5)
+        children.append(obj("Wall%d" % (w + 1), pos=(x, 1.2, z), scale=(length, 2.4, 0.4), layer=LAYER_FADE,
+                            comps=[box((1, 1, 1)), mesh("box", "materials/Wall")]))
+    if spec["raised"]:
+        # A raised terrace at the north with a flight of stairs up to it.
+        children.append(obj("Terrace", pos=(0, 0.4, 21), scale=(10, 0.8, 5),
+                            comps=[box((1, 1, 1)), mesh("box", "materials/Sand")]))
+        children.append(obj("Stairs", pos=(0, 0, 17.6), comps=[
+            {"type": "Stairs", "initpoint": ref("stairbase"), "yoffset": 0.16, "zoofset": 0.35,
+             "stair": ref("stepmodel"), "noofstair": 5}], children=[
+            obj("Base", oid="stairbase"),
+            obj("Step", oid="stepmodel", layer=LAYER_STAIRS, scale=(3, 0.16, 0.35), active=False,
+                comps=[box((1, 1, 1)), mesh("box", "materials/Sand")])]))
+    # Stuck zones in the corners where characters can wedge against walls.
+    children.append(obj("StuckZone", pos=(0, 0.5, 23.5), comps=[box((30, 1, 1), trigger=True),
+                                                                {"type": "playerstuck"}]))
+    children.append(obj("Navmesh", comps=[{"type": "buildnavemesh"}]))
+    return {"object": obj("Level%02d" % (index + 1), children=children)}
+
+
+# ---------------------------------------------------------------- the game scene
+
+def rect(anchor, pos, size, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def text(s, size=56, align="MiddleCenter", colour=(1, 1, 1, 1)):
+    return {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": list(colour),
+            "outlineColor": [0.1, 0.12, 0.2, 0.9], "outlineWidth": 0.18, "raycastTarget": False}
+
+
+def image(sprite="panel", colour=(1, 1, 1, 1), raycast=False, **extra):
+    d = {"type": "Image", "sprite": sprite, "color": list(colour), "raycastTarget": raycast}
+    d.update(extra)
+    return d
+
+
+def button(targets, calls):
+    return {"type": "Button", "onClickTargets": [ref(t) for t in targets], "onClickCalls": calls}
+
+
+def ui(name, anchor, pos, size, comps=(), children=None, oid=None, active=None, pivot=(0.5, 0.5)):
+    return obj(name, oid=oid, active=active, comps=[rect(anchor, pos, size, pivot)] + list(comps),
+               children=children)
+
+
+def scoreboard_rows():
+    rows, labels, anchors = [], [], []
+    for r in range(6):
+        rid = "row%d" % r
+        rows.append(ui("Row%d" % (r + 1), (0, 1), (30, -260 - r * 78), (420, 68), pivot=(0, 1), oid="rowanchor%d" % r,
+                       children=[ui("Plate", (0.5, 0.5), (0, 0), (420, 68),
+                                    comps=[image("rounded", (0.2, 0.45, 0.95, 0.85))]),
+                                 ui("Label", (0.5, 0.5), (10, 0), (400, 68), oid=rid,
+                                    comps=[text("", 40, "MiddleLeft")])]))
+        labels.append(ref(rid))
+        anchors.append(ref("rowanchor%d" % r))
+    return rows, labels, anchors
+
+
+def card(name, oid, icon_colour, label_id, level_id, target_op):
+    return ui(name, (0.5, 0), (-250 if name == "Income" else 250, 330), (420, 360), oid=oid, comps=[
+        image("button", (1, 1, 1, 1), raycast=True),
+        button(["cards"], ["ButtonManager." + target_op])], children=[
+        ui("Icon", (0.5, 0.5), (0, 60), (150, 150), comps=[image("coin" if name == "Income" else "circle",
+                                                                   icon_colour)]),
+        ui("Title", (0.5, 0.5), (0, 150), (400, 60), comps=[text(name.upper(), 42, colour=(0.25, 0.25, 0.35, 1))]),
+        ui("Level", (0.5, 0.5), (0, -50), (400, 60), oid=level_id, comps=[text("LVL 1", 44)]),
+        ui("Price", (0.5, 0.5), (0, -120), (400, 70), oid=label_id, comps=[text("$100", 56,
+                                                                             colour=(1, 0.9, 0.3, 1))]),
+    ])
+
+
+def game_scene():
+    rows, row_labels, row_anchors = scoreboard_rows()
+    canvas_children = [
+        ui("Gameplay", (0.5, 0.5), (0, 0), (1080, 1920), oid="gameplay", comps=[{"type": "CanvasGroup", "alpha": 0}],
+           children=[
+               ui("LevelCaption", (0, 1), (40, -60), (360, 90), pivot=(0, 1), oid="levelno",
+                  comps=[text("LEVEL 1", 58, "MiddleLeft")]),
+               ui("Clock", (0.5, 1), (0, -40), (190, 190), pivot=(0.5, 1), children=[
+                   ui("Back", (0.5, 0.5), (0, 0), (190, 190), comps=[image("circle", (0.1, 0.12, 0.2, 0.55))]),
+                   ui("Dial", (0.5, 0.5), (0, 0), (190, 190), oid="dial",
+                      comps=[image("dial", (1, 0.85, 0.3, 1), fillMethod="radial", fillAmount=1)]),
+                   ui("Time", (0.5, 0.5), (0, 0), (190, 90), oid="clocktext", comps=[text("01:30", 50)])]),
+               ui("Coins", (1, 1), (-40, -60), (300, 90), pivot=(1, 1), children=[
+                   ui("Icon", (0, 0.5), (40, 0), (80, 80), oid="coinicon", comps=[image("coin", (1, 0.85, 0.25, 1))]),
+                   ui("Balance", (0.5, 0.5), (40, 0), (200, 90), oid="balance",
+                      comps=[text("0", 56, "MiddleRight")])]),
+               ui("Scoreboard", (0, 1), (0, 0), (10, 10), pivot=(0, 1), children=rows),
+           ]),
+        ui("Settings", (1, 1), (-40, -170), (110, 110), pivot=(1, 1), comps=[
+            image("gear", (1, 1, 1, 0.95), raycast=True), button(["manager"], ["Setting.Showpanel"])]),
+        ui("SettingsPanel", (0.5, 0.5), (0, 0), (820, 900), oid="settingspanel", active=False, comps=[
+            image("panel", (0.12, 0.14, 0.24, 0.95), raycast=True)], children=[
+            ui("Title", (0.5, 1), (0, -90), (700, 100), comps=[text("SETTINGS", 64)]),
+            ui("NewHouses", (0.5, 0.5), (0, 150), (640, 110), oid="newhousetoggle", comps=[
+                image("rounded", (0.3, 0.6, 0.4, 1), raycast=True),
+                {"type": "Toggle", "onValueChangedTargets": [ref("manager")], "onValueChangedCalls": ["Setting._newhouse"]}],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (600, 100), comps=[text("New houses", 46)])]),
+            ui("Textures", (0.5, 0.5), (0, 0), (640, 110), oid="texturetoggle", comps=[
+                image("rounded", (0.3, 0.6, 0.4, 1), raycast=True),
+                {"type": "Toggle", "onValueChangedTargets": [ref("manager")], "onValueChangedCalls": ["Setting.istexture"]}],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (600, 100), comps=[text("Own tile looks", 46)])]),
+            ui("Outline", (0.5, 0.5), (0, -150), (640, 110), comps=[
+                image("rounded", (0.3, 0.6, 0.4, 1), raycast=True),
+                {"type": "Toggle", "onValueChangedTargets": [ref("manager")], "onValueChangedCalls": ["Setting.Setoutline"]}],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (600, 100), comps=[text("Outlines", 46)])]),
+            ui("Close", (0.5, 0), (0, 110), (400, 120), comps=[
+                image("button", (0.95, 0.55, 0.2, 1), raycast=True), button(["manager"], ["Setting.hidepanel"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (380, 110), comps=[text("CLOSE", 52)])]),
+        ]),
+        ui("Cards", (0.5, 0), (0, 0), (1080, 700), pivot=(0.5, 0), oid="cards",
+           comps=[{"type": "CanvasGroup"}, {"type": "ButtonManager", "income": ref("income"),
+                                             "cutting": ref("cutting"), "incomelabel": ref("incomeprice"),
+                                             "incomelevel": ref("incomelvl"), "cuttinglabel": ref("cuttingprice"),
+                                             "cuttinglevel": ref("cuttinglvl"), "canvasGroup": ref("cards")}],
+           children=[card("Income", "income", (1, 0.85, 0.25, 1), "incomeprice", "incomelvl", "Upgradeprice"),
+                     card("Cutting", "cutting", (0.6, 0.4, 0.25, 1), "cuttingprice", "cuttinglvl", "UpgradeCutting"),
+                     ui("Gems2", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent2")]),
+        ui("Tutorial", (0.5, 0.5), (0, -120), (900, 500), oid="tut", active=False, children=[
+            ui("Hint", (0.5, 0.5), (0, 180), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", 50)]),
+            ui("Hand", (0.5, 0.5), (0, -40), (130, 130), oid="hand", comps=[
+                image("hand", (1, 1, 1, 1)), {"type": "infinityTut", "speed": 2.2, "xScale": 3, "yScale": 1,
+                                              "tr": ref("handtrail")}],
+               children=[obj("Trail", oid="handtrail", comps=[
+                   {"type": "TrailRenderer", "time": 0.45, "startWidth": 26, "endWidth": 2,
+                    "startColor": [1, 1, 1, 0.8], "endColor": [1, 1, 1, 0], "emitting": False}])]),
+        ]),
+        ui("Joystick", (0.5, 0.5), (0, 0), (1080, 1920), comps=[
+            {"type": "Joystick", "background": ref("joyring"), "handle": ref("joyknob"), "handleRange": 1,
+             "deadZone": 0, "hideWhenReleased": True}], children=[
+            ui("Ring", (0.5, 0.5), (0, 0), (300, 300), oid="joyring", comps=[image("ring", (1, 1, 1, 0.45))]),
+            ui("Knob", (0.5, 0.5), (0, 0), (130, 130), oid="joyknob", comps=[image("knob", (1, 1, 1, 0.8))])]),
+        ui("Gems", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent"),
+        ui("WinPanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="winpanel", active=False, comps=[
+            image("panel", (0.05, 0.07, 0.15, 0.6), raycast=True)], children=[
+            ui("Headline", (0.5, 0.5), (0, 380), (1000, 200), comps=[text("YOU WIN!", 120, colour=(1, 0.9, 0.3, 1))]),
+            ui("Next", (0.5, 0.5), (0, -450), (560, 170), comps=[
+                image("button", (0.3, 0.75, 0.35, 1), raycast=True), button(["manager"], ["Gamemanager.Reload"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("NEXT", 72)])])]),
+        ui("LosePanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="loosepanel", active=False, comps=[
+            image("panel", (0.05, 0.07, 0.15, 0.6), raycast=True),
+            {"type": "EndPanelGate", "claim": ref("claim"), "continueControl": ref("continue"),
+             "coinsInFlight": ref("gemparent")}], children=[
+            ui("Headline", (0.5, 0.5), (0, 420), (1000, 200), comps=[text("SO CLOSE!", 110)]),
+            ui("Reward", (0.5, 0.5), (0, 120), (600, 160), oid="coinvalue", children=[
+                ui("Icon", (0.5, 0.5), (-140, 0), (120, 120), comps=[image("coin", (1, 0.85, 0.25, 1))]),
+                ui("Amount", (0.5, 0.5), (60, 0), (360, 150), comps=[text("+40", 96, "MiddleLeft",
+                                                                           (1, 0.9, 0.3, 1))])]),
+            ui("Claim", (0.5, 0.5), (0, -330), (560, 170), oid="claim", comps=[
+                image("button", (1, 0.7, 0.2, 1), raycast=True),
+                button(["manager", "loosepanel"], ["Gamemanager.spawnDiamond", "EndPanelGate.claimed"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("CLAIM", 72)])]),
+            ui("Continue", (0.5, 0.5), (0, -540), (560, 150), oid="continue", active=False, comps=[
+                image("button", (0.3, 0.75, 0.35, 1), raycast=True), button(["manager"], ["Gamemanager.Reload"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("CONTINUE", 60)])])]),
+    ]
+    canvas = obj("Canvas", oid="canvas", comps=[
+        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+        {"type": "UiRaycaster"}], children=canvas_children)
+
+    grounds = []
+    for i in range(12):
+        grounds.append(obj("Ground%02d" % (i + 1), oid="ground%d" % i, active=False, pos=(0, -0.5, 6),
+                           scale=(34, 1, 40), comps=[box((1, 1, 1)), mesh("box", "materials/Grass", shadows=False)]))
+    levels = ["levels/Level%02d" % (i + 1) for i in range(12)]
+
+    player_house = newhouse_object("playerhouse", "PlayerHouse", (PLAYER_HOUSE[0], 0, PLAYER_HOUSE[1]),
+                                   PLAYER_TILES, 6, 1, "ph")
+    player = obj("Player", oid="player", pos=(PLAYER_START[0], 0, PLAYER_START[1]), layer=LAYER_CHARACTER,
+                 comps=character_look("blue") + [
+        {"type": "Rigidbody", "mass": 1, "constraints": 112},
+        {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0], "friction": 0},
+        dict({"type": "PlayerMovement", "id": "self", "_player": ref("player"), "rotatespeed": 12,
+              "forwardspeed": 5.5, "_Anim": ref("player"), "raypoint": ref("raypoint"),
+              "camerapoint": ref("camerapoint"), "_effect": ref("steps")},
+             **character_shared("blue", ref("playerhouse"))),
+        {"type": "StepClimber"},
+    ], children=character_parts() + [
+        obj("RayPoint", oid="raypoint", pos=(0, 0.6, 0.7)),
+        obj("CameraPoint", oid="camerapoint", pos=(0, 1, 0)),
+        obj("Steps", oid="steps", comps=[{"type": "ParticleEffect", "kind": "splash", "playOnAwake": False,
+                                          "count": 6}]),
+    ])
+    scene = {"name": "Game", "objects": [
+        obj("Services", comps=[{"type": "advert"}, {"type": "analytics"}]),
+        obj("Main Camera", oid="camera", pos=(0, 22, -26), rot=(48, 0, 0), comps=[
+            {"type": "Camera", "fieldOfView": 60, "mainCamera": True, "backgroundColor": [0.55, 0.8, 0.97, 1],
+             "farClipPlane": 200},
+            {"type": "CameraMovement", "enabled": False, "Character": ref("player"), "followSpeed": 6,
+             "fadeoffset": 1}]),
+        obj("CameraPlayPose", oid="camerapos", pos=(0, 12.5, -15.5), rot=(52, 0, 0)),
+        obj("Sun", rot=(50, -35, 0), comps=[{"type": "Light", "color": [1, 0.96, 0.88, 1], "intensity": 1.1,
+                                              "ambientSky": [0.55, 0.65, 0.8, 1], "ambientGround": [0.35, 0.38, 0.3, 1],
+                                              "shadows": True, "shadowStrength": 0.6, "shadowSoftness": 1.5,
+                                              "shadowDistance": 50}]),
+        obj("Navigation", oid="surface", comps=[{"type": "NavMeshSurface", "agentRadius": 0.45, "agentHeight": 1.8,
+                                                 "agentClimb": 0.3, "agentSlope": 40, "cellSize": 0.3}]),
+        obj("Field", pos=(0, -0.5, 6), scale=(60, 1, 70), comps=[mesh("box", "materials/Grass", shadows=False)]),
+        player_house,
+        player,
+        obj("Confetti", oid="confetti", active=False, pos=(0, 4, -4), comps=[
+            {"type": "ParticleEffect", "kind": "confetti", "playOnAwake": True,
+             "colors": [COLOURS[c] for c in COLOURS]}]),
+        obj("Manager", oid="manager", comps=[
+            {"type": "UiEventSystem"},
+            {"type": "Gamemanager", "winpanel": ref("winpanel"), "loosepanel": ref("loosepanel"),
+             "_allcharcter": [ref("player")], "_clocktext": ref("clocktext"), "_clockimage": ref("dial"),
+             "_allnames": row_labels, "namespos": row_anchors, "CONFETTI": ref("confetti"),
+             "_gemparent": ref("gemparent"), "Gemprefab": "templates/Coin", "Gemcollector": ref("coinicon"),
+             "_gemscount": [ref("balance")], "_gameplay": ref("gameplay"), "coinvalue": ref("coinvalue"),
+             "leveltime": [float(l["time"]) for l in LEVELS], "ground": [ref("ground%d" % i) for i in range(12)],
+             "Levelno": ref("levelno"), "levelno": -1, "tut": ref("tut"), "_gemparent2": ref("gemparent2"),
+             "camerapos": ref("camerapos"), "cards": ref("cards"), "_Levelname": levels,
+             "m_Raycaster": ref("canvas"), "buttonmanager": ref("cards"), "_surface": ref("surface")},
+            {"type": "Setting", "id": "settings", "panel": ref("settingspanel"),
+             "newhousetoggle": ref("newhousetoggle"), "texturetoggle": ref("texturetoggle")},
+        ]),
+        canvas,
+    ] + grounds}
+    return scene
+
+
+NAMES = [
+    "Ava Stone", "Ben Carter", "Chloe", "Diego Alvarez", "Emma Lee", "Felix", "Grace Kim", "Hugo",
+    "Isla Brown", "Jack Wood", "Kai", "Luna Park", "Mason Reed", "Nora", "Oscar Hill", "Piper Lane",
+    "Quinn", "Ruby Fox", "Sam Ortiz", "Tara", "Umar Khan", "Vera", "Will Hart", "Xena Moss", "Yuki Sato",
+    "Zane", "Aria Cole", "Bodhi", "Cora Gray", "Dax", "Elsa Nord", "Finn Shaw", "Gia", "Hana Mori",
+    "Ivan Petrov", "Jade", "Kira Bell", "Leo Marsh", "Maya Ray", "Nico", "Olive Dunn", "Paz", "Rafa Cruz",
+    "Sara Lind", "Theo", "Uma Rao", "Vik", "Wren Ash", "Yara Haddad", "Zoe Quinn", "Arlo", "Bea Hunt",
+    "Cyrus", "Dina Sol", "Eli Frost", "Faye", "Gus Baker", "Hope Rivers", "Iker", "Juno West",
+    "Mo Salah Jr", "Lea van Dijk",
+]
+
+
+def main():
+    write("templates/Log.json", log_template())
+    write("templates/Cutlog.json", cutlog_template())
+    write("templates/TreeA.json", tree_template(3, 1.0, 1.0))
+    write("templates/TreeB.json", tree_template(4, 1.15, 1.0))
+    write("templates/TreeC.json", tree_template(5, 1.3, 1.1))
+    write("templates/Coin.json", coin_template())
+    write("templates/Rival.json", rival_template())
+    for i, spec in enumerate(LEVELS):
+        write("levels/Level%02d.json" % (i + 1), level(i, spec))
+    write("scenes/Game.json", game_scene())
+    write("Texts/NamesList.json", {"names": NAMES})
+    write("build.json", {"scenes": ["scenes/Game", "scenes/Empty"]})
+
+
+if __name__ == "__main__":
+    main()
