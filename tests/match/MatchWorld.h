@@ -16,6 +16,7 @@
 #include "match/AiNames.h"
 #include "match/Gamemanager.h"
 #include "match/MatchComponents.h"
+#include "platform/AdNetwork.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Haptics.h"
@@ -29,6 +30,7 @@
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/PresentationComponents.h"
+#include "services/ServicesComponents.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {
@@ -53,6 +55,7 @@ struct MatchOptions {
     int levels = 3;
     int screenW = 1080, screenH = 1920;
     std::string names = R"({"names": ["Mary Ann", "Bob", "Kim Lee Park"]})";
+    bool ads = false;  // the advertising controller on the threaded ad network stand-in
 };
 
 class MatchWorld {
@@ -72,6 +75,11 @@ class MatchWorld {
                       "children": [{"name": "Face"}]}})");
         dir.write("assets/Texts/NamesList.json", opt.names);
         dir.write("assets/build.json", R"({"scenes": ["scenes/Match"]})");
+        dir.write("assets/config/ads.json", R"({
+          "bannerId_ios": "b", "interstitialId_ios": "i", "rewardedId_ios": "r",
+          "bannerId_android": "b", "interstitialId_android": "i", "rewardedId_android": "r",
+          "rewardedIndex": 0, "timer": 0, "maxTimer": 0,
+          "testDeviceId": "0123456789ABCDEF0123456789ABCDEF"})");
     }
     ~MatchWorld() { AINamesGenerator::AiNames::unload(); }
 
@@ -84,6 +92,7 @@ class MatchWorld {
         registerMatchComponents(*reg);
         registerCharactersComponents(*reg);
         registerPresentationComponents(*reg);
+        registerServicesComponents(*reg);
         reg->add<RivalProbe>("RivalProbe");
         engine = makeEngine(reg, dir.path / "assets");
         engine->setScreen(opt.screenW, opt.screenH, 401);
@@ -94,6 +103,7 @@ class MatchWorld {
         addInput(*engine);
         addHaptics(*engine);
         addUi(*engine);
+        if (opt.ads) addAdNetwork(*engine);
         if (beforeLoad) beforeLoad(*engine);
         engine->loadSceneNow("scenes/Match");
         return *engine;
@@ -203,6 +213,7 @@ class MatchWorld {
             label("caption", 0, 850),
             label("coins", 400, 900),
             label("coins2", 400, 850),
+            label("cashlabel", -400, 900),
             {{"id", "counter"}, {"name", "counter"}, {"components", {rect(450, 900, 50, 50)}}},
             {{"id", "gemparent"}, {"name", "gemparent"}, {"components", {rect(0, 0, 1080, 1920)}}},
             {{"id", "gemparent2"},
@@ -271,6 +282,15 @@ class MatchWorld {
                         {"creatives", opt.creatives},
                         {"tut1", ref("tut1")},
                         {"m_Raycaster", ref("canvas")}};
+        objects.push_back({{"name", "Magnet"},
+                           {"components",
+                            {{{"type", "GemMagnetEffect"},
+                              {"Gemprefab", "coins/Coin"},
+                              {"_gemparent", ref("gemparent")},
+                              {"Gemcollector", ref("counter")},
+                              {"gemText", ref("cashlabel")}}}}});
+        if (opt.ads)
+            objects.push_back({{"name", "Services"}, {"components", {{{"type", "advert"}}}}});
         objects.push_back(
             {{"name", "Manager"}, {"components", {manager, {{"type", "UiEventSystem"}}}}});
         objects.push_back(
