@@ -69,6 +69,7 @@ bool Animator::ensureController() const {
 
 void Animator::setController(std::shared_ptr<const AnimationController> c) {
     controller_ = std::move(c);
+    ++entries_;  // events still being fired belong to the old controller
     receivers_.clear();
     values_.clear();
     state_ = previous_ = -1;
@@ -280,12 +281,12 @@ void Animator::fireEvents(double from, double to) {
     unsigned entry = entries_;
     auto keep = controller_;  // an event may swap the controller
     for (auto& [t, op] : due) {
-        fire(*op);
+        fire(*op, clip.name);
         if (entries_ != entry || !isActiveAndEnabled()) return;  // the event moved the animator on
     }
 }
 
-void Animator::fire(const std::string& operation) {
+void Animator::fire(const std::string& operation, const std::string& clip) {
     auto it = std::find_if(receivers_.begin(), receivers_.end(),
                            [&](auto& r) { return r.first == operation; });
     if (it == receivers_.end()) {
@@ -321,8 +322,8 @@ void Animator::fire(const std::string& operation) {
         l(operation);
     }
     if (!reached && warned_.insert("event:" + operation).second)
-        engine().log().warning(where() + ": event '" + operation + "' of clip '" +
-                               currentClip()->name + "' reaches no component");
+        engine().log().warning(where() + ": event '" + operation + "' of clip '" + clip +
+                               "' reaches no component");
 }
 
 }  // namespace hewn

@@ -74,7 +74,7 @@ class Animator : public Component {
     void takeTransition();
     float stateSpeed() const;
     void fireEvents(double from, double to);
-    void fire(const std::string& operation);
+    void fire(const std::string& operation, const std::string& clip);
     std::string where() const;
 
     mutable std::shared_ptr<const AnimationController> controller_;

@@ -6,6 +6,7 @@
 #include "platform/Animator.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Engine.h"
+#include "platform/Scene.h"
 
 namespace hewn {
 
@@ -40,7 +41,10 @@ void AnimatorSystem::afterRoutines(Engine& engine) {
 
 AnimatorSystem& addAnimation(Engine& engine) {
     if (AnimatorSystem* existing = engine.system<AnimatorSystem>()) return *existing;
-    return engine.addSystem(std::make_unique<AnimatorSystem>());
+    AnimatorSystem& s = engine.addSystem(std::make_unique<AnimatorSystem>());
+    // Animators enabled before the system existed have not joined it.
+    for (Animator* a : engine.scene().findObjectsOfType<Animator>()) s.add(*a);
+    return s;
 }
 
 void registerAnimationComponents(ComponentRegistry& registry) {

@@ -9,8 +9,9 @@ UiGroupState CanvasGroup::stateOf(const GameObject& o) {
     UiGroupState s;
     for (const Transform* t = &o.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->gameObject().getComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
+        for (auto& c : t->gameObject().components()) {
+            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            if (!g || !g->enabled() || g->destroyed()) continue;
             s.alpha *= g->alpha;
             s.interactable = s.interactable && g->interactable;
             s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;

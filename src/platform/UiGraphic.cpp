@@ -28,9 +28,10 @@ bool UiGraphic::receivesRaycasts() const {
 }
 
 bool UiGraphic::hitBy(Vec2 screen) const {
-    if (!receivesRaycasts()) return false;
+    if (!raycastTarget || !isActiveAndEnabled()) return false;
     RectTransform* r = rectTransform();
-    return r && r->containsScreenPoint(screen);
+    // The rectangle first: most graphics are not under the point.
+    return r && r->containsScreenPoint(screen) && CanvasGroup::stateOf(gameObject()).blocksRaycasts;
 }
 
 }  // namespace hewn

@@ -100,9 +100,17 @@ void UiSystem::routePointer() {
     }
 }
 
+void UiSystem::sceneLoaded(Engine& engine) {
+    // Canvases enabled before this system was added have not registered themselves.
+    for (Canvas* c : engine.scene().findObjectsOfType<Canvas>())
+        if (!c->transform().parent()) addCanvas(*c);
+}
+
 UiSystem& addUi(Engine& engine) {
     if (UiSystem* existing = engine.system<UiSystem>()) return *existing;
-    return engine.addSystem(std::make_unique<UiSystem>(engine));
+    UiSystem& ui = engine.addSystem(std::make_unique<UiSystem>(engine));
+    ui.sceneLoaded(engine);
+    return ui;
 }
 
 void registerUiComponents(ComponentRegistry& registry) {

@@ -39,6 +39,7 @@ class UiSystem : public EngineSystem {
     Vec3 worldToScreenPoint(Vec3 world) const;
 
     void beginFrame(Engine&) override;
+    void sceneLoaded(Engine&) override;
     int order() const override { return -50; }  // after input
 
   private:
