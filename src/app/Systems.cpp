@@ -1,7 +1,9 @@
 // Facility wiring and the main loops.
 #include "app/Systems.h"
 
+#include <chrono>  // real frame times in a window
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +22,7 @@
 #include "platform/Services.h"
 #include "platform/Tweens.h"
 #include "platform/UiSystem.h"
+#include "platform/Window.h"
 
 namespace hewn::app {
 
@@ -81,8 +84,9 @@ void takeScreenshot(Engine& engine, const std::string& file) {
 }
 
 
-int runLoop(Engine& engine, const Options& o, RunMode mode) {
-    (void)mode;
+namespace {
+
+int runHeadless(Engine& engine, const Options& o) {
     const double dt = 1.0 / 60.0;
     // A safety net for runs that wait on a match that never ends (no bot, no input).
     const double cap = o.seconds ? *o.seconds : 3600.0;
@@ -94,6 +98,43 @@ int runLoop(Engine& engine, const Options& o, RunMode mode) {
             shot = true;
         }
     }
+    return 0;
+}
+
+int runWindow(Engine& engine, const Options& o, Window& window) {
+    if (auto* script = engine.system<InputScript>())
+        script->onScreenshot = [&window](const std::string& f) { window.renderer().writeScreenshot(f); };
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool shot = false;
+    while (window.pumpEvents() && !engine.quitRequested()) {
+        auto now = Clock::now();
+        // A long stall (a dragged window) must not turn into a burst of physics steps.
+        double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+        last = now;
+        engine.step(dt);
+        if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
+            window.renderer().writeScreenshot(o.screenshot);
+            shot = true;
+        }
+        if (o.seconds && engine.time().time + kTimeEpsilon >= *o.seconds) break;
+        window.present();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runLoop(Engine& engine, const Options& o, RunMode mode) {
+    std::unique_ptr<Window> window;
+    if (mode == RunMode::Window) {
+        window = createWindow(engine);
+        if (!window) std::fprintf(stderr, "hewn: no window could be opened, running headless\n");
+    }
+    if (window)
+        runWindow(engine, o, *window);
+    else
+        runHeadless(engine, o);
     engine.trace().setClock(engine.time().time, engine.time().frameCount);
     engine.trace().event("exit", {{"code", engine.quitCode()}});
     engine.trace().flush();
