@@ -5,6 +5,7 @@
 
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
+#include "platform/GameAnalytics.h"
 #include "platform/Haptics.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
@@ -161,6 +162,30 @@ TEST(MatchEnd, FinishhouseWinsOnlyForAPlayerAlone) {
         EXPECT_EQ(w.gm().stopped(), rivals == 0);
         EXPECT_EQ(w.active("winpanel"), rivals == 0);
         EXPECT_EQ(w.prefs().getInt("level"), rivals == 0 ? 1 : 0);
+    }
+}
+
+std::vector<std::string> progressions(MatchWorld& w) {
+    std::vector<std::string> out;
+    for (const auto& e : w.engine->system<GameAnalytics>()->events())
+        out.push_back(std::string(progressionStatusName(e.status)) + " " + e.progression01);
+    return out;
+}
+
+TEST(MatchEnd, ReportsStartAtTheFirstMoveAndTheResultAtTheEnd) {
+    for (bool win : {true, false}) {
+        MatchWorld w(MatchOptions{.levelno = 4, .analytics = true});
+        w.start();
+        w.startMatch();
+        EXPECT_TRUE(w.active("tut"));
+        EXPECT_TRUE(progressions(w).empty());  // the tap reports nothing
+        w.gm().hidetut();
+        EXPECT_FALSE(w.active("tut"));
+        w.score(win ? "Player" : "Rival1", 1);
+        w.gm().Gamestop();
+        w.run(1.5);
+        const std::string end = win ? "complete Level_04" : "fail Level_04";
+        EXPECT_EQ(progressions(w), (std::vector<std::string>{"start Level_04", end}));
     }
 }
 

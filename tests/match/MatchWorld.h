@@ -19,6 +19,7 @@
 #include "platform/AdNetwork.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/GameAnalytics.h"
 #include "platform/Haptics.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
@@ -55,7 +56,8 @@ struct MatchOptions {
     int levels = 3;
     int screenW = 1080, screenH = 1920;
     std::string names = R"({"names": ["Mary Ann", "Bob", "Kim Lee Park"]})";
-    bool ads = false;  // the advertising controller on the threaded ad network stand-in
+    bool ads = false;        // the advertising controller on the threaded ad network stand-in
+    bool analytics = false;  // the analytics controller on the game-analytics stand-in
 };
 
 class MatchWorld {
@@ -104,6 +106,7 @@ class MatchWorld {
         addHaptics(*engine);
         addUi(*engine);
         if (opt.ads) addAdNetwork(*engine);
+        if (opt.analytics) addGameAnalytics(*engine, dir.path / "analytics");
         if (beforeLoad) beforeLoad(*engine);
         engine->loadSceneNow("scenes/Match");
         return *engine;
@@ -289,8 +292,10 @@ class MatchWorld {
                               {"_gemparent", ref("gemparent")},
                               {"Gemcollector", ref("counter")},
                               {"gemText", ref("cashlabel")}}}}});
-        if (opt.ads)
-            objects.push_back({{"name", "Services"}, {"components", {{{"type", "advert"}}}}});
+        json services = json::array();
+        if (opt.ads) services.push_back({{"type", "advert"}});
+        if (opt.analytics) services.push_back({{"type", "analytics"}});
+        if (!services.empty()) objects.push_back({{"name", "Services"}, {"components", services}});
         objects.push_back(
             {{"name", "Manager"}, {"components", {manager, {{"type", "UiEventSystem"}}}}});
         objects.push_back(
