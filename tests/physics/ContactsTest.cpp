@@ -2,6 +2,7 @@
 // that leave or are destroyed, both sides of a character collision, and callbacks that destroy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "physics/PhysicsScene.h"
@@ -93,6 +94,26 @@ TEST(Contacts, TriggerOnAChildReachesTheBodyObject) {
     s.run(10);
     EXPECT_EQ(bodyLog.triggerEnter, 1);
     EXPECT_EQ(handLog.triggerEnter, 1);
+}
+
+TEST(Contacts, BodyTriggerMeetsStaticSolidCollider) {
+    // A character's reach trigger against a plain static box (a stuck zone, a wall).
+    PhysicsScene s;
+    s.ground();
+    BoxCollider& wall = s.staticBox("wall", {1.2f, 1, 0}, {1, 2, 1});
+    auto& wallLog = wall.gameObject().addComponent<ContactLog>();
+    GameObject& c = s.character("c", {0, 0, 0});
+    auto& reach = c.addComponent<SphereCollider>();
+    reach.center = {0, 1, 0};
+    reach.radius = 1;
+    reach.setIsTrigger(true);
+    auto& log = c.addComponent<ContactLog>();
+    s.run(10);
+    EXPECT_GT(log.triggerStay, 0);
+    EXPECT_GT(wallLog.triggerStay, 0);
+    EXPECT_NE(std::find(log.others.begin(), log.others.end(), "wall"), log.others.end());
+    // The character's own capsule never meets its own trigger.
+    EXPECT_EQ(std::find(log.others.begin(), log.others.end(), "c"), log.others.end());
 }
 
 // Two characters running into each other, each driven as the game drives it.
