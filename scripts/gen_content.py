@@ -114,7 +114,7 @@ def tree_template(blocks, crown_scale, block_scale):
             box((0.7 * block_scale, h, 0.7 * block_scale), center=(0, -2.82, 0)),
         ], children=piece_children)
         # Blocks are listed bottom first: hits take the lowest and the rest settle.
-        children.append(obj("Block%d" % i, oid=bid, pos=(0, h / 2 + i * h - 2.82, 0), children=[piece]))
+        children.append(obj("Block%d" % i, oid=bid, pos=(0, h / 2 + i * h, 0), children=[piece]))
     trunk = obj("Trunk", oid="trunk", comps=[
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "constraints": 126}],
         children=children)
@@ -186,15 +186,16 @@ def house_tiles(tiles, cols, size=0.62):
     return out
 
 
-def newhouse_object(oid, name, pos, tiles, cols, placeholder_storeys, prefix):
+def newhouse_object(oid, name, pos, tiles, cols, prefix, material):
     size = 0.62
     tile_objs = []
     tile_refs = []
     for i, (x, y, z) in enumerate(house_tiles(tiles, cols, size)):
         tid = "%s_t%d" % (prefix, i)
         tile_refs.append(ref(tid))
-        tile_objs.append(obj("Tile%d" % i, oid=tid, pos=(x, y, z), scale=(size * 0.96, 0.32, size * 0.96),
-                             active=False, comps=[mesh("models/Tile", "materials/Tile")]))
+        # The tile pops to scale 1, so its look sits on a child at the tile's size.
+        tile_objs.append(obj("Tile%d" % i, oid=tid, pos=(x, y, z), active=False, children=[
+            obj("Model", scale=(size * 0.96, 0.32, size * 0.96), comps=[mesh("models/Tile", material)])]))
     width = cols * size
     storeys = math.ceil(tiles / (cols * cols))
     ghost = obj("Placeholder", pos=(0, storeys * 0.17, 0), scale=(width, storeys * 0.34, width),
@@ -213,20 +214,20 @@ def newhouse_object(oid, name, pos, tiles, cols, placeholder_storeys, prefix):
 
 # (rivals, tiles per house, time, trees kinds, walls, stairs/raised ground)
 LEVELS = [
-    dict(rivals=2, tiles=100, time=90, walls=0, raised=False, seed=1),
-    dict(rivals=2, tiles=110, time=90, walls=1, raised=False, seed=2),
-    dict(rivals=3, tiles=120, time=90, walls=1, raised=False, seed=3),
-    dict(rivals=3, tiles=125, time=100, walls=2, raised=False, seed=4),
-    dict(rivals=3, tiles=135, time=100, walls=2, raised=True, seed=5),
-    dict(rivals=4, tiles=140, time=100, walls=2, raised=True, seed=6),
-    dict(rivals=4, tiles=150, time=110, walls=3, raised=True, seed=7),
-    dict(rivals=4, tiles=160, time=110, walls=3, raised=True, seed=8),
-    dict(rivals=5, tiles=160, time=110, walls=3, raised=True, seed=9),
-    dict(rivals=5, tiles=170, time=120, walls=4, raised=True, seed=10),
-    dict(rivals=5, tiles=180, time=120, walls=4, raised=True, seed=11),
-    dict(rivals=5, tiles=190, time=60, walls=2, raised=True, seed=12),
+    dict(rivals=2, tiles=320, time=90, walls=0, raised=False, seed=1),
+    dict(rivals=2, tiles=310, time=90, walls=1, raised=False, seed=2),
+    dict(rivals=3, tiles=300, time=90, walls=1, raised=False, seed=3),
+    dict(rivals=3, tiles=290, time=100, walls=2, raised=False, seed=4),
+    dict(rivals=3, tiles=280, time=100, walls=2, raised=True, seed=5),
+    dict(rivals=4, tiles=270, time=100, walls=2, raised=True, seed=6),
+    dict(rivals=4, tiles=260, time=110, walls=3, raised=True, seed=7),
+    dict(rivals=4, tiles=250, time=110, walls=3, raised=True, seed=8),
+    dict(rivals=5, tiles=240, time=110, walls=3, raised=True, seed=9),
+    dict(rivals=5, tiles=230, time=120, walls=4, raised=True, seed=10),
+    dict(rivals=5, tiles=220, time=120, walls=4, raised=True, seed=11),
+    dict(rivals=5, tiles=200, time=60, walls=2, raised=True, seed=12),
 ]
-PLAYER_TILES = 150
+PLAYER_TILES = 320
 
 
 def rival_house_spots(n):
@@ -243,9 +244,10 @@ def level(index, spec):
     houses = []
     for r, (hx, hz) in enumerate(rival_house_spots(spec["rivals"])):
         hid = "house%d" % r
-        cols = 5 if spec["tiles"] <= 125 else 6
-        houses.append(newhouse_object(hid, "House%d" % (r + 1), (hx, 0, hz), spec["tiles"], cols, 1, "h%d" % r))
+        cols = 7
         colour = RIVAL_COLOURS[r]
+        houses.append(newhouse_object(hid, "House%d" % (r + 1), (hx, 0, hz), spec["tiles"], cols, "h%d" % r,
+                                      MATERIAL_OF[colour]))
         start = (hx * 0.6, 0, hz * 0.6 if hz > 0 else 0)
         children.append({"template": "templates/Rival", "name": "Rival%d" % (r + 1), "position": list(start),
                          "set": {"AiPlayer": {"_newhouse": ref(hid), "textcolor": COLOURS[colour],
@@ -327,10 +329,10 @@ def scoreboard_rows():
     rows, labels, anchors = [], [], []
     for r in range(6):
         rid = "row%d" % r
-        rows.append(ui("Row%d" % (r + 1), (0, 1), (30, -260 - r * 78), (420, 68), pivot=(0, 1), oid="rowanchor%d" % r,
-                       children=[ui("Plate", (0.5, 0.5), (0, 0), (420, 68),
-                                    comps=[image("rounded", (0.2, 0.45, 0.95, 0.85))]),
-                                 ui("Label", (0.5, 0.5), (10, 0), (400, 68), oid=rid,
+        # The plate is the label's ancestor, so it takes the competitor's colour.
+        rows.append(ui("Row%d" % (r + 1), (0, 1), (30, -260 - r * 78), (420, 68), pivot=(0, 1),
+                       oid="rowanchor%d" % r, active=False, comps=[image("rounded", (1, 1, 1, 0.85))],
+                       children=[ui("Label", (0.5, 0.5), (10, 0), (400, 68), oid=rid,
                                     comps=[text("", 40, "MiddleLeft")])]))
         labels.append(ref(rid))
         anchors.append(ref("rowanchor%d" % r))
@@ -446,7 +448,7 @@ def game_scene():
     levels = ["levels/Level%02d" % (i + 1) for i in range(12)]
 
     player_house = newhouse_object("playerhouse", "PlayerHouse", (PLAYER_HOUSE[0], 0, PLAYER_HOUSE[1]),
-                                   PLAYER_TILES, 6, 1, "ph")
+                                   PLAYER_TILES, 8, "ph", MATERIAL_OF["blue"])
     player = obj("Player", oid="player", pos=(PLAYER_START[0], 0, PLAYER_START[1]), layer=LAYER_CHARACTER,
                  comps=character_look("blue") + [
         {"type": "Rigidbody", "mass": 1, "constraints": 112},
