@@ -22,7 +22,8 @@ constexpr float kCaughtPlayer = 2.0f;
 void AiPlayer::awake() {
     if (auto* agent = gameObject().getComponent<NavMeshAgent>())
         _agent = agent->ref<NavMeshAgent>();
-    if (auto* manager = scene().findObjectOfType<Gamemanager>()) {
+    // Objects later in the scene file are not active yet while this one wakes.
+    if (auto* manager = scene().findObjectOfType<Gamemanager>(true)) {
         _manger = manager->ref<Gamemanager>();
         manager->_allcharcter.push_back(noofcharcter{gameObject().ref(), 0});
     }

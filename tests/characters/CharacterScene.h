@@ -40,8 +40,6 @@ struct CharacterScene {
 
     CharacterScene() {
         auto registry = std::make_shared<ComponentRegistry>();
-        registerPhysicsComponents(*registry);
-        registerAnimationComponents(*registry);
         registerAllComponents(*registry);
         engine = makeEngine(registry);
         physics = &addPhysics(*engine);
