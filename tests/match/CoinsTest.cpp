@@ -2,6 +2,8 @@
 // 10 each on landing, negative balances, and the separate coin burst with its "cash" count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
 #include "match/GemMagnetEffect.h"
@@ -48,6 +50,35 @@ TEST(Coins, CuttingSpeedUpgradeChargesAndStores) {
     EXPECT_EQ(w.prefs().getInt("price"), 100);
     EXPECT_EQ(w.text("coins2"), "100");
     EXPECT_EQ(w.count("Coin"), 20);
+}
+
+TEST(Coins, UpgradeShakesTheCameraBriefly) {
+    MatchWorld w;
+    w.start();
+    w.step();
+    Transform& cam = w.camera().transform();
+    const Vec3 before = cam.position();
+    w.gm().Upgrade();
+    float moved = 0;
+    for (int i = 0; i < 10; ++i) {
+        w.step();
+        moved = std::max(moved, distance(cam.position(), before));
+    }
+    EXPECT_GT(moved, 0.01f);
+    EXPECT_LE(moved, 0.2f + 1e-4f);
+    w.run(0.2);
+    EXPECT_TRUE(approx(cam.position(), before));
+}
+
+TEST(Coins, WithoutAPlayerTheCuttingUpgradeStillStoresTheBalance) {
+    MatchWorld w;
+    w.start([](Engine& e) { e.prefs().setInt("price", 500); });
+    w.step();
+    w.gm()._allcharcter.clear();
+    w.gm().UpgradeCuttingspeed(200, &w.object("card").transform());
+    w.gm().Upgrade();
+    EXPECT_EQ(w.prefs().getInt("price"), 300);
+    EXPECT_EQ(w.text("coins"), "300");
 }
 
 TEST(Coins, NegativeBalanceIsStoredAndShownWithItsSign) {

@@ -7,6 +7,7 @@
 
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
+#include "platform/Navigation.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
 
@@ -109,6 +110,18 @@ TEST(LevelLoading, MissingLevelTimeIsAContentErrorNamingTheField) {
     w.start();
     w.step();
     EXPECT_TRUE(w.engine->log().contains("'leveltime'"));
+}
+
+TEST(LevelLoading, SceneStartBuildsTheNavigationMesh) {
+    MatchWorld w(MatchOptions{.navigation = true});
+    w.start();
+    Navigation& nav = *w.engine->system<Navigation>();
+    EXPECT_FALSE(nav.hasNavMesh());
+    w.step();
+    EXPECT_TRUE(nav.hasNavMesh());
+    nav.clear();
+    w.gm().Buildnavmesh();
+    EXPECT_TRUE(nav.hasNavMesh());
 }
 
 struct ScreenCase {

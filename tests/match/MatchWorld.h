@@ -23,6 +23,8 @@
 #include "platform/Haptics.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Renderer.h"
 #include "platform/Text.h"
@@ -56,8 +58,9 @@ struct MatchOptions {
     int levels = 3;
     int screenW = 1080, screenH = 1920;
     std::string names = R"({"names": ["Mary Ann", "Bob", "Kim Lee Park"]})";
-    bool ads = false;        // the advertising controller on the threaded ad network stand-in
-    bool analytics = false;  // the analytics controller on the game-analytics stand-in
+    bool ads = false;         // the advertising controller on the threaded ad network stand-in
+    bool analytics = false;   // the analytics controller on the game-analytics stand-in
+    bool navigation = false;  // physics, navigation and a walkable floor for _surface
 };
 
 class MatchWorld {
@@ -95,6 +98,8 @@ class MatchWorld {
         registerCharactersComponents(*reg);
         registerPresentationComponents(*reg);
         registerServicesComponents(*reg);
+        registerPhysicsComponents(*reg);
+        registerNavigationComponents(*reg);
         reg->add<RivalProbe>("RivalProbe");
         engine = makeEngine(reg, dir.path / "assets");
         engine->setScreen(opt.screenW, opt.screenH, 401);
@@ -107,6 +112,10 @@ class MatchWorld {
         addUi(*engine);
         if (opt.ads) addAdNetwork(*engine);
         if (opt.analytics) addGameAnalytics(*engine, dir.path / "analytics");
+        if (opt.navigation) {
+            addPhysics(*engine);
+            addNavigation(*engine);
+        }
         if (beforeLoad) beforeLoad(*engine);
         engine->loadSceneNow("scenes/Match");
         return *engine;
@@ -292,6 +301,15 @@ class MatchWorld {
                               {"_gemparent", ref("gemparent")},
                               {"Gemcollector", ref("counter")},
                               {"gemText", ref("cashlabel")}}}}});
+        if (opt.navigation) {
+            objects.push_back({{"id", "surface"},
+                               {"name", "Surface"},
+                               {"components", {{{"type", "NavMeshSurface"}}}}});
+            objects.push_back({{"name", "Floor"},
+                               {"position", {0, -0.5f, 0}},
+                               {"components", {{{"type", "BoxCollider"}, {"size", {20, 1, 20}}}}}});
+            manager["_surface"] = ref("surface");
+        }
         json services = json::array();
         if (opt.ads) services.push_back({{"type", "advert"}});
         if (opt.analytics) services.push_back({{"type", "analytics"}});
