@@ -142,6 +142,15 @@ void Gamemanager::update() {
 
 void Gamemanager::onDestroy() {
     if (instance == this) instance = nullptr;
+    creditCoinsInFlight();
+}
+
+void Gamemanager::creditCoinsInFlight() {
+    // Leaving the panel while reward coins still fly must not lose them.
+    if (rewardInFlight <= 0 || !engine().hasPrefs()) return;
+    totalprice += 10 * rewardInFlight;
+    rewardInFlight = 0;
+    prefs().setInt("price", totalprice);
 }
 
 // ---------------------------------------------------------------- level loading
@@ -424,7 +433,10 @@ void Gamemanager::AddDiamond(int32_t amount) {
 }
 
 void Gamemanager::spawnDiamond() {
+    // The reward is paid once a match, however often the panel's control is tapped.
+    if (rewardReleased || noofcoin <= 0) return;
     if (!Gemprefab || !_gemparent || !Gemcollector) return;
+    rewardReleased = true;
     Tweens& tw = Tweens::of(engine());
     Random& rnd = engine().random();
     for (int32_t i = 0; i < noofcoin; ++i) {
@@ -437,11 +449,13 @@ void Gamemanager::spawnDiamond() {
         const float out = rnd.range(0.3f, 0.6f);
         const float in = rnd.range(0.25f, 0.5f);
         Ref<GameObject> coinRef = coin.ref();
+        ++rewardInFlight;
         tw.sequence()
             .append(tw.moveLocal(t, burst, out).setEase(Ease::OutBack))
             .append(tw.move(t, Gemcollector->position(), in).setEase(Ease::Linear))
             .link(*this)
             .onComplete([this, coinRef] {
+                --rewardInFlight;
                 AddDiamond(10);
                 if (coinRef) scene().destroy(*coinRef);
             });

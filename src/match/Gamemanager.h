@@ -184,6 +184,7 @@ class Gamemanager : public Component {
     Vec2 pointerPosition() const;
     bool buttonUnderPointer();
     void stopAllCharacters();
+    void creditCoinsInFlight();
     std::string randomRivalName();
     static std::string firstWord(const std::string& name);
     bool creditRow(GameObject& character, int32_t delta);
@@ -216,6 +217,9 @@ class Gamemanager : public Component {
     // The editor's competitor entries (the player first), put in front of _allcharcter when
     // the manager is created; rivals append theirs as they are created.
     std::vector<Ref<GameObject>> editorCharacters;
+    // Reward coins: released this match, and still flying (credited on arrival).
+    bool rewardReleased = false;
+    int32_t rewardInFlight = 0;
 };
 
 }  // namespace hewn

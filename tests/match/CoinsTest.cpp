@@ -118,6 +118,25 @@ TEST(Coins, RewardCoinsCreditTenEachAsTheyLand) {
     EXPECT_EQ(w.count("Coin"), 0);
 }
 
+TEST(Coins, RewardIsPaidOnceAndNotLostToAReload) {
+    MatchWorld w;
+    w.start([](Engine& e) { e.prefs().setInt("price", 100); });
+    w.step();
+    w.score("Rival1", 1);
+    w.gm().Gamestop();
+    w.run(0.6);
+    const int n = w.gm().rewardCoins();
+    w.gm().spawnDiamond();
+    w.gm().spawnDiamond();  // a second tap on the panel
+    EXPECT_EQ(w.count("Coin"), n);
+    w.step(10);
+    w.gm().Reload();  // leaves while the coins fly
+    w.step(3);
+    EXPECT_EQ(w.prefs().getInt("price"), 100 + 10 * n);
+    EXPECT_EQ(w.gm().totalprice, 100 + 10 * n);
+    EXPECT_EQ(w.text("coins"), std::to_string(100 + 10 * n));
+}
+
 TEST(Coins, NoRewardCoinsBeforeALoss) {
     MatchWorld w;
     w.start();
