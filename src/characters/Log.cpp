@@ -38,8 +38,9 @@ Routine Log::MOve(Ref<Transform> point, std::function<void()> makeparent) {
     setFlying(true);
     float t = 0;
     while (t <= 1) {
-        t += kPickupRate * static_cast<float>(engine().time().deltaTime);
+        // The log may be gone by the time the routine resumes.
         if (!self) co_return;
+        t += kPickupRate * static_cast<float>(engine().time().deltaTime);
         if (point) {
             Transform& tr = transform();
             float k = clamp01(t);
@@ -61,16 +62,16 @@ Routine Log::SimpleMOve(Ref<Transform> point, std::function<void()> _action) {
     float t = 0;
     // The rise: the height gained depends on the frame rate.
     while (t <= 1) {
-        t += kDeliveryRate * static_cast<float>(engine().time().deltaTime);
         if (!self) co_return;
+        t += kDeliveryRate * static_cast<float>(engine().time().deltaTime);
         Vec3 p = transform().position();
         transform().setPosition(lerp(p, p + Vec3::up(), clamp01(t)));
         co_await next_frame();
     }
     t = 0;
     while (true) {
-        t += kDeliveryRate * static_cast<float>(engine().time().deltaTime);
         if (!self) co_return;
+        t += kDeliveryRate * static_cast<float>(engine().time().deltaTime);
         if (point) {
             Transform& tr = transform();
             float k = clamp01(t);
@@ -91,11 +92,8 @@ Routine Log::SimpleMOve(Ref<Transform> point, std::function<void()> _action) {
 
 void Log::Reassignlog() {
     transform().setParent(nullptr);
-    if (auto* body = gameObject().getComponent<Rigidbody>()) {
-        body->removeAllConstraints();
-        body->setIsKinematic(false);
-    }
-    for (Collider* c : gameObject().getComponents<Collider>()) c->setEnabled(true);
+    if (auto* body = gameObject().getComponent<Rigidbody>()) body->removeAllConstraints();
+    setFlying(false);
     startRoutine(reassignlog());
 }
 

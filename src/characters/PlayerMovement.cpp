@@ -56,6 +56,7 @@ void PlayerMovement::update() {
     if (input->pointerReleased()) {
         Stopmovement();
         ismoved = false;
+        notmove = false;
         setVelocity(Vec3::zero());
     }
     if (engine().devKeys() && input->keyHeld(Key::Space)) Movementparent::ishit();

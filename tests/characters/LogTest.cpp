@@ -112,3 +112,28 @@ TEST(Log, RiseDependsOnTheFrameRate) {
         EXPECT_NEAR(f.arrivalTime - f.peakTime, 0.27, 0.04) << "frame " << c.dt;
     }
 }
+
+TEST(Log, PickupFlightCutShortEndsWithoutTheCallback) {
+    for (bool destroy : {true, false}) {
+        CharacterScene s;
+        GameObject& runner = s.object("runner", {0, 0, 0});
+        auto& carrier = runner.addComponent<Carrier>();
+        characters::Log& item = s.freeLog({0, 0, 0});
+        GameObject& slot = s.object("slot", {0, 5, 0});
+        int calls = 0;
+        carrier.startRoutine(item.MOve(slot.transformRef(), [&] { ++calls; }));
+        s.run(3);
+        if (destroy)
+            s.scene().destroy(item.gameObject());
+        else
+            item.collect = false;  // dropped meanwhile
+        s.run(1);                  // the step that sees it still moves it once
+        Vec3 midway = destroy ? Vec3{} : item.transform().position();
+        s.run(60);
+        EXPECT_EQ(calls, 0) << (destroy ? "destroyed" : "freed");
+        if (!destroy) {
+            EXPECT_TRUE(approx(item.transform().position(), midway, 0.01f));
+            EXPECT_LT(midway.y, 4.5f);  // no snap to the slot
+        }
+    }
+}

@@ -288,3 +288,21 @@ TEST(PlayerMovement, MatchEndStopsThePlayerForGood) {
     s.runSeconds(3);
     EXPECT_TRUE(approx(s.flat(p.transform().position()), s.flat(at), 0.05f));
 }
+
+TEST(PlayerMovement, CuttingAnimationStrikesFasterWithTheUpgrade) {
+    struct Case {
+        int level;
+        int blocks;  // removed in 4 s of cutting
+    };
+    // The chop clip is 0.8 s long with one strike event: 5 strikes in 4 s, 10 at level 4.
+    for (const Case& c : {Case{0, 5}, Case{4, 10}}) {
+        PlayerScene s(c.level);
+        s.ground();
+        auto& p = s.makePlayer();
+        Attackorb& orb = s.tree({0, 0, 1}, 30);
+        s.runSeconds(4);
+        EXPECT_TRUE(s.anim->isInState("Chop"));
+        EXPECT_EQ(p._orb.get(), &orb);
+        EXPECT_NEAR(orb.removedBlocks(), c.blocks, 1) << "level " << c.level;
+    }
+}
