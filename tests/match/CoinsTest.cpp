@@ -35,7 +35,7 @@ TEST(Coins, BuyingAnUpgradeChargesAtOnceAndSendsOneCoinPerTen) {
         EXPECT_EQ(w.gm().moneymultiple, 3);
         EXPECT_EQ(w.count("Coin"), c.coins) << c.money;
         w.run(0.5);
-        if (c.coins > 0) EXPECT_EQ(w.count("Coin"), c.coins) << "still flying";
+        EXPECT_EQ(w.count("Coin"), c.coins) << "still flying";
         w.run(0.7);
         EXPECT_EQ(w.count("Coin"), 0) << c.money;
         EXPECT_EQ(w.gm().totalprice, 1000 - c.money);  // the flight only shows the spending
