@@ -81,17 +81,17 @@ def log_template():
     return {"object": obj("Log", comps=[
         {"type": "Rigidbody", "mass": 0.3},
         box((0.5, 0.2, 0.2)),
-        {"type": "SphereCollider", "radius": 0.45, "isTrigger": True},
+        {"type": "SphereCollider", "radius": 1.8, "isTrigger": True},
         {"type": "Log"},
     ], children=[obj("Model", rot=(0, 90, 0), scale=(0.5, 0.5, 0.5),
                      comps=[mesh("models/Log", "materials/Baked")])])}
 
 
 def cutlog_template():
-    # What one strike releases: two logs.
+    # What one strike releases: two logs, beside the trunk so they land on the ground around it.
     return {"object": obj("Cutlog", children=[
-        {"template": "templates/Log", "name": "Log", "position": [-0.2, 0.2, 0]},
-        {"template": "templates/Log", "name": "Log", "position": [0.2, 0.45, 0]},
+        {"template": "templates/Log", "name": "Log", "position": [-0.9, 0.2, 0.4]},
+        {"template": "templates/Log", "name": "Log", "position": [0.9, 0.45, -0.4]},
     ])}
 
 

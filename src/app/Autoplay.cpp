@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "characters/AiPlayer.h"
 #include "characters/Log.h"
 #include "characters/PlayerMovement.h"
 #include "match/Gamemanager.h"
@@ -131,6 +132,13 @@ void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {
         std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", me.x, me.y, me.z);
         engine.trace().event("bot", {{"goal", names[static_cast<int>(goal_)]}, {"pos", RawJson{buf}},
                                      {"logs", player.logindex}});
+        // The rivals as the bot sees them, for reading a match from its trace.
+        for (auto* rival : engine.scene().findObjectsOfType<AiPlayer>()) {
+            Vec3 p = rival->transform().position();
+            std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", p.x, p.y, p.z);
+            engine.trace().event("rival", {{"name", rival->gameObject().name()}, {"state", static_cast<int>(rival->_state)},
+                                           {"pos", RawJson{buf}}, {"logs", rival->logindex}});
+        }
     }
     if (!target) {
         release(engine);

@@ -525,8 +525,10 @@ void Gamemanager::traceScore(int32_t row, int32_t points) {
 }
 
 void Gamemanager::traceEnd(bool won) {
+    endRanking_ = rankedScores();
+    endedInWin_ = won;
     std::string board = "[";
-    for (const auto& [row, points] : rankedScores()) {
+    for (const auto& [row, points] : endRanking_) {
         if (board.size() > 1) board += ",";
         board += "{\"row\":" + std::to_string(row) + ",\"name\":" + jsonQuote(names[row]) +
                  ",\"points\":" + std::to_string(points) + "}";

@@ -170,6 +170,9 @@ class Gamemanager : public Component {
     int32_t rewardCoins() const { return noofcoin; }
     const std::map<int32_t, std::string>& rowNames() const { return names; }
     int32_t brickTotal() const { return totalbricks; }
+    // The ranking that decided the match, (row, points) highest first; empty while it runs.
+    const std::vector<std::pair<int32_t, int32_t>>& endRanking() const { return endRanking_; }
+    bool endedInWin() const { return endedInWin_; }
 
   private:
     void widenViewOnTallScreens();
@@ -213,6 +216,8 @@ class Gamemanager : public Component {
     void traceState(const char* state);
     void traceScore(int32_t row, int32_t points);
     void traceEnd(bool won);
+    std::vector<std::pair<int32_t, int32_t>> endRanking_;
+    bool endedInWin_ = false;
 
     // The editor's competitor entries (the player first), put in front of _allcharcter when
     // the manager is created; rivals append theirs as they are created.

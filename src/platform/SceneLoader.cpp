@@ -512,6 +512,19 @@ TemplateRef Resources::parse(std::string_view name, const std::string& text, boo
     return parser.parse(doc, std::string(name), scene);
 }
 
+std::string Resources::setOverride(const std::string& type, const std::string& field, const std::string& text) {
+    const ComponentType* t = registry_.find(type);
+    if (!t) return "unknown component type '" + type + "'";
+    const FieldInfo* f = t->field(field);
+    if (!f) return "component " + type + " has no field '" + field + "'";
+    json v = json::parse(text, nullptr, false);
+    bool ok = !v.is_discarded() && !f->list && !isRefKind(f->kind) && f->kind != FieldKind::Template &&
+              checkPrimitive(v, f->kind);
+    if (!ok) return "field '" + field + "' of " + type + ": expected " + kindName(f->kind);
+    overrides_.push_back({type, field, text});
+    return "";
+}
+
 // ---- Instantiation ----
 
 namespace {
@@ -573,10 +586,25 @@ struct Builder {
         return *obj;
     }
 
+    void applyOverrides(Component& c, const ComponentType& type) {
+        void* self = type.self(&c);
+        for (auto& o : engine.resources().overrides()) {
+            if (o.type != type.name) continue;
+            const FieldInfo* f = type.field(o.field);
+            if (f) writePrimitive(json::parse(o.json), f->kind, f->member(self));
+        }
+    }
+
     void apply(Component& c, const ComponentProto& cp, Scope& scope) {
         const ComponentType* type = engine.registry().find(c.typeName());
         void* self = type ? type->self(&c) : nullptr;
         if (!self) return;
+        struct Last {
+            Builder& b;
+            Component& c;
+            const ComponentType& t;
+            ~Last() { b.applyOverrides(c, t); }
+        } last{*this, c, *type};
         for (auto& f : cp.fields) {
             void* m = f.info->member(self);
             if (isRefKind(f.info->kind)) {

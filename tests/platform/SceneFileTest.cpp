@@ -132,3 +132,15 @@ TEST(SceneFile, RecordsReadByFieldName) {
 }
 
 }  // namespace
+
+TEST(SceneFile, OverridesWinOverTheFilesAndAreChecked) {
+    test::TempDir dir;
+    dir.write("scenes/S.json", R"({"objects": [{"name": "P", "components": [{"type": "Probe", "count": 5}]}]})");
+    auto e = test::makeEngine(registry(), dir.path);
+    EXPECT_EQ(e->resources().setOverride("Probe", "count", "\"x\""), "field 'count' of Probe: expected a whole number");
+    EXPECT_EQ(e->resources().setOverride("Nope", "count", "1"), "unknown component type 'Nope'");
+    EXPECT_EQ(e->resources().setOverride("Probe", "cnt", "1"), "component Probe has no field 'cnt'");
+    EXPECT_EQ(e->resources().setOverride("Probe", "count", "9"), "");
+    e->loadSceneNow("scenes/S");
+    EXPECT_EQ(e->scene().find("P")->getComponent<Probe>()->count, 9);
+}
