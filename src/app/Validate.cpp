@@ -35,12 +35,11 @@ int validateAssets(const fs::path& assets) {
             problems.push_back(rel + ": not valid JSON");
             continue;
         }
-        if (!doc.is_object()) continue;
         try {
-            if (doc.contains("objects")) {
+            if (doc.is_object() && doc.contains("objects")) {
                 auto scene = engine.resources().loadScene(name);
                 checkScene(engine, name, *scene, problems);
-            } else if (doc.contains("object")) {
+            } else if (doc.is_object() && doc.contains("object")) {
                 engine.resources().loadTemplate(name);
             } else {
                 checkDataFile(engine, name, doc.dump(), problems);
