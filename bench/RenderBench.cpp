@@ -3,6 +3,8 @@
 // no shadows. Run with LP_NUM_THREADS=1 for the single-thread figure on llvmpipe.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -39,6 +41,9 @@ Level makeLevel() {
                              {0.3f, 0.65f, 0.3f, 1},
                              {0.9f, 0.55f, 0.2f, 1},
                              {0.55f, 0.6f, 0.7f, 1}};
+    // The ground first: a flat box the size of the renderer's ground plane.
+    l.models.push_back(Mat4::trs({0, -0.005f, 0}, {}, {60, 0.01f, 60}));
+    l.colors.push_back({0.45f, 0.72f, 0.36f, 1});
     for (int i = 0; i < kBoxes; ++i) {
         float h = rnd.range(0.3f, 2.5f);
         Vec3 size{rnd.range(0.4f, 1.6f), h, rnd.range(0.4f, 1.6f)};
@@ -71,9 +76,10 @@ std::unique_ptr<Engine> makeScene(const Level& level) {
     auto grass = std::make_shared<Material>("Grass");
     grass->setColor({0.45f, 0.72f, 0.36f, 1});
     gr.setSharedMaterial(grass);
+    gr.castShadows = false;  // as level grounds are set up: they take shadows, they throw none
     // One shared material per colour, as level content shares them.
     std::map<std::tuple<float, float, float>, MaterialPtr> mats;
-    for (size_t i = 0; i < level.models.size(); ++i) {
+    for (size_t i = 1; i < level.models.size(); ++i) {
         GameObject& o = e->scene().createObject("Box");
         Vec3 pos{level.models[i].m[12], level.models[i].m[13], level.models[i].m[14]};
         o.transform().setPosition(pos);
@@ -94,11 +100,20 @@ std::unique_ptr<Engine> makeScene(const Level& level) {
     return e;
 }
 
-void rendererFrame(benchmark::State& state, int msaa) {
+// Lean: no multisampling and a 1024 shadow map; full: the defaults (4 samples, 2048).
+RenderOptions settings(bool lean) {
+    RenderOptions opt;
+    if (lean) {
+        opt.msaaSamples = 1;
+        opt.shadowMapSize = 1024;
+    }
+    return opt;
+}
+
+void rendererFrame(benchmark::State& state, bool lean) {
     Level level = makeLevel();
     auto engine = makeScene(level);
-    RenderOptions opt;
-    opt.msaaSamples = msaa;
+    RenderOptions opt = settings(lean);
     auto renderer = createOffscreenRenderer(*engine, kW, kH, opt);
     if (!renderer) {
         state.SkipWithError("no EGL offscreen context");
@@ -117,11 +132,11 @@ void rendererFrame(benchmark::State& state, int msaa) {
     state.counters["shadowDrawCalls"] = s.shadowDrawCalls;
 }
 
-void BM_RendererShadows(benchmark::State& state) {
-    rendererFrame(state, 1);
+void BM_RendererShadowsLean(benchmark::State& state) {
+    rendererFrame(state, true);
 }
-void BM_RendererShadowsMsaa4(benchmark::State& state) {
-    rendererFrame(state, 4);
+void BM_RendererShadowsFull(benchmark::State& state) {
+    rendererFrame(state, false);
 }
 
 void BM_BaselineOneInstancedDraw(benchmark::State& state) {
@@ -139,12 +154,62 @@ void BM_BaselineOneInstancedDraw(benchmark::State& state) {
     base->setViewProjection(vp, Quat::euler(kSunEuler) * Vec3::forward());
     base->drawFrame();
     for (auto _ : state) base->drawFrame();
-    state.counters["items"] = kBoxes;
+    state.counters["items"] = kBoxes + 1;
     state.counters["drawCalls"] = 1;
+}
+
+// Both in turn, frame by frame, so that a busy machine slows them alike; reports each one's
+// median frame time and their ratio.
+void BM_RendererAgainstBaseline(benchmark::State& state) {
+    Level level = makeLevel();
+    auto engine = makeScene(level);
+    RenderOptions opt = settings(state.range(0) != 0);
+    auto renderer = createOffscreenRenderer(*engine, kW, kH, opt);
+    std::string error;
+    auto base = GlBaseline::create(kW, kH, error);
+    if (!renderer || !base) {
+        state.SkipWithError("no EGL offscreen context");
+        return;
+    }
+    base->setBoxes(level.models, level.colors);
+    float aspect = static_cast<float>(kW) / kH;
+    base->setViewProjection(perspectiveMatrix(60, aspect, 0.3f, 1000) *
+                                viewMatrix(kCameraPos, Quat::euler(kCameraEuler)),
+                            Quat::euler(kSunEuler) * Vec3::forward());
+    renderer->drawFrame();
+    renderer->finish();
+    base->drawFrame();
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> r, b;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        renderer->drawFrame();
+        renderer->finish();
+        auto t1 = Clock::now();
+        base->drawFrame();
+        auto t2 = Clock::now();
+        r.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    double rm = median(r), bm = median(b);
+    state.counters["renderer_ms"] = rm;
+    state.counters["baseline_ms"] = bm;
+    state.counters["ratio"] = bm > 0 ? rm / bm : 0;
 }
 
 }  // namespace
 
-BENCHMARK(BM_RendererShadows)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RendererShadowsMsaa4)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 1: lean settings, 0: full.
+BENCHMARK(BM_RendererAgainstBaseline)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+BENCHMARK(BM_RendererShadowsLean)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RendererShadowsFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BaselineOneInstancedDraw)->Unit(benchmark::kMillisecond)->UseRealTime();

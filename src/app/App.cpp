@@ -6,6 +6,7 @@
 #include <memory>
 #include <unistd.h>  // readlink for the installed assets folder
 
+#include "app/Bench.h"
 #include "app/Systems.h"
 #include "game/GameComponents.h"
 #include "platform/Engine.h"
@@ -50,6 +51,7 @@ int run(const Options& o) {
         return 2;
     }
     if (o.command == "validate") return validateAssets(assets);
+    if (o.command == "bench") return runBench(o, assets);
 
     EngineConfig cfg;
     cfg.assets = assets;

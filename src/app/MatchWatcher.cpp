@@ -1,7 +1,8 @@
 // Match results from outside the game: the board and leaving end panels.
 #include "app/MatchWatcher.h"
 
-#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/UiTools.h"
 #include "match/Gamemanager.h"
@@ -33,17 +34,41 @@ Button* buttonNamed(GameObject& panel, const std::string& name) {
         if (b->gameObject().name() == name) return b;
     return nullptr;
 }
+
+long statusKb(const char* field) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':') {
+            kb = std::strtol(line + n + 1, nullptr, 10);
+            break;
+        }
+    std::fclose(f);
+    return kb;
+}
 }  // namespace
+
+long residentKb() { return statusKb("VmRSS"); }
+long peakResidentKb() { return statusKb("VmHWM"); }
+
+MatchWatcher::MatchWatcher(int matches, bool leavePanels, std::FILE* out)
+    : matches_(matches), leavePanels_(leavePanels), out_(out) {
+    const char* e = std::getenv("HEWN_MATCH_RSS");
+    logMemory_ = e && *e && std::strcmp(e, "0") != 0;
+}
 
 std::vector<BoardRow> finalBoard() {
     std::vector<BoardRow> rows;
     Gamemanager* gm = Gamemanager::instance;
     if (!gm) return rows;
-    for (auto& [row, points] : gm->scoreBoard) {
+    // The ranking the result was decided on; logs still in flight may add points afterwards.
+    for (auto& [row, points] : gm->endRanking()) {
         auto it = gm->rowNames().find(row);
         rows.push_back({row, it == gm->rowNames().end() ? "?" : it->second, points});
     }
-    std::stable_sort(rows.begin(), rows.end(), [](auto& a, auto& b) { return a.points > b.points; });
     return rows;
 }
 
@@ -64,6 +89,7 @@ void MatchWatcher::endFrame(Engine& engine) {
         panelSince_ = engine.time().time;
         ++finished_;
         report(engine, win);
+        if (logMemory_) reportMemory();
         if (done()) {
             dumpUi(engine);
             engine.requestQuit(0);
@@ -80,6 +106,12 @@ void MatchWatcher::report(Engine& engine, bool win) {
     int rank = 1;
     for (auto& r : finalBoard()) std::fprintf(out_, "%d. %s - %d pts\n", rank++, r.name.c_str(), r.points);
     std::fflush(out_);
+}
+
+void MatchWatcher::reportMemory() const {
+    std::fprintf(stderr, "hewn: match %d resident %ld kB peak %ld kB\n", finished_, residentKb(),
+                 peakResidentKb());
+    std::fflush(stderr);
 }
 
 void MatchWatcher::leavePanel(Engine& engine, bool win) {

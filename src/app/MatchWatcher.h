@@ -18,18 +18,22 @@ struct BoardRow {
 
 class MatchWatcher : public EngineSystem {
 public:
-    MatchWatcher(int matches, bool leavePanels, std::FILE* out)
-        : matches_(matches), leavePanels_(leavePanels), out_(out) {}
+    // With HEWN_MATCH_RSS set in the environment, each result also goes to stderr with the
+    // process's resident memory (soak runs compare them).
+    MatchWatcher(int matches, bool leavePanels, std::FILE* out);
     void endFrame(Engine& engine) override;
     void sceneLoaded(Engine&) override { reset(); }
 
     int finished() const { return finished_; }
+    // Where results go; null keeps them quiet (benchmarks).
+    void setOutput(std::FILE* out) { out_ = out; }
     bool done() const { return matches_ > 0 && finished_ >= matches_; }
 
 private:
     void reset();
     void report(Engine& engine, bool win);
     void leavePanel(Engine& engine, bool win);
+    void reportMemory() const;
 
     int matches_;
     bool leavePanels_;
@@ -38,7 +42,12 @@ private:
     bool reported_ = false;
     double panelSince_ = -1;
     bool claimed_ = false;
+    bool logMemory_ = false;
 };
+
+// Resident and peak resident memory of this process in kB (VmRSS, VmHWM), 0 when unknown.
+long residentKb();
+long peakResidentKb();
 
 // The final ranking: highest points first, equal points in row order.
 std::vector<BoardRow> finalBoard();

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>  // the build list
 
+#include "platform/FrameProfiler.h"
 #include "platform/Prefs.h"
 #include "platform/SceneLoader.h"
 
@@ -79,6 +80,7 @@ void Engine::sortSystems() {
 }
 
 void Engine::step(double dt) {
+    if (profiler_) profiler_->beginFrame();
     time_.unscaledDeltaTime = dt;
     time_.deltaTime = dt * time_.timeScale;
     time_.unscaledTime += dt;
@@ -86,9 +88,18 @@ void Engine::step(double dt) {
     ++time_.frameCount;
     trace_.setClock(time_.time, time_.frameCount);
 
-    dispatcher_.drain();
-    for (auto& s : systems_) s->beginFrame(*this);
-    scene_.flushStarts();
+    {
+        ProfileScope p(profiler_, FrameCost::Other);
+        dispatcher_.drain();
+    }
+    for (auto& s : systems_) {
+        ProfileScope p(profiler_, profiler_ ? profiler_->costOf(*s, SystemPhase::Begin) : FrameCost::Input);
+        s->beginFrame(*this);
+    }
+    {
+        ProfileScope p(profiler_, FrameCost::Ticks);
+        scene_.flushStarts();
+    }
 
     // Fixed steps catch up with game time; a long frame runs at most 8 of them.
     fixedAccumulator_ += time_.deltaTime;
@@ -97,26 +108,60 @@ void Engine::step(double dt) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         ++steps;
         time_.inFixedStep = true;
-        scene_.flushStarts();
-        scene_.fixedTick();
-        for (auto& s : systems_) s->physicsStep(*this, time_.fixedDeltaTime);
+        {
+            ProfileScope p(profiler_, FrameCost::Ticks);
+            scene_.flushStarts();
+            scene_.fixedTick();
+        }
+        for (auto& s : systems_) {
+            ProfileScope p(profiler_,
+                           profiler_ ? profiler_->costOf(*s, SystemPhase::PhysicsStep) : FrameCost::Physics);
+            s->physicsStep(*this, time_.fixedDeltaTime);
+        }
         time_.inFixedStep = false;
     }
     if (steps == 8) fixedAccumulator_ = std::min(fixedAccumulator_, time_.fixedDeltaTime);
 
-    scene_.flushStarts();
-    scene_.frameTick();
-    routines_.run();
-    for (auto& s : systems_) s->afterRoutines(*this);
-    scene_.lateTick();
-    scene_.destroyPending();
-    if (prefs_) prefs_->flush();
+    {
+        ProfileScope p(profiler_, FrameCost::Ticks);
+        scene_.flushStarts();
+        scene_.frameTick();
+    }
+    {
+        ProfileScope p(profiler_, FrameCost::Routines);
+        routines_.run();
+    }
+    for (auto& s : systems_) {
+        ProfileScope p(profiler_,
+                       profiler_ ? profiler_->costOf(*s, SystemPhase::AfterRoutines) : FrameCost::Routines);
+        s->afterRoutines(*this);
+    }
+    {
+        ProfileScope p(profiler_, FrameCost::Ticks);
+        scene_.lateTick();
+        scene_.destroyPending();
+    }
+    if (prefs_) {
+        ProfileScope p(profiler_, FrameCost::Saving);
+        prefs_->flush();
+    }
     if (pendingScene_) {
+        ProfileScope p(profiler_, FrameCost::SceneLoad);
         std::string name = *pendingScene_;
         pendingScene_.reset();
         switchScene(name);
     }
-    for (auto& s : systems_) s->endFrame(*this);
+    for (auto& s : systems_) {
+        ProfileScope p(profiler_, profiler_ ? profiler_->costOf(*s, SystemPhase::End) : FrameCost::Other);
+        s->endFrame(*this);
+    }
+    if (profiler_) profiler_->endFrame();
+}
+
+void Engine::setProfiler(FrameProfiler* profiler) {
+    profiler_ = profiler;
+    trace_.setProfiler(profiler);
+    routines_.setProfiler(profiler);
 }
 
 void Engine::run(double seconds, double dt) {

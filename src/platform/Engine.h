@@ -23,6 +23,7 @@
 namespace hewn {
 
 class Prefs;
+class FrameProfiler;
 
 struct EngineConfig {
     std::filesystem::path assets;
@@ -124,6 +125,11 @@ public:
     bool quitRequested() const { return quitRequested_; }
     int quitCode() const { return quitCode_; }
 
+    // Per-phase frame timing for benchmarks; null (the default) costs one branch per phase.
+    // The profiler must outlive the engine or be detached first.
+    void setProfiler(FrameProfiler* profiler);
+    FrameProfiler* profiler() const { return profiler_; }
+
 private:
     void sortSystems();
     void switchScene(const std::string& name);
@@ -150,6 +156,7 @@ private:
     bool devKeys_ = false;
     bool quitRequested_ = false;
     int quitCode_ = 0;
+    FrameProfiler* profiler_ = nullptr;
 };
 
 }  // namespace hewn

@@ -83,7 +83,7 @@ void Figure::submit(RendererFrame& frame) {
             capsule = frame.mesh("capsule"), cylinder = frame.mesh("cylinder"),
             plainBox = frame.mesh("box");
 
-    auto part = [&](const MeshPtr& mesh, const Mat4& m, Color c, float gloss = 0.15f) {
+    auto part = [&](const MeshPtr& mesh, const Mat4& m, Color c, float gloss = 0) {
         MeshDrawItem it;
         it.mesh = mesh;
         it.model = m;

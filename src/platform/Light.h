@@ -19,7 +19,7 @@ class Light : public Component {
     bool shadows = true;
     float shadowStrength = 0.75f;  // 1 leaves only ambient light in shadow
     float shadowSoftness = 1.5f;   // filter radius in shadow-map texels
-    float shadowDistance = 45;     // shadows are drawn this far in front of the camera
+    float shadowDistance = 30;     // shadows are drawn this far in front of the camera
 
     static void reflect(FieldTable<Light>& t) {
         t.field("color", &Light::color)

@@ -77,7 +77,7 @@ void MeshRenderer::submit(RendererFrame& frame) {
         const Material& m = *mp;
         SlotCache& c = cache_[static_cast<size_t>(s)];
         if (c.material != mp || c.version != m.version()) {
-            c = {mp, m.version(), m.state(), m.getFloat("_Glossiness", 0.15f),
+            c = {mp, m.version(), m.state(), m.getFloat("_Glossiness", 0),
                  m.getFloat("_Patches", 0)};
         }
         MeshDrawItem item;

@@ -18,8 +18,8 @@ struct MeshDrawItem {
     Mat4 model;
     Color color;  // material colour
     MaterialState state;
-    float glossiness = 0.15f;  // "_Glossiness"
-    float patches = 0;         // "_Patches": strength of the ground's darker patches
+    float glossiness = 0;  // "_Glossiness"
+    float patches = 0;     // "_Patches": strength of the ground's darker patches
     bool castShadows = true;
     bool receiveShadows = true;
 };

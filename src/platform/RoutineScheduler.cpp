@@ -6,6 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/Engine.h"
+#include "platform/FrameProfiler.h"
 #include "platform/GameObject.h"
 #include "platform/Time.h"
 
@@ -160,6 +161,7 @@ void RoutineScheduler::run() {
             c.cancelled = true;
         }
         if (onInvoke) onInvoke(name);
+        ProfileScope p(profiler_, profiler_ ? profiler_->routineCost(owner->typeName()) : FrameCost::Routines);
         try {
             fn();  // may add calls: `c` is not touched after this
         } catch (const std::exception& ex) {
@@ -176,6 +178,7 @@ void RoutineScheduler::run() {
         if (alive && !due(e.handle.promise())) continue;
         bool keep = false;
         if (alive) {
+            ProfileScope p(profiler_, profiler_ ? profiler_->routineCost(owner->typeName()) : FrameCost::Routines);
             current_ = e.handle;
             stopCurrent_ = false;
             keep = resume(e) && !stopCurrent_;

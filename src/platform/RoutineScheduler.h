@@ -12,6 +12,7 @@
 namespace hewn {
 
 class Component;
+class FrameProfiler;
 struct Time;
 
 class RoutineScheduler {
@@ -38,6 +39,8 @@ public:
     const Time& time() const { return time_; }
     // Called back with the name of every delayed call that fires (traces, tests).
     std::function<void(const std::string&)> onInvoke;
+    // Charges each routine step and delayed call to the profiler by its owner's type.
+    void setProfiler(FrameProfiler* profiler) { profiler_ = profiler; }
 
 private:
     struct Entry {
@@ -66,6 +69,7 @@ private:
     bool running_ = false;
     Routine::Handle current_{};
     bool stopCurrent_ = false;
+    FrameProfiler* profiler_ = nullptr;
 };
 
 }  // namespace hewn

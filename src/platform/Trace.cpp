@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "platform/FrameProfiler.h"
+
 namespace hewn {
 
 std::string jsonQuote(std::string_view s) {
@@ -60,6 +62,7 @@ void Trace::close() {
 
 void Trace::flush() {
     if (!file_ || buf_.empty()) return;
+    ProfileScope p(profiler_, FrameCost::Trace);
     std::fwrite(buf_.data(), 1, buf_.size(), file_);
     std::fflush(file_);
     buf_.clear();
@@ -67,6 +70,7 @@ void Trace::flush() {
 
 void Trace::event(std::string_view ev, std::initializer_list<TraceField> fields) {
     if (!file_) return;
+    ProfileScope p(profiler_, FrameCost::Trace);
     buf_ += "{\"t\":";
     char tb[32];
     std::snprintf(tb, sizeof tb, "%.4f", t_);

@@ -10,6 +10,8 @@
 
 namespace hewn {
 
+class FrameProfiler;
+
 // Text that is already JSON (a list or an object), written as it is.
 struct RawJson {
     std::string text;
@@ -52,6 +54,8 @@ public:
     void event(std::string_view ev, std::initializer_list<TraceField> fields = {});
     void flush();
     uint64_t lines() const { return lines_; }
+    // Charges the time spent writing lines to the profiler's Trace cost (benchmarks).
+    void setProfiler(FrameProfiler* profiler) { profiler_ = profiler; }
 
 private:
     std::FILE* file_ = nullptr;
@@ -59,6 +63,7 @@ private:
     double t_ = 0;
     uint64_t f_ = 0;
     uint64_t lines_ = 0;
+    FrameProfiler* profiler_ = nullptr;
 };
 
 }  // namespace hewn

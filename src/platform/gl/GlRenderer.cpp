@@ -100,11 +100,14 @@ struct Visible {
     uint32_t blend;  // src, dst, z-write and winding packed
 };
 
-constexpr uint32_t kFlipBit = 1u << 9;  // mirrored: front faces wind the other way
+constexpr uint32_t kFlipBit = 1u << 9;     // mirrored: front faces wind the other way
+constexpr uint32_t kCutoutBit = 1u << 10;  // alpha-tested: the program that may discard
+constexpr uint32_t kPatchBit = 1u << 11;   // the ground's patches
 
-uint32_t blendKey(const MaterialState& s, bool flip) {
+uint32_t blendKey(const MaterialState& s, bool flip, bool patches) {
     return static_cast<uint32_t>(s.src) | (static_cast<uint32_t>(s.dst) << 4) |
-           (static_cast<uint32_t>(s.zWrite) << 8) | (static_cast<uint32_t>(flip) << 9);
+           (static_cast<uint32_t>(s.zWrite) << 8) | (flip ? kFlipBit : 0) |
+           (s.alphaTest ? kCutoutBit : 0) | (patches ? kPatchBit : 0);
 }
 
 Instance toInstance(const MeshDrawItem& it) {
@@ -153,7 +156,9 @@ struct GlRenderer::Impl {
     gl::GlShadowMap shadowMap;
     gl::GlEffects effects;
     gl::GlUi ui;
-    gl::Program lit, shadow, shadowDither;
+    // Lit program variants: bit 0 shadows, bit 1 ground patches, bit 2 alpha test.
+    gl::Program lit[8];
+    gl::Program shadow, shadowDither;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
 
@@ -179,8 +184,16 @@ struct GlRenderer::Impl {
             return false;
         }
         std::string error;
-        if (!lit.build(gl::kLitVertex, gl::kLitFragment, error) ||
-            !shadow.build(gl::kShadowVertex, gl::kShadowFragment, error) ||
+        for (int v = 0; v < 8; ++v) {
+            std::string defines = std::string(v & 1 ? "#define SHADOWS\n" : "") +
+                                  (v & 2 ? "#define PATCHES\n" : "") +
+                                  (v & 4 ? "#define ALPHA_TEST\n" : "");
+            if (!lit[v].build(gl::kLitVertex, gl::kLitFragment, error, defines.c_str())) {
+                engine.log().error("renderer: " + error);
+                return false;
+            }
+        }
+        if (!shadow.build(gl::kShadowVertex, gl::kShadowFragment, error) ||
             !shadowDither.build(gl::kShadowVertex, gl::kShadowDitherFragment, error) ||
             !effects.init(error) || !ui.init(engine, error)) {
             engine.log().error("renderer: " + error);
@@ -212,7 +225,7 @@ struct GlRenderer::Impl {
         casters.clear();
         for (const MeshDrawItem& it : frame.meshItems) {
             Bounds b = it.mesh->bounds.transformed(it.model);
-            uint32_t key = blendKey(it.state, mirrored(it.model));
+            uint32_t key = blendKey(it.state, mirrored(it.model), it.patches > 0);
             if (shadowPlanes && it.castShadows && boxVisible(shadowPlanes, b))
                 casters.push_back({&it, 0, key});
             if (!boxVisible(planes, b)) continue;
@@ -300,7 +313,7 @@ struct GlRenderer::Impl {
         glFrontFace(key & kFlipBit ? GL_CW : GL_CCW);
     }
 
-    void drawBatches(size_t from, size_t to, bool shadowPass, int& calls) {
+    void drawBatches(size_t from, size_t to, bool shadowPass, bool shadowsOn, int& calls) {
         const gl::Program* current = nullptr;
         for (size_t i = from; i < to; ++i) {
             const Batch& b = batches[i];
@@ -312,6 +325,13 @@ struct GlRenderer::Impl {
                 }
                 glFrontFace(b.blend & kFlipBit ? GL_CW : GL_CCW);
             } else {
+                int variant = (shadowsOn ? 1 : 0) | (b.blend & kPatchBit ? 2 : 0) |
+                              (b.blend & kCutoutBit ? 4 : 0);
+                const gl::Program* p = &lit[variant];
+                if (p != current) {
+                    p->use();
+                    current = p;
+                }
                 applyBlend(b.blend);
             }
             gpuMeshes.bind(b.mesh, instanceVbo, b.first);
@@ -369,6 +389,24 @@ struct GlRenderer::Impl {
         targets.resolve();
     }
 
+    static void setLitUniforms(const gl::Program& p, const Mat4& viewProj, const gl::ShadowView& sv,
+                               const LightSetup& light, Vec3 camPos, Color fog, float far) {
+        p.use();
+        glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+        glUniformMatrix4fv(p.uniform("uLightViewProj"), 1, GL_FALSE, sv.viewProj.m);
+        glUniform3f(p.uniform("uLightDir"), light.dir.x, light.dir.y, light.dir.z);
+        glUniform3f(p.uniform("uLightColor"), light.color.x, light.color.y, light.color.z);
+        glUniform3f(p.uniform("uSky"), light.sky.x, light.sky.y, light.sky.z);
+        glUniform3f(p.uniform("uGround"), light.ground.x, light.ground.y, light.ground.z);
+        glUniform3f(p.uniform("uCameraPos"), camPos.x, camPos.y, camPos.z);
+        glUniform1f(p.uniform("uShadowStrength"), light.strength);
+        glUniform2f(p.uniform("uShadowTexel"), sv.texel, sv.texel);
+        glUniform1f(p.uniform("uShadowSoftness"), light.softness);
+        glUniform3f(p.uniform("uFogColor"), fog.r, fog.g, fog.b);
+        glUniform2f(p.uniform("uFog"), std::min(60.0f, far * 0.6f), std::min(160.0f, far));
+        glUniform1i(p.uniform("uShadowMap"), 0);
+    }
+
     void drawWorld(Camera& cam, int w, int h, Color fog) {
         float aspect = static_cast<float>(w) / static_cast<float>(h);
         Vec3 camPos = cam.transform().position();
@@ -419,7 +457,7 @@ struct GlRenderer::Impl {
             glUniformMatrix4fv(shadow.uniform("uLightViewProj"), 1, GL_FALSE, sv.viewProj.m);
             shadowDither.use();
             glUniformMatrix4fv(shadowDither.uniform("uLightViewProj"), 1, GL_FALSE, sv.viewProj.m);
-            drawBatches(0, shadowEnd, true, stats.shadowDrawCalls);
+            drawBatches(0, shadowEnd, true, true, stats.shadowDrawCalls);
             glDisable(GL_POLYGON_OFFSET_FILL);
         } else {
             // The lit shader samples the map either way.
@@ -428,29 +466,15 @@ struct GlRenderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, targets.drawBuffer());
         glViewport(0, 0, w, h);
 
-        lit.use();
-        glUniformMatrix4fv(lit.uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
-        glUniformMatrix4fv(lit.uniform("uLightViewProj"), 1, GL_FALSE, sv.viewProj.m);
-        glUniform3f(lit.uniform("uLightDir"), light.dir.x, light.dir.y, light.dir.z);
-        glUniform3f(lit.uniform("uLightColor"), light.color.x, light.color.y, light.color.z);
-        glUniform3f(lit.uniform("uSky"), light.sky.x, light.sky.y, light.sky.z);
-        glUniform3f(lit.uniform("uGround"), light.ground.x, light.ground.y, light.ground.z);
-        glUniform3f(lit.uniform("uCameraPos"), camPos.x, camPos.y, camPos.z);
-        glUniform1f(lit.uniform("uShadowOn"), light.shadows ? 1.0f : 0.0f);
-        glUniform1f(lit.uniform("uShadowStrength"), light.strength);
-        glUniform2f(lit.uniform("uShadowTexel"), sv.texel, sv.texel);
-        glUniform1f(lit.uniform("uShadowSoftness"), light.softness);
-        glUniform3f(lit.uniform("uFogColor"), fog.r, fog.g, fog.b);
-        float far = cam.farClipPlane;
-        glUniform2f(lit.uniform("uFog"), std::min(60.0f, far * 0.6f), std::min(160.0f, far));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
-        glUniform1i(lit.uniform("uShadowMap"), 0);
+        for (const gl::Program& p : lit)
+            setLitUniforms(p, viewProj, sv, light, camPos, fog, cam.farClipPlane);
 
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        drawBatches(shadowEnd, opaqueEnd, false, stats.drawCalls);
-        drawBatches(opaqueEnd, batches.size(), false, stats.drawCalls);
+        drawBatches(shadowEnd, opaqueEnd, false, light.shadows, stats.drawCalls);
+        drawBatches(opaqueEnd, batches.size(), false, light.shadows, stats.drawCalls);
         glFrontFace(GL_CCW);
 
         // Effects: blended, depth-tested, not writing depth, both sides.

@@ -5,6 +5,9 @@
 
 namespace hewn::gl {
 
+// Low-poly faces are flat, so lighting, highlight and fog are worked out per vertex, leaving
+// the pixels only the shadow lookup and the ground's patches: the final colour is
+// `lit - shadowed * (1 - light reaching)`.
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -19,52 +22,85 @@ layout(location = 9) in vec4 iExtra;   // ground patches
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform vec3 uCameraPos;
-uniform vec2 uFog;  // start and end distance
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vLightPos;
-out float vFog;
+uniform vec2 uFog;       // start and end distance
+uniform vec3 uFogColor;
+uniform vec3 uLightDir;  // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform float uShadowStrength;
+out vec3 vLit;       // fully lit colour, fogged
+out vec3 vShadowed;  // what full shadow takes away from it
+out float vAlpha;
+out vec3 vLightPos;  // in the shadow map, 0..1, depth less its bias
+out vec2 vGroundXZ;
 flat out vec4 vParams;
-flat out vec4 vExtra;
+flat out vec2 vAlphaMode;
+flat out float vPatches;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     mat3 m = mat3(model);
     // Inverse-transpose for a rotation times a scale, without inverting a matrix per vertex.
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(s2, vec3(1e-8)));
-    vWorld = world.xyz;
-    vColor = aColor * iColor;
-    vLightPos = uLightViewProj * world;
+    vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-8))));
+    vec4 base = aColor * iColor;
+    int flags = int(iParams.w + 0.5);
+    float fog = clamp((distance(uCameraPos, world.xyz) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) * 0.55;
+    float ndl = dot(n, -uLightDir);
+    vec3 lit, shadowed;
+    if ((flags & 2) != 0) {
+        lit = base.rgb;
+        shadowed = vec3(0.0);
+    } else {
+        // A soft terminator keeps the toy look: faces turned away still catch a little sun.
+        vec3 direct = uLightColor * clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
+        vec3 v = normalize(uCameraPos - world.xyz);
+        float edge = 1.0 - max(dot(n, v), 0.0);
+        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSky * (edge * edge * edge * 0.15);
+        float gloss = iParams.z;
+        vec3 spec = vec3(0.0);
+        if (gloss > 0.0 && ndl > 0.0) {
+            vec3 h = normalize(v - uLightDir);
+            spec = uLightColor * (pow(max(dot(n, h), 0.0), mix(8.0, 60.0, gloss)) * gloss * 0.5);
+        }
+        lit = base.rgb * (ambient + direct) + spec;
+        // Faces turned from the sun get no direct light for a shadow to take.
+        shadowed = ((flags & 1) != 0 && ndl > 0.0) ? (base.rgb * direct * uShadowStrength + spec) : vec3(0.0);
+    }
+    vLit = mix(lit, uFogColor, fog);
+    vShadowed = shadowed * (1.0 - fog);
+    vAlpha = base.a;
+    vLightPos = (uLightViewProj * world).xyz * 0.5 + 0.5;  // orthographic: w is 1
+    vLightPos.z -= 0.0008 + 0.0025 * (1.0 - clamp(ndl, 0.0, 1.0));  // slope-scaled bias
+    vGroundXZ = world.xz;
     vParams = iParams;
-    vExtra = iExtra;
-    vFog = clamp((distance(uCameraPos, world.xyz) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) * 0.55;
+    int mode = int(iParams.y + 0.5);
+    vAlphaMode = vec2(mode != 0 ? 1.0 : 0.0, mode == 2 ? 1.0 : 0.0);
+    vPatches = iExtra.x;
     gl_Position = uViewProj * world;
 }
 )";
 
+// Variants by define instead of branches: llvmpipe runs both sides of a branch, so a feature a
+// material does not use must not be in its program at all. SHADOWS samples the sun's map,
+// PATCHES darkens the ground in soft patches, ALPHA_TEST drops fragments below the cutoff (and
+// only that variant may discard, keeping the early depth test for the others).
 const char* const kLitFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vLightPos;
-in float vFog;
+in vec3 vLit;
+in vec3 vShadowed;
+in float vAlpha;
+in vec3 vLightPos;
+in vec2 vGroundXZ;
 flat in vec4 vParams;
-flat in vec4 vExtra;
-uniform vec3 uLightDir;  // the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uCameraPos;
+flat in vec2 vAlphaMode;  // (write alpha, premultiply) as 0 or 1
+flat in float vPatches;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowOn;
-uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform float uShadowSoftness;
-uniform vec3 uFogColor;
 out vec4 fragColor;
 
+#ifdef PATCHES
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
     vec2 i = floor(p);
@@ -73,62 +109,34 @@ float noise(vec2 p) {
     return mix(mix(hash(i), hash(i + vec2(1, 0)), f.x),
                mix(hash(i + vec2(0, 1)), hash(i + vec2(1, 1)), f.x), f.y);
 }
+#endif
 
-// Four hardware-filtered taps (each already a 2 x 2 comparison) give a soft edge cheaply.
-float lightReaching(vec3 n, float ndl) {
-    if (uShadowOn < 0.5 || ndl <= 0.0) return 1.0;
-    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float depth = p.z - (0.0008 + 0.0025 * (1.0 - clamp(ndl, 0.0, 1.0)));
-    vec2 s = uShadowTexel * uShadowSoftness * 0.75;
-    float sum = texture(uShadowMap, vec3(p.xy + vec2(-s.x, -s.y), depth)) +
-                texture(uShadowMap, vec3(p.xy + vec2(s.x, -s.y), depth)) +
-                texture(uShadowMap, vec3(p.xy + vec2(-s.x, s.y), depth)) +
-                texture(uShadowMap, vec3(p.xy + vec2(s.x, s.y), depth));
-    return sum * 0.25;
+#ifdef SHADOWS
+// Two hardware-filtered taps on a rotated grid (each already a 2 x 2 comparison) give a soft
+// edge; each tap is dear on a software rasteriser. Outside the map the border reads as lit.
+float lightReaching() {
+    float depth = min(vLightPos.z, 1.0);
+    vec2 s = uShadowTexel * uShadowSoftness;
+    vec2 p = vLightPos.xy;
+    return 0.5 * (texture(uShadowMap, vec3(p + vec2(-s.x, 0.5 * s.y), depth)) +
+                  texture(uShadowMap, vec3(p + vec2(s.x, -0.5 * s.y), depth)));
 }
+#endif
 
 void main() {
-    vec4 base = vColor;
-    int mode = int(vParams.y + 0.5);
-    int flags = int(vParams.w + 0.5);
-    if (vParams.x >= 0.0 && base.a < vParams.x) discard;
-    vec3 rgb = base.rgb;
-    if (vExtra.x > 0.0) {
-        float k = noise(vWorld.xz * 0.45) * 0.65 + noise(vWorld.xz * 1.6) * 0.35;
-        rgb *= 1.0 - vExtra.x * smoothstep(0.45, 0.7, k);
-    }
-    vec3 color;
-    if ((flags & 2) != 0) {
-        color = rgb;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = dot(n, -uLightDir);
-        // A soft terminator keeps the toy look: faces turned away still catch a little sun.
-        float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
-        // Faces turned from the sun get no direct light to shade.
-        float reach = (flags & 1) != 0 ? lightReaching(n, ndl) : 1.0;
-        float direct = diffuse * mix(1.0, reach, uShadowStrength);
-        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-        vec3 v = normalize(uCameraPos - vWorld);
-        vec3 h = normalize(v - uLightDir);
-        float gloss = vParams.z;
-        float spec = 0.0;
-        if (gloss > 0.0 && ndl > 0.0) spec = pow(max(dot(n, h), 0.0), mix(8.0, 80.0, gloss)) * gloss * 0.5;
-        float edge = 1.0 - max(dot(n, v), 0.0);
-        float rim = edge * edge * edge * 0.15;
-        color = rgb * (ambient + uLightColor * direct) + uLightColor * spec * reach + uSky * rim;
-    }
-    color = mix(color, uFogColor, vFog);
-    float alpha = 1.0;
-    if (mode == 1) {
-        alpha = base.a;
-    } else if (mode == 2) {
-        color *= base.a;
-        alpha = base.a;
-    }
-    fragColor = vec4(color, alpha);
+#ifdef ALPHA_TEST
+    if (vAlpha < vParams.x) discard;
+#endif
+    vec3 color = vLit;
+#ifdef SHADOWS
+    color -= vShadowed * (1.0 - lightReaching());
+#endif
+#ifdef PATCHES
+    float k = noise(vGroundXZ * 0.45) * 0.65 + noise(vGroundXZ * 1.6) * 0.35;
+    color *= 1.0 - vPatches * smoothstep(0.45, 0.7, k);
+#endif
+    color *= mix(1.0, vAlpha, vAlphaMode.y);
+    fragColor = vec4(color, mix(1.0, vAlpha, vAlphaMode.x));
 }
 )";
 
@@ -410,10 +418,17 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
 }
 }  // namespace
 
-bool Program::build(const char* vertex, const char* fragment, std::string& error) {
+bool Program::build(const char* vertex, const char* fragment, std::string& error,
+                    const char* defines) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
     if (!vs) return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    std::string fragmentSource = fragment;
+    if (defines && *defines) {
+        // Defines go right after the #version line.
+        size_t eol = fragmentSource.find('\n');
+        fragmentSource.insert(eol + 1, defines);
+    }
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource.c_str(), error);
     if (!fs) {
         glDeleteShader(vs);
         return false;

@@ -35,8 +35,10 @@ class Program {
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Compiles and links; false with `error` set on failure.
-    bool build(const char* vertex, const char* fragment, std::string& error);
+    // Compiles and links; false with `error` set on failure. `defines` ("#define X\n" lines)
+    // are put at the top of the fragment shader.
+    bool build(const char* vertex, const char* fragment, std::string& error,
+               const char* defines = nullptr);
     GLuint id() const { return id_; }
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
     void use() const { glUseProgram(id_); }

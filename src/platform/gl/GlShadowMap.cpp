@@ -26,8 +26,11 @@ void GlShadowMap::ensure(int size) {
     // Hardware comparison with bilinear filtering: each tap is already a 2 x 2 filter.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Outside the map reads as the far plane: lit.
+    const float border[4] = {1, 1, 1, 1};
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &fbo_);
@@ -47,33 +50,30 @@ void GlShadowMap::begin() {
 
 ShadowView GlShadowMap::fit(Vec3 camPos, Quat camRot, float fovY, float aspect, float near,
                             float reach, Vec3 lightDir, int size) {
-    // A sphere around the view slice keeps the map's size fixed as the camera turns.
+    // The box around the view slice as the light sees it. The follow camera keeps its turn, so
+    // a box this tight stays steady; whole-texel snapping keeps it from shimmering as it moves.
     float t = std::tan(fovY * kDeg2Rad * 0.5f);
-    Vec3 corners[8];
-    int k = 0;
-    for (float z : {near, reach})
-        for (float sx : {-1.0f, 1.0f})
-            for (float sy : {-1.0f, 1.0f})
-                corners[k++] = camPos + camRot * Vec3{sx * z * t * aspect, sy * z * t, z};
-    Vec3 center;
-    for (const Vec3& c : corners) center += c;
-    center = center / 8.0f;
-    float radius = 0;
-    for (const Vec3& c : corners) radius = std::max(radius, distance(c, center));
-    radius = std::ceil(radius);
-
     Quat lightRot =
         Quat::lookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
-    // Snap the centre to whole texels in the light's view.
-    float texelWorld = 2 * radius / static_cast<float>(size);
-    Vec3 local = lightRot.inverse() * center;
-    local.x = std::floor(local.x / texelWorld) * texelWorld;
-    local.y = std::floor(local.y / texelWorld) * texelWorld;
-    Vec3 snapped = lightRot * local;
-
+    Quat toLight = lightRot.inverse();
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (float z : {near, reach})
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                Vec3 c = toLight * (camPos + camRot * Vec3{sx * z * t * aspect, sy * z * t, z});
+                lo = {std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z)};
+                hi = {std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z)};
+            }
+    // A square of whole-unit size, so that the texel size only changes in steps.
+    float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y)) + 1;
+    float texelWorld = extent / static_cast<float>(size);
+    Vec3 center = (lo + hi) * 0.5f;
+    center.x = std::floor(center.x / texelWorld) * texelWorld;
+    center.y = std::floor(center.y / texelWorld) * texelWorld;
+    float half = extent * 0.5f;
+    Mat4 view = viewMatrix(lightRot * Vec3{center.x, center.y, 0}, lightRot);
     // Casters up to 80 units towards the sun still throw their shadow in.
-    Mat4 view = viewMatrix(snapped, lightRot);
-    Mat4 proj = orthographicMatrix(-radius, radius, -radius, radius, -radius - 80, radius + 10);
+    Mat4 proj = orthographicMatrix(-half, half, -half, half, lo.z - 80, hi.z + 10);
     return {proj * view, 1.0f / static_cast<float>(size)};
 }
 

@@ -1,0 +1,99 @@
+// Wall time of each frame split by what spent it; the engine fills one when it is attached.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace hewn {
+
+class EngineSystem;
+
+// Where a frame's time goes. Nested work counts once, in the innermost cost: trace lines
+// written during the physics step count as Trace, not Physics.
+enum class FrameCost : uint8_t {
+    Input,       // the systems' beginFrame phase (input, UI events, scripted input, the bot)
+    Physics,     // physics steps, with their contact and trigger callbacks
+    Navigation,  // the crowd that steers the agents
+    Ticks,       // starts, fixed, frame and late ticks of the components, and destruction
+    Routines,    // routines and delayed calls
+    Tweens,
+    Animation,
+    Scoreboard,  // routines of the types attributed to it (attributeRoutines)
+    Trace,
+    Saving,      // preference saves
+    SceneLoad,
+    Drawing,     // the renderer's endFrame
+    Other,       // other endFrame systems and whatever no phase covers
+    Count
+};
+constexpr size_t kFrameCostCount = static_cast<size_t>(FrameCost::Count);
+const char* frameCostName(FrameCost cost);
+
+// The phases of a frame that the engine runs facilities in.
+enum class SystemPhase : uint8_t { Begin, PhysicsStep, AfterRoutines, End };
+
+class FrameProfiler {
+  public:
+    struct Frame {
+        std::array<double, kFrameCostCount> seconds{};
+        double total = 0;
+    };
+
+    // Around Engine::step.
+    void beginFrame();
+    void endFrame();
+    // Innermost wins: time between enter and leave minus what nested scopes took.
+    void enter(FrameCost cost);
+    void leave();
+
+    FrameCost costOf(const EngineSystem& system, SystemPhase phase);
+    // Routines and delayed calls of components whose typeName() is `type` count as `cost`.
+    void attributeRoutines(std::string type, FrameCost cost);
+    FrameCost routineCost(const char* type) const;
+
+    const std::vector<Frame>& frames() const { return frames_; }
+    void clear() { frames_.clear(); }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    struct Open {
+        FrameCost cost;
+        Clock::time_point start;
+        double nested;
+    };
+    struct Known {
+        const EngineSystem* system;
+        SystemPhase phase;
+        FrameCost cost;
+    };
+
+    std::vector<Frame> frames_;
+    Frame current_;
+    Clock::time_point frameStart_;
+    bool inFrame_ = false;
+    std::vector<Open> open_;
+    std::vector<Known> known_;
+    std::vector<std::pair<std::string, FrameCost>> routineCosts_;
+};
+
+// Times a scope when a profiler is attached; costs one branch when none is.
+class ProfileScope {
+  public:
+    ProfileScope(FrameProfiler* profiler, FrameCost cost) : profiler_(profiler) {
+        if (profiler_) profiler_->enter(cost);
+    }
+    ~ProfileScope() {
+        if (profiler_) profiler_->leave();
+    }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+  private:
+    FrameProfiler* profiler_;
+};
+
+}  // namespace hewn
