@@ -246,20 +246,29 @@ Tween& Tweens::fillAmount(Image& image, float to, float duration) {
         TweenTarget(image)));
 }
 
+void Tweens::checkTarget(const TweenTarget& target) {
+    if (!target.object && !target.component)
+        engine_.log().warning(
+            "tween: a value tween without a target ends at once; give it the object it changes");
+}
+
 Tween& Tweens::to(std::function<float()> get, std::function<void(float)> set, float to,
                   float duration, TweenTarget target) {
+    checkTarget(target);
     return adopt(std::make_unique<ValueTween<float>>(*this, std::move(get), std::move(set), to,
                                                      duration, std::move(target)));
 }
 
 Tween& Tweens::to(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to, float duration,
                   TweenTarget target) {
+    checkTarget(target);
     return adopt(std::make_unique<ValueTween<Vec3>>(*this, std::move(get), std::move(set), to,
                                                     duration, std::move(target)));
 }
 
 Tween& Tweens::to(std::function<Color()> get, std::function<void(Color)> set, Color to,
                   float duration, TweenTarget target) {
+    checkTarget(target);
     return adopt(std::make_unique<ValueTween<Color>>(*this, std::move(get), std::move(set), to,
                                                      duration, std::move(target)));
 }

@@ -100,6 +100,7 @@ class Tweens : public EngineSystem {
     template <class T>
     T& adopt(std::unique_ptr<T> t);
     std::unique_ptr<Tween> release(Tween& t);
+    void checkTarget(const TweenTarget& target);
 
     Engine& engine_;
     std::vector<std::unique_ptr<Tween>> active_;
