@@ -415,13 +415,13 @@ def game_scene():
             ui("Knob", (0.5, 0.5), (0, 0), (130, 130), oid="joyknob", comps=[image("knob", (1, 1, 1, 0.8))])]),
         ui("Gems", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent"),
         ui("WinPanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="winpanel", active=False, comps=[
-            image("panel", (0.05, 0.07, 0.15, 0.6), raycast=True)], children=[
+            image("", (0.05, 0.07, 0.15, 0.6), raycast=True)], children=[
             ui("Headline", (0.5, 0.5), (0, 380), (1000, 200), comps=[text("YOU WIN!", 120, colour=(1, 0.9, 0.3, 1))]),
             ui("Next", (0.5, 0.5), (0, -450), (560, 170), comps=[
                 image("button", (0.3, 0.75, 0.35, 1), raycast=True), button(["manager"], ["Gamemanager.Reload"])],
                children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("NEXT", 72)])])]),
         ui("LosePanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="loosepanel", active=False, comps=[
-            image("panel", (0.05, 0.07, 0.15, 0.6), raycast=True),
+            image("", (0.05, 0.07, 0.15, 0.6), raycast=True),
             {"type": "EndPanelGate", "claim": ref("claim"), "continueControl": ref("continue"),
              "coinsInFlight": ref("gemparent")}], children=[
             ui("Headline", (0.5, 0.5), (0, 420), (1000, 200), comps=[text("SO CLOSE!", 110)]),
