@@ -100,20 +100,21 @@ std::unique_ptr<Engine> makeScene(const Level& level) {
     return e;
 }
 
-// Lean: no multisampling and a 1024 shadow map; full: the defaults (4 samples, 2048).
-RenderOptions settings(bool lean) {
+// The defaults pick by the GL (on llvmpipe: no multisampling, a 1024 shadow map); full asks
+// for what a GPU gets (4 samples, a 2048 map).
+RenderOptions settings(bool full) {
     RenderOptions opt;
-    if (lean) {
-        opt.msaaSamples = 1;
-        opt.shadowMapSize = 1024;
+    if (full) {
+        opt.msaaSamples = 4;
+        opt.shadowMapSize = 2048;
     }
     return opt;
 }
 
-void rendererFrame(benchmark::State& state, bool lean) {
+void rendererFrame(benchmark::State& state, bool full) {
     Level level = makeLevel();
     auto engine = makeScene(level);
-    RenderOptions opt = settings(lean);
+    RenderOptions opt = settings(full);
     auto renderer = createOffscreenRenderer(*engine, kW, kH, opt);
     if (!renderer) {
         state.SkipWithError("no EGL offscreen context");
@@ -132,11 +133,11 @@ void rendererFrame(benchmark::State& state, bool lean) {
     state.counters["shadowDrawCalls"] = s.shadowDrawCalls;
 }
 
-void BM_RendererShadowsLean(benchmark::State& state) {
-    rendererFrame(state, true);
+void BM_RendererShadowsDefault(benchmark::State& state) {
+    rendererFrame(state, false);
 }
 void BM_RendererShadowsFull(benchmark::State& state) {
-    rendererFrame(state, false);
+    rendererFrame(state, true);
 }
 
 void BM_BaselineOneInstancedDraw(benchmark::State& state) {
@@ -210,6 +211,6 @@ BENCHMARK(BM_RendererAgainstBaseline)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);
-BENCHMARK(BM_RendererShadowsLean)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RendererShadowsDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RendererShadowsFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BaselineOneInstancedDraw)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -15,9 +15,11 @@ class Engine;
 class ComponentRegistry;
 
 struct RenderOptions {
-    int msaaSamples = 4;       // 0 or 1 turns multisampling off
-    int shadowMapSize = 2048;  // texels per side
-    bool shadows = true;       // the light's own switch applies as well
+    // Negative or zero picks by the GL: 4 samples and a 2048 map on a GPU; no multisampling and
+    // a 1024 map on a software rasteriser (llvmpipe), where each costs a whole frame's worth.
+    int msaaSamples = -1;   // 1 turns multisampling off
+    int shadowMapSize = 0;  // texels per side
+    bool shadows = true;    // the light's own switch applies as well
     bool drawUi = true;
 };
 

@@ -103,11 +103,14 @@ struct Visible {
 constexpr uint32_t kFlipBit = 1u << 9;     // mirrored: front faces wind the other way
 constexpr uint32_t kCutoutBit = 1u << 10;  // alpha-tested: the program that may discard
 constexpr uint32_t kPatchBit = 1u << 11;   // the ground's patches
+constexpr uint32_t kUnlitBit = 1u << 12;
+constexpr uint32_t kGlossyBit = 1u << 13;
 
-uint32_t blendKey(const MaterialState& s, bool flip, bool patches) {
+uint32_t blendKey(const MaterialState& s, bool flip, bool patches, bool glossy) {
     return static_cast<uint32_t>(s.src) | (static_cast<uint32_t>(s.dst) << 4) |
            (static_cast<uint32_t>(s.zWrite) << 8) | (flip ? kFlipBit : 0) |
-           (s.alphaTest ? kCutoutBit : 0) | (patches ? kPatchBit : 0);
+           (s.alphaTest ? kCutoutBit : 0) | (patches ? kPatchBit : 0) | (s.unlit ? kUnlitBit : 0) |
+           (glossy && !s.unlit ? kGlossyBit : 0);
 }
 
 Instance toInstance(const MeshDrawItem& it) {
@@ -156,8 +159,12 @@ struct GlRenderer::Impl {
     gl::GlShadowMap shadowMap;
     gl::GlEffects effects;
     gl::GlUi ui;
-    // Lit program variants: bit 0 shadows, bit 1 ground patches, bit 2 alpha test.
-    gl::Program lit[8];
+    // Lit program variants, built when first drawn with: bit 0 shadows, 1 ground patches,
+    // 2 alpha test, 3 unlit, 4 glossy.
+    static constexpr int kVariants = 32;
+    std::array<std::unique_ptr<gl::Program>, kVariants> lit;
+    std::array<uint64_t, kVariants> litUniformsFrame{};  // the frame their uniforms were set for
+    uint64_t frameNumber = 0;
     gl::Program shadow, shadowDither;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
@@ -184,15 +191,8 @@ struct GlRenderer::Impl {
             return false;
         }
         std::string error;
-        for (int v = 0; v < 8; ++v) {
-            std::string defines = std::string(v & 1 ? "#define SHADOWS\n" : "") +
-                                  (v & 2 ? "#define PATCHES\n" : "") +
-                                  (v & 4 ? "#define ALPHA_TEST\n" : "");
-            if (!lit[v].build(gl::kLitVertex, gl::kLitFragment, error, defines.c_str())) {
-                engine.log().error("renderer: " + error);
-                return false;
-            }
-        }
+        // The plainest variant proves the sources compile.
+        if (!litProgram(0)) return false;
         if (!shadow.build(gl::kShadowVertex, gl::kShadowFragment, error) ||
             !shadowDither.build(gl::kShadowVertex, gl::kShadowDitherFragment, error) ||
             !effects.init(error) || !ui.init(engine, error)) {
@@ -200,7 +200,36 @@ struct GlRenderer::Impl {
             return false;
         }
         glGenBuffers(1, &instanceVbo);
+        chooseAutomaticSettings();
         return true;
+    }
+
+    gl::Program* litProgram(int variant) {
+        auto& p = lit[static_cast<size_t>(variant)];
+        if (p) return p.get();
+        static constexpr const char* kDefines[] = {"SHADOWS", "PATCHES", "ALPHA_TEST", "UNLIT",
+                                                   "GLOSSY"};
+        std::string defines;
+        for (int bit = 0; bit < 5; ++bit)
+            if (variant & (1 << bit)) defines += std::string("#define ") + kDefines[bit] + "\n";
+        auto built = std::make_unique<gl::Program>();
+        std::string error;
+        if (!built->build(gl::kLitVertex, gl::kLitFragment, error, defines.c_str())) {
+            engine.log().error("renderer: lit shader " + defines + ": " + error);
+            return nullptr;
+        }
+        p = std::move(built);
+        return p.get();
+    }
+
+    void chooseAutomaticSettings() {
+        const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::string renderer = name ? name : "";
+        bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos ||
+                        renderer.find("SwiftShader") != std::string::npos;
+        if (options.msaaSamples <= 0) options.msaaSamples = software ? 1 : 4;
+        if (options.shadowMapSize <= 0) options.shadowMapSize = software ? 1024 : 2048;
     }
 
     void gather() {
@@ -225,7 +254,8 @@ struct GlRenderer::Impl {
         casters.clear();
         for (const MeshDrawItem& it : frame.meshItems) {
             Bounds b = it.mesh->bounds.transformed(it.model);
-            uint32_t key = blendKey(it.state, mirrored(it.model), it.patches > 0);
+            uint32_t key =
+                blendKey(it.state, mirrored(it.model), it.patches > 0, it.glossiness > 0);
             if (shadowPlanes && it.castShadows && boxVisible(shadowPlanes, b))
                 casters.push_back({&it, 0, key});
             if (!boxVisible(planes, b)) continue;
@@ -326,9 +356,15 @@ struct GlRenderer::Impl {
                 glFrontFace(b.blend & kFlipBit ? GL_CW : GL_CCW);
             } else {
                 int variant = (shadowsOn ? 1 : 0) | (b.blend & kPatchBit ? 2 : 0) |
-                              (b.blend & kCutoutBit ? 4 : 0);
-                const gl::Program* p = &lit[variant];
+                              (b.blend & kCutoutBit ? 4 : 0) | (b.blend & kUnlitBit ? 8 : 0) |
+                              (b.blend & kGlossyBit ? 16 : 0);
+                const gl::Program* p = litProgram(variant);
+                if (!p) continue;
                 if (p != current) {
+                    if (litUniformsFrame[static_cast<size_t>(variant)] != frameNumber) {
+                        setLitUniforms(*p, litFrame);
+                        litUniformsFrame[static_cast<size_t>(variant)] = frameNumber;
+                    }
                     p->use();
                     current = p;
                 }
@@ -389,8 +425,23 @@ struct GlRenderer::Impl {
         targets.resolve();
     }
 
-    static void setLitUniforms(const gl::Program& p, const Mat4& viewProj, const gl::ShadowView& sv,
-                               const LightSetup& light, Vec3 camPos, Color fog, float far) {
+    // What every lit program reads this frame.
+    struct LitFrame {
+        Mat4 viewProj;
+        gl::ShadowView sv;
+        LightSetup light;
+        Vec3 camPos;
+        Color fog;
+        float far = 1000;
+    } litFrame;
+
+    static void setLitUniforms(const gl::Program& p, const LitFrame& f) {
+        const Mat4& viewProj = f.viewProj;
+        const gl::ShadowView& sv = f.sv;
+        const LightSetup& light = f.light;
+        Vec3 camPos = f.camPos;
+        Color fog = f.fog;
+        float far = f.far;
         p.use();
         glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
         glUniformMatrix4fv(p.uniform("uLightViewProj"), 1, GL_FALSE, sv.viewProj.m);
@@ -468,8 +519,8 @@ struct GlRenderer::Impl {
 
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
-        for (const gl::Program& p : lit)
-            setLitUniforms(p, viewProj, sv, light, camPos, fog, cam.farClipPlane);
+        ++frameNumber;
+        litFrame = {viewProj, sv, light, camPos, fog, cam.farClipPlane};
 
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);

@@ -48,26 +48,27 @@ void main() {
     int flags = int(iParams.w + 0.5);
     float fog = clamp((distance(uCameraPos, world.xyz) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) * 0.55;
     float ndl = dot(n, -uLightDir);
-    vec3 lit, shadowed;
-    if ((flags & 2) != 0) {
-        lit = base.rgb;
-        shadowed = vec3(0.0);
-    } else {
-        // A soft terminator keeps the toy look: faces turned away still catch a little sun.
-        vec3 direct = uLightColor * clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
-        vec3 v = normalize(uCameraPos - world.xyz);
-        float edge = 1.0 - max(dot(n, v), 0.0);
-        vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSky * (edge * edge * edge * 0.15);
-        float gloss = iParams.z;
-        vec3 spec = vec3(0.0);
-        if (gloss > 0.0 && ndl > 0.0) {
-            vec3 h = normalize(v - uLightDir);
-            spec = uLightColor * (pow(max(dot(n, h), 0.0), mix(8.0, 60.0, gloss)) * gloss * 0.5);
-        }
-        lit = base.rgb * (ambient + direct) + spec;
-        // Faces turned from the sun get no direct light for a shadow to take.
-        shadowed = ((flags & 1) != 0 && ndl > 0.0) ? (base.rgb * direct * uShadowStrength + spec) : vec3(0.0);
-    }
+#ifdef UNLIT
+    vec3 lit = base.rgb;
+    vec3 shadowed = vec3(0.0);
+#else
+    // A soft terminator keeps the toy look: faces turned away still catch a little sun.
+    vec3 direct = uLightColor * clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
+    vec3 v = normalize(uCameraPos - world.xyz);
+    float edge = 1.0 - max(dot(n, v), 0.0);
+    vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5) + uSky * (edge * edge * edge * 0.15);
+#ifdef GLOSSY
+    float gloss = iParams.z;
+    vec3 h = normalize(v - uLightDir);
+    vec3 spec = uLightColor * (pow(max(dot(n, h), 0.0), mix(8.0, 60.0, gloss)) * gloss * 0.5 * step(0.0, ndl));
+#else
+    vec3 spec = vec3(0.0);
+#endif
+    vec3 lit = base.rgb * (ambient + direct) + spec;
+    // Faces turned from the sun get no direct light for a shadow to take.
+    float receives = float(flags & 1) * step(0.0, ndl);
+    vec3 shadowed = (base.rgb * direct * uShadowStrength + spec) * receives;
+#endif
     vLit = mix(lit, uFogColor, fog);
     vShadowed = shadowed * (1.0 - fog);
     vAlpha = base.a;
@@ -85,7 +86,8 @@ void main() {
 // Variants by define instead of branches: llvmpipe runs both sides of a branch, so a feature a
 // material does not use must not be in its program at all. SHADOWS samples the sun's map,
 // PATCHES darkens the ground in soft patches, ALPHA_TEST drops fragments below the cutoff (and
-// only that variant may discard, keeping the early depth test for the others).
+// only that variant may discard, keeping the early depth test for the others); UNLIT and
+// GLOSSY shape the vertex stage.
 const char* const kLitFragment = R"(#version 330 core
 in vec3 vLit;
 in vec3 vShadowed;
@@ -295,7 +297,9 @@ void main() {
 }
 )";
 
-// Output is premultiplied by alpha. The fill test matches Image::filledAt.
+// Output is premultiplied by alpha. The fill test matches Image::filledAt. Variants by define
+// (TEXT, SHAPE, or a plain picture; FILL for partial fills), since a software rasteriser pays
+// for every branch.
 const char* const kUiFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
@@ -367,28 +371,28 @@ vec4 shape(int kind, vec2 p, float R, float px) {
 }
 
 void main() {
+#ifdef FILL
     if (!filled()) discard;
-    int mode = int(vParams.x + 0.5);
+#endif
     vec4 c;
-    if (mode == 0) {
-        c = vColor * texture(uTexture, vUv);
-    } else if (mode == 1) {
-        // Text from a distance field: 0.5 is the glyph's edge.
-        float d = texture(uTexture, vUv).r;
-        float w = max(vParams.y, 1e-3);
-        float fill = smoothstep(0.5 - w, 0.5 + w, d);
-        float outlined = vParams.z > 0.0 ? smoothstep(0.5 - vParams.z - w, 0.5 - vParams.z + w, d) : 0.0;
-        float aFill = fill * vColor.a;
-        float aLine = outlined * vOutline.a;
-        float a = max(aFill, aLine);
-        vec3 rgb = mix(vOutline.rgb, vColor.rgb, a > 0.0 ? aFill / a : 1.0);
-        c = vec4(rgb, a);
-    } else {
-        vec2 p = (vLocal - 0.5) * vSize;
-        vec4 s = shape(int(vParams.w + 0.5), p, 0.5 * min(vSize.x, vSize.y), max(vParams.y, 1e-4));
-        c = vec4(s.rgb * vColor.rgb, s.a * vColor.a);
-    }
-    if (c.a <= 0.0) discard;
+#if defined(TEXT)
+    // Text from a distance field: 0.5 is the glyph's edge.
+    float d = texture(uTexture, vUv).r;
+    float w = max(vParams.y, 1e-3);
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    float outlined = vParams.z > 0.0 ? smoothstep(0.5 - vParams.z - w, 0.5 - vParams.z + w, d) : 0.0;
+    float aFill = fill * vColor.a;
+    float aLine = outlined * vOutline.a;
+    float a = max(aFill, aLine);
+    vec3 rgb = mix(vOutline.rgb, vColor.rgb, a > 0.0 ? aFill / a : 1.0);
+    c = vec4(rgb, a);
+#elif defined(SHAPE)
+    vec2 p = (vLocal - 0.5) * vSize;
+    vec4 s = shape(int(vParams.w + 0.5), p, 0.5 * min(vSize.x, vSize.y), max(vParams.y, 1e-4));
+    c = vec4(s.rgb * vColor.rgb, s.a * vColor.a);
+#else
+    c = vColor * texture(uTexture, vUv);
+#endif
     fragColor = vec4(c.rgb * c.a, c.a);
 }
 )";
@@ -418,17 +422,20 @@ GLuint compile(GLenum type, const char* src, std::string& error) {
 }
 }  // namespace
 
+namespace {
+// Defines go right after the #version line.
+std::string withDefines(const char* source, const char* defines) {
+    std::string s = source;
+    if (defines && *defines) s.insert(s.find('\n') + 1, defines);
+    return s;
+}
+}  // namespace
+
 bool Program::build(const char* vertex, const char* fragment, std::string& error,
                     const char* defines) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    GLuint vs = compile(GL_VERTEX_SHADER, withDefines(vertex, defines).c_str(), error);
     if (!vs) return false;
-    std::string fragmentSource = fragment;
-    if (defines && *defines) {
-        // Defines go right after the #version line.
-        size_t eol = fragmentSource.find('\n');
-        fragmentSource.insert(eol + 1, defines);
-    }
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource.c_str(), error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, withDefines(fragment, defines).c_str(), error);
     if (!fs) {
         glDeleteShader(vs);
         return false;

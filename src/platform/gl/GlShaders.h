@@ -36,7 +36,7 @@ class Program {
     Program& operator=(const Program&) = delete;
 
     // Compiles and links; false with `error` set on failure. `defines` ("#define X\n" lines)
-    // are put at the top of the fragment shader.
+    // are put at the top of both stages.
     bool build(const char* vertex, const char* fragment, std::string& error,
                const char* defines = nullptr);
     GLuint id() const { return id_; }

@@ -78,13 +78,15 @@ std::u32string decodeUtf8(const std::string& s) {
 }  // namespace
 
 struct GlUi::Impl {
-    Program program;
+    // Variant = mode * 2 + fill: modes 0 picture, 1 text, 2 built-in shape.
+    Program programs[6];
     GLuint vao = 0, vbo = 0, white = 0;
     std::map<std::string, std::unique_ptr<GlFont>, std::less<>> fonts;
     std::map<std::string, GLuint, std::less<>> sprites;  // 0: not loadable
     std::vector<Vertex> verts;
     struct Batch {
         GLuint texture;
+        int variant;
         size_t first, count;
     };
     std::vector<Batch> batches;
@@ -101,7 +103,14 @@ struct GlUi::Impl {
 
     bool init(Engine& e, std::string& error) {
         engine = &e;
-        if (!program.build(kUiVertex, kUiFragment, error)) return false;
+        for (int v = 0; v < 6; ++v) {
+            int mode = v / 2;
+            std::string defines = std::string(mode == 1   ? "#define TEXT\n"
+                                              : mode == 2 ? "#define SHAPE\n"
+                                                          : "") +
+                                  (v % 2 ? "#define FILL\n" : "");
+            if (!programs[v].build(kUiVertex, kUiFragment, error, defines.c_str())) return false;
+        }
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
@@ -205,8 +214,10 @@ struct GlUi::Impl {
     // corners: lower left, upper left, upper right, lower right, with their uv and local points.
     void quad(GLuint texture, const Vec2 (&p)[4], const Vec2 (&uv)[4], const Vec2 (&local)[4],
               const QuadStyle& s) {
-        if (batches.empty() || batches.back().texture != texture)
-            batches.push_back({texture, verts.size(), 0});
+        int variant = static_cast<int>(s.mode + 0.5f) * 2 + (s.fill[0] > 0 ? 1 : 0);
+        if (batches.empty() || batches.back().texture != texture ||
+            batches.back().variant != variant)
+            batches.push_back({texture, variant, verts.size(), 0});
         const int order[6] = {0, 3, 2, 0, 2, 1};
         for (int i : order) vertex(p[i], uv[i], local[i], s);
         batches.back().count += 6;
@@ -427,9 +438,11 @@ struct GlUi::Impl {
             walk(c->gameObject());
         }
         if (verts.empty()) return 0;
-        program.use();
-        glUniform2f(program.uniform("uScreen"), static_cast<float>(w), static_cast<float>(h));
-        glUniform1i(program.uniform("uTexture"), 0);
+        for (const Program& p : programs) {
+            p.use();
+            glUniform2f(p.uniform("uScreen"), static_cast<float>(w), static_cast<float>(h));
+            glUniform1i(p.uniform("uTexture"), 0);
+        }
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -440,6 +453,7 @@ struct GlUi::Impl {
                      verts.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         for (const Batch& b : batches) {
+            programs[b.variant].use();
             glBindTexture(GL_TEXTURE_2D, b.texture);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
         }
