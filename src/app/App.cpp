@@ -64,6 +64,16 @@ int run(const Options& o) {
     }
     fs::path prefsPath = o.prefs.empty() ? Prefs::defaultPath() : fs::path(o.prefs);
     engine->setPrefs(std::make_unique<Prefs>(prefsPath, &engine->log()));
+    // --level N: the match manager plays level N whatever the store holds; a win still stores
+    // the next one, as it always does.
+    if (o.level) {
+        std::string err =
+            engine->resources().setOverride("Gamemanager", "levelno", std::to_string(*o.level));
+        if (!err.empty()) {
+            std::fprintf(stderr, "hewn: --level: %s\n", err.c_str());
+            return 2;
+        }
+    }
 
     RunMode mode = chooseMode(o);
     addSystems(*engine, o, mode);
