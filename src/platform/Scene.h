@@ -48,8 +48,10 @@ public:
         std::vector<T*> out;
         for (auto& o : objects_) {
             if (o->pendingDestroy_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            for (T* c : o->getComponents<T>())
-                if (includeInactive || static_cast<Component*>(c)->enabled()) out.push_back(c);
+            // Straight over the components: no list per object (the bot scans every frame).
+            for (auto& comp : o->components())
+                if (T* c = dynamic_cast<T*>(comp.get()); c && !comp->destroyed())
+                    if (includeInactive || static_cast<Component*>(c)->enabled()) out.push_back(c);
         }
         return out;
     }

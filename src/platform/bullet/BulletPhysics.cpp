@@ -225,10 +225,8 @@ void BulletPhysics::syncBody(BodyRec& b) {
         b.body->setWorldTransform(pose);
         // A kinematic body keeps its last stepped pose as the start of its motion, so that
         // Bullet derives the velocity it pushes with.
-        if (!b.applied.kinematic) {
-            b.body->setInterpolationWorldTransform(pose);
-            b.body->activate(true);
-        }
+        if (!b.applied.kinematic) b.body->setInterpolationWorldTransform(pose);
+        b.body->activate(true);
         if (b.inWorld) world_->world.updateSingleAabb(b.body.get());
     }
     applyVelocities(b);
@@ -299,12 +297,10 @@ void BulletPhysics::addBodyToWorld(BodyRec& b) {
     // Adding resets gravity and activation; set them again.
     bool falls = b.applied.useGravity && !b.applied.kinematic;
     b.body->setGravity(falls ? toBt(gravity_) : btVector3(0, 0, 0));
-    if (b.applied.kinematic) {
-        b.body->forceActivationState(DISABLE_DEACTIVATION);
-    } else {
-        b.body->forceActivationState(ACTIVE_TAG);
-        b.body->activate(true);
-    }
+    // Kinematic bodies sleep too once they have rested a while, as dynamic ones do: a resting
+    // tree block then costs no pair tests and reports no stays; a move wakes it (syncBody).
+    b.body->forceActivationState(ACTIVE_TAG);
+    b.body->activate(true);
 }
 
 void BulletPhysics::applyVelocities(BodyRec& b) {
@@ -522,7 +518,7 @@ void BulletPhysics::rebuildCompound(BodyRec& b) {
     if (b.inWorld) {
         world_->refreshPairs(body);
         world_->world.updateSingleAabb(&body);
-        if (!b.applied.kinematic) body.activate(true);
+        body.activate(true);
     }
 }
 

@@ -134,7 +134,8 @@ void ContactTracker::deliverSide(const Event& e, bool sideA) {
     if (!me || !them) return;
 
     // The collider's own object, then the body's object when the body sits higher up.
-    std::vector<Ref<Component>> targets;
+    std::vector<Ref<Component>>& targets = targets_;
+    targets.clear();
     GameObject* objects[2] = {&me->gameObject(), nullptr};
     if (Rigidbody* rb = me->attachedRigidbody(); rb && &rb->gameObject() != objects[0])
         objects[1] = &rb->gameObject();

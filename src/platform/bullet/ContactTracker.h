@@ -80,6 +80,8 @@ class ContactTracker {
     std::map<Key, Pair> pairs_;
     std::deque<Event> queue_;
     bool delivering_ = false;
+    // The components one side's callbacks go to; deliveries never nest, so one list serves.
+    std::vector<Ref<Component>> targets_;
 };
 
 }  // namespace hewn::bullet
