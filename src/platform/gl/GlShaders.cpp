@@ -37,6 +37,14 @@ out vec2 vGroundXZ;
 flat out vec4 vParams;
 flat out vec2 vAlphaMode;
 flat out float vPatches;
+// A soft shoulder above 0.8 on the brightest channel: bright sun on light colours rolls off
+// instead of clipping to white, and the hue stays.
+float shoulderScale(vec3 x) {
+    float peak = max(max(x.r, x.g), max(x.b, 1e-4));
+    float over = max(peak - 0.8, 0.0);
+    return (min(peak, 0.8) + over / (1.0 + over * 5.0)) / peak;
+}
+
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -68,6 +76,12 @@ void main() {
     // Faces turned from the sun get no direct light for a shadow to take.
     float receives = float(flags & 1) * step(0.0, ndl);
     vec3 shadowed = (base.rgb * direct * uShadowStrength + spec) * receives;
+#endif
+#ifndef UNLIT
+    // The shadow takes the same share of the rolled-off colour as of the plain one.
+    float roll = shoulderScale(lit);
+    lit *= roll;
+    shadowed *= roll;
 #endif
     vLit = mix(lit, uFogColor, fog);
     vShadowed = shadowed * (1.0 - fog);
