@@ -28,17 +28,21 @@ class GlMeshCache {
     GlMeshCache& operator=(const GlMeshCache&) = delete;
 
     // Binds the mesh's vertex array with instance attributes reading `instances` from
-    // `firstInstance` on.
-    void bind(const MeshPtr& mesh, GLuint instances, size_t firstInstance);
-    // Draws one submesh `count` times.
+    // `firstInstance` on. The shadow form has each corner once (positions and alpha only), so
+    // that the shadow pass shades a third of a box's vertices.
+    void bind(const MeshPtr& mesh, GLuint instances, size_t firstInstance, bool shadowForm = false);
+    // Draws one submesh `count` times, with the form last bound.
     void draw(const MeshPtr& mesh, int submesh, int count);
 
   private:
     struct Gpu {
         std::weak_ptr<const Mesh> mesh;  // a freed mesh whose address comes back is uploaded anew
         GLuint vao = 0, vbo = 0, ibo = 0;
+        GLuint shadowVao = 0, shadowVbo = 0, shadowIbo = 0;
     };
     Gpu& upload(const MeshPtr& mesh);
+    static void uploadShadowForm(Gpu& g, const Mesh& mesh);
+    static void enableInstanceAttributes();
     static void release(Gpu& g);
     std::unordered_map<const Mesh*, Gpu> meshes_;
 };

@@ -370,7 +370,7 @@ struct GlRenderer::Impl {
                 }
                 applyBlend(b.blend);
             }
-            gpuMeshes.bind(b.mesh, instanceVbo, b.first);
+            gpuMeshes.bind(b.mesh, instanceVbo, b.first, shadowPass);
             gpuMeshes.draw(b.mesh, b.submesh, b.count);
             ++calls;
         }
