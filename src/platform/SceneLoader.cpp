@@ -237,8 +237,9 @@ private:
         ObjectProto o;
         static const char* keys[] = {"id", "name", "active", "layer", "position", "rotation",
                                      "scale", "components", "children", "template", "set"};
-        o.name = j.value("name", std::string(j.contains("template") ? "" : "Object"));
+        // The type first: value() throws its own error for a name that is not a text.
         if (j.contains("name") && !j["name"].is_string()) fail(where_, "'name' must be a text");
+        o.name = j.value("name", std::string(j.contains("template") ? "" : "Object"));
         o.hasName = j.contains("name");
         if (j.contains("id")) {
             if (!j["id"].is_string()) fail(where_, "'id' must be a text");
