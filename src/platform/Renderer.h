@@ -21,6 +21,10 @@ struct RenderOptions {
     int shadowMapSize = 0;  // texels per side
     bool shadows = true;    // the light's own switch applies as well
     bool drawUi = true;
+    // Offscreen: make the engine's screen the picture's size. Off, the picture shows the
+    // engine's screen scaled to its own size (best with the same shape), and the running game
+    // (UI layout, input coordinates) is left as it was.
+    bool adoptScreen = true;
 };
 
 struct RenderStats {
@@ -60,9 +64,9 @@ class Renderer : public EngineSystem {
     Engine& engine_;
 };
 
-// A renderer into an offscreen picture through EGL on Mesa (no display needed). It sets the
-// engine's screen to width x height. Null, with a message on the log, when no EGL context can
-// be made.
+// A renderer into an offscreen picture through EGL on Mesa (no display needed). Unless told
+// otherwise (options.adoptScreen) it sets the engine's screen to width x height. Null, with a
+// message on the log, when no EGL context can be made.
 std::unique_ptr<Renderer> createOffscreenRenderer(Engine& engine, int width, int height,
                                                   RenderOptions options = {});
 

@@ -96,3 +96,25 @@ TEST_F(UiDraw, AFillCoversItsShareOfTheImage) {
         EXPECT_NEAR(static_cast<float>(covered) / static_cast<float>(total), c.amount, 0.03f);
     }
 }
+
+TEST(UiDrawScreen, APictureOfAnotherSizeShowsTheEnginesScreenScaled) {
+    auto engine = makeEngine(nullptr, sourceAssets());  // a 1080 x 1920 screen
+    RenderOptions opt;
+    opt.adoptScreen = false;
+    auto renderer = createOffscreenRenderer(*engine, 270, 480, opt);
+    if (!renderer) GTEST_SKIP() << "no EGL offscreen context here";
+    EXPECT_EQ(engine->screenWidth(), 1080);
+    EXPECT_EQ(engine->screenHeight(), 1920);
+    addUi(*engine);
+    GameObject& canvas = engine->scene().createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& o = engine->scene().createObject("Half", &canvas.transform());
+    o.addComponent<RectTransform>().sizeDelta = {540, 960};  // half of each side
+    o.addComponent<Image>();
+    renderer->drawFrame();
+    std::vector<uint8_t> px = renderer->readPixels();
+    int white = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+        white += px[i] > 200 && px[i + 1] > 200 && px[i + 2] > 200;
+    EXPECT_NEAR(static_cast<float>(white) / (270.0f * 480.0f), 0.25f, 0.01f);
+}

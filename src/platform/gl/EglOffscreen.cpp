@@ -104,7 +104,7 @@ std::unique_ptr<Renderer> createOffscreenRenderer(Engine& engine, int width, int
         engine.log().error("offscreen renderer unavailable: " + error);
         return nullptr;
     }
-    engine.setScreen(width, height, engine.dpi());
+    if (options.adoptScreen) engine.setScreen(width, height, engine.dpi());
     return std::make_unique<GlRenderer>(engine, std::move(surface), options);
 }
 

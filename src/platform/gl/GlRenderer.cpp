@@ -421,7 +421,10 @@ struct GlRenderer::Impl {
         glClearColor(clear.r, clear.g, clear.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (cam) drawWorld(*cam, w, h, clear);
-        if (options.drawUi) stats.uiQuads = ui.draw(engine, w, h);
+        // UI positions are the engine's screen pixels, stretched onto the picture.
+        if (options.drawUi)
+            stats.uiQuads = ui.draw(engine, std::max(engine.screenWidth(), 1),
+                                    std::max(engine.screenHeight(), 1));
         targets.resolve();
     }
 
