@@ -119,7 +119,8 @@ def tree_template(blocks, crown_scale, block_scale):
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "constraints": 126}],
         children=children)
     orb = obj("Orb", pos=(0, 1.0, 0), comps=[
-        box((1.6, 2.0, 1.6), trigger=True),
+        # Wide enough to reach from where the navigation mesh lets a rival stand.
+        box((2.6, 2.0, 2.6), trigger=True),
         {"type": "Attackorb", "tree": list(reversed(tree_ids))[::-1], "parent": ref("trunk"),
          "top": ref("crown"), "externalcollider": ref("outer")},
     ])
@@ -214,25 +215,27 @@ def newhouse_object(oid, name, pos, tiles, cols, prefix, material):
 
 # (rivals, tiles per house, time, trees kinds, walls, stairs/raised ground)
 LEVELS = [
-    dict(rivals=2, tiles=320, time=90, walls=0, raised=False, seed=1),
-    dict(rivals=2, tiles=310, time=90, walls=1, raised=False, seed=2),
-    dict(rivals=3, tiles=300, time=90, walls=1, raised=False, seed=3),
-    dict(rivals=3, tiles=290, time=100, walls=2, raised=False, seed=4),
-    dict(rivals=3, tiles=280, time=100, walls=2, raised=True, seed=5),
-    dict(rivals=4, tiles=270, time=100, walls=2, raised=True, seed=6),
-    dict(rivals=4, tiles=260, time=110, walls=3, raised=True, seed=7),
-    dict(rivals=4, tiles=250, time=110, walls=3, raised=True, seed=8),
-    dict(rivals=5, tiles=240, time=110, walls=3, raised=True, seed=9),
-    dict(rivals=5, tiles=230, time=120, walls=4, raised=True, seed=10),
-    dict(rivals=5, tiles=220, time=120, walls=4, raised=True, seed=11),
-    dict(rivals=5, tiles=200, time=60, walls=2, raised=True, seed=12),
+    # Early levels: few, slow rivals with big houses; later ones: more, quicker rivals, smaller
+    # houses, walls, a terrace with stairs, and a short last level.
+    dict(rivals=2, tiles=420, speed=2.6, chop=0.55, time=90, walls=0, raised=False, seed=1, open_grid=True),
+    dict(rivals=2, tiles=400, speed=2.8, chop=0.60, time=90, walls=1, raised=False, seed=2),
+    dict(rivals=3, tiles=380, speed=3.0, chop=0.65, time=90, walls=1, raised=False, seed=3),
+    dict(rivals=3, tiles=360, speed=3.1, chop=0.70, time=100, walls=2, raised=False, seed=4),
+    dict(rivals=3, tiles=340, speed=3.3, chop=0.75, time=100, walls=2, raised=True, seed=5),
+    dict(rivals=4, tiles=330, speed=3.4, chop=0.80, time=100, walls=2, raised=True, seed=6),
+    dict(rivals=4, tiles=320, speed=3.6, chop=0.85, time=110, walls=3, raised=True, seed=7),
+    dict(rivals=4, tiles=300, speed=3.7, chop=0.90, time=110, walls=3, raised=True, seed=8),
+    dict(rivals=5, tiles=290, speed=3.8, chop=0.95, time=110, walls=3, raised=True, seed=9),
+    dict(rivals=5, tiles=280, speed=3.9, chop=1.00, time=120, walls=4, raised=True, seed=10),
+    dict(rivals=5, tiles=260, speed=4.0, chop=1.05, time=120, walls=4, raised=True, seed=11),
+    dict(rivals=5, tiles=240, speed=4.2, chop=1.10, time=60, walls=2, raised=True, seed=12),
 ]
-PLAYER_TILES = 320
+PLAYER_TILES = 400
 
 
 def rival_house_spots(n):
     # Around the edge of the field, away from the player's house at the south.
-    spots = [(-11, 2), (11, 2), (-11, 13), (11, 13), (0, 19)]
+    spots = [(-11, 2), (11, 2), (-11, 13), (11, 13), (0, 18.2)]
     return spots[:n]
 
 
@@ -252,9 +255,63 @@ def level(index, spec):
         children.append({"template": "templates/Rival", "name": "Rival%d" % (r + 1), "position": list(start),
                          "set": {"AiPlayer": {"_newhouse": ref(hid), "textcolor": COLOURS[colour],
                                               "_col": MATERIAL_OF[colour]},
-                                 "Figure": {"color": COLOURS[colour]}}})
+                                 "Figure": {"color": COLOURS[colour]},
+                                 "NavMeshAgent": {"speed": spec["speed"]},
+                                 "Animator": {"speed": spec["chop"]}}})
     children = houses + children
-    # Planting positions: a loose grid with jitter, clear of houses and the start.
+    # Rectangles (x0, z0, x1, z1) nothing may be planted in: houses, the start, walls, terrace.
+    blocked = [(PLAYER_HOUSE[0] - 4.2, PLAYER_HOUSE[1] - 4.2, PLAYER_HOUSE[0] + 4.2, PLAYER_HOUSE[1] + 4.2),
+               (PLAYER_START[0] - 2.5, PLAYER_START[1] - 2.5, PLAYER_START[0] + 2.5, PLAYER_START[1] + 2.5)]
+    for (hx, hz) in rival_house_spots(spec["rivals"]):
+        blocked.append((hx - 3.8, hz - 3.8, hx + 3.8, hz + 3.8))
+    # Walls on the fade layer: the camera sees through them.
+    for w in range(spec["walls"]):
+        x = rnd.choice([-5.5, 5.5, -2.5, 2.5])
+        z = 4 + w * 4 + rnd.uniform(-0.5, 0.5)
+        length = rnd.uniform(3, 5)
+        blocked.append((x - length / 2 - 1, z - 1.2, x + length / 2 + 1, z + 1.2))
+        children.append(obj("Wall%d" % (w + 1), pos=(x, 1.2, z), scale=(length, 2.4, 0.4), layer=LAYER_FADE,
+                            comps=[box((1, 1, 1)), mesh("box", "materials/Wall")]))
+    if spec["raised"]:
+        # A raised terrace at the north edge with a flight of stairs up to it.
+        blocked.append((-7, 20, 7, 26.5))
+        children.append(obj("Terrace", pos=(0, 0.4, 24.2), scale=(12, 0.8, 3.6),
+                            comps=[box((1, 1, 1)), mesh("box", "materials/Sand")]))
+        children.append(obj("Stairs", pos=(6, 0, 20.6), comps=[
+            {"type": "Stairs", "initpoint": ref("stairbase"), "yoffset": 0.16, "zoofset": 0.35,
+             "stair": ref("stepmodel"), "noofstair": 5}], children=[
+            obj("Base", oid="stairbase"),
+            obj("Step", oid="stepmodel", layer=LAYER_STAIRS, scale=(3, 0.16, 0.35), active=False,
+                comps=[box((1, 1, 1)), mesh("box", "materials/Sand")])]))
+    if spec.get("open_grid"):
+        return level_open_grid(index, spec, rnd, children)
+    # Planting positions: a loose grid with jitter, clear of everything above.
+    spots = []
+    for gx in range(-9, 10, 3):
+        for gz in range(-3, 22, 3):
+            x = gx + rnd.uniform(-0.8, 0.8)
+            z = gz + rnd.uniform(-0.8, 0.8)
+            if any(x0 - 1 <= x <= x1 + 1 and z0 - 1 <= z <= z1 + 1 for (x0, z0, x1, z1) in blocked):
+                continue
+            spots.append((x, z))
+    rnd.shuffle(spots)
+    spots = spots[:max(14, 22 - spec["rivals"])]
+    # Every position is used up once planted: two trees never share a spot.
+    pos_objs = [obj("Spot%d" % k, oid="spot%d" % k, pos=(x, 0, z), children=[obj("Used")])
+                for k, (x, z) in enumerate(spots)]
+    kinds = ["templates/TreeA", "templates/TreeB", "templates/TreeC"]
+    children.append(obj("Trees", comps=[{"type": "Treemanager", "_alltree": kinds,
+                                         "treepos": [ref("spot%d" % k) for k in range(len(pos_objs))]}],
+                        children=pos_objs))
+    # Stuck zones in the corners where characters can wedge against walls.
+    children.append(obj("StuckZone", pos=(0, 0.5, 26.5), comps=[box((30, 1, 1), trigger=True),
+                                                                {"type": "playerstuck"}]))
+    children.append(obj("Navmesh", comps=[{"type": "buildnavemesh"}]))
+    return {"object": obj("Level%02d" % (index + 1), children=children)}
+
+
+def level_open_grid(index, spec, rnd, children):
+    """The first level's wide grid: no walls or terrace to keep clear, a few shared spots."""
     spots = []
     for gx in range(-8, 9, 4):
         for gz in range(-2, 19, 4):
@@ -265,34 +322,14 @@ def level(index, spec):
             spots.append((x, z))
     rnd.shuffle(spots)
     spots = spots[:max(14, 22 - spec["rivals"])]
-    # A few positions without children can take more than one tree over the match.
-    pos_objs = []
-    for k, (x, z) in enumerate(spots):
-        kids = [obj("Used")] if k % 4 else None
-        pos_objs.append(obj("Spot%d" % k, oid="spot%d" % k, pos=(x, 0, z), children=kids))
+    # Positions without children can take another tree once theirs is felled.
+    pos_objs = [obj("Spot%d" % k, oid="spot%d" % k, pos=(x, 0, z), children=[obj("Used")] if k % 4 else None)
+                for k, (x, z) in enumerate(spots)]
     kinds = ["templates/TreeA", "templates/TreeB", "templates/TreeC"]
     children.append(obj("Trees", comps=[{"type": "Treemanager", "_alltree": kinds,
                                          "treepos": [ref("spot%d" % k) for k in range(len(pos_objs))]}],
                         children=pos_objs))
-    # Walls on the fade layer: the camera sees through them.
-    for w in range(spec["walls"]):
-        x = rnd.choice([-5.5, 5.5, -2.5, 2.5])
-        z = 4 + w * 4 + rnd.uniform(-0.5, 0.5)
-        length = rnd.uniform(3, 5)
-        children.append(obj("Wall%d" % (w + 1), pos=(x, 1.2, z), scale=(length, 2.4, 0.4), layer=LAYER_FADE,
-                            comps=[box((1, 1, 1)), mesh("box", "materials/Wall")]))
-    if spec["raised"]:
-        # A raised terrace at the north with a flight of stairs up to it.
-        children.append(obj("Terrace", pos=(0, 0.4, 21), scale=(10, 0.8, 5),
-                            comps=[box((1, 1, 1)), mesh("box", "materials/Sand")]))
-        children.append(obj("Stairs", pos=(0, 0, 17.6), comps=[
-            {"type": "Stairs", "initpoint": ref("stairbase"), "yoffset": 0.16, "zoofset": 0.35,
-             "stair": ref("stepmodel"), "noofstair": 5}], children=[
-            obj("Base", oid="stairbase"),
-            obj("Step", oid="stepmodel", layer=LAYER_STAIRS, scale=(3, 0.16, 0.35), active=False,
-                comps=[box((1, 1, 1)), mesh("box", "materials/Sand")])]))
-    # Stuck zones in the corners where characters can wedge against walls.
-    children.append(obj("StuckZone", pos=(0, 0.5, 23.5), comps=[box((30, 1, 1), trigger=True),
+    children.append(obj("StuckZone", pos=(0, 0.5, 26.5), comps=[box((30, 1, 1), trigger=True),
                                                                 {"type": "playerstuck"}]))
     children.append(obj("Navmesh", comps=[{"type": "buildnavemesh"}]))
     return {"object": obj("Level%02d" % (index + 1), children=children)}
@@ -476,7 +513,7 @@ def game_scene():
                                               "ambientSky": [0.55, 0.65, 0.8, 1], "ambientGround": [0.35, 0.38, 0.3, 1],
                                               "shadows": True, "shadowStrength": 0.6, "shadowSoftness": 1.5,
                                               "shadowDistance": 50}]),
-        obj("Navigation", oid="surface", comps=[{"type": "NavMeshSurface", "agentRadius": 0.45, "agentHeight": 1.8,
+        obj("Navigation", oid="surface", comps=[{"type": "NavMeshSurface", "agentRadius": 0.35, "agentHeight": 1.8,
                                                  "agentClimb": 0.3, "agentSlope": 40, "cellSize": 0.3}]),
         obj("Field", pos=(0, -0.5, 6), scale=(60, 1, 70), comps=[mesh("box", "materials/Grass", shadows=False)]),
         player_house,

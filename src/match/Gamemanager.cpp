@@ -347,6 +347,9 @@ std::string Gamemanager::firstWord(const std::string& name) {
 }
 
 void Gamemanager::Calculateprogress(GameObject& increasevalue, GameObject* decreasevlaue) {
+    // Logs still flying when the match ends would otherwise reorder the final board under the
+    // end panel (a rival shown above "You" under the win headline).
+    if (stop) return;
     if (!creditRow(increasevalue, +1)) return;
     if (decreasevlaue) creditRow(*decreasevlaue, -1);
 }

@@ -80,7 +80,7 @@ TEST(Scoreboard, UnregisteredBuilderIsReportedAndCreditsNobody) {
     EXPECT_EQ(w.gm().scoreBoard, (std::map<int32_t, int32_t>{{0, 0}, {1, 0}, {2, 0}}));
 }
 
-TEST(Scoreboard, RowsGoOnBeingRewrittenAfterTheEnd) {
+TEST(Scoreboard, RowsKeepTheFinalBoardAfterTheEnd) {
     MatchWorld w;
     w.start();
     w.step();
@@ -88,9 +88,11 @@ TEST(Scoreboard, RowsGoOnBeingRewrittenAfterTheEnd) {
     w.gm().Gamestop();
     w.run(0.5);
     EXPECT_EQ(w.text("label2").substr(0, 3), "1. ");
+    // A log still flying lands after the end: it no longer reorders the board that decided it.
     w.score("Player", 3);
     w.run(0.1);
-    EXPECT_EQ(w.text("label0"), "1. You - 3 pts");
+    EXPECT_EQ(w.text("label0"), "2. You - 0 pts");
+    EXPECT_EQ(w.gm().scoreBoard.at(0), 0);
 }
 
 TEST(Scoreboard, NamesErrorStopsTheSetUpAtTheFirstRival) {
