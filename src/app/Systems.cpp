@@ -74,8 +74,11 @@ void takeScreenshot(Engine& engine, const std::string& file) {
         r->writeScreenshot(file);
         return;
     }
-    // Headless runs make a GL context only when a picture is asked for.
-    auto r = createOffscreenRenderer(engine, 720, 1280);
+    // Headless runs make a GL context only when a picture is asked for. The picture keeps the
+    // engine's screen, so input coordinates and the UI layout stay as they were.
+    RenderOptions options;
+    options.adoptScreen = false;
+    auto r = createOffscreenRenderer(engine, engine.screenWidth() * 2 / 3, engine.screenHeight() * 2 / 3, options);
     if (!r) {
         engine.log().error("screenshot " + file + ": no offscreen drawing available");
         return;
