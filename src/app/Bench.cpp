@@ -74,7 +74,7 @@ std::string loadAverage() {
 }
 
 struct Spread {
-    double avg = 0, p99 = 0;
+    double avg = 0, p50 = 0, p99 = 0;
 };
 
 // Nearest-rank 99th percentile.
@@ -85,6 +85,7 @@ Spread spreadOf(std::vector<double> v) {
     for (double x : v) sum += x;
     s.avg = sum / static_cast<double>(v.size());
     std::sort(v.begin(), v.end());
+    s.p50 = v[v.size() / 2];
     size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(v.size())));
     s.p99 = v[std::clamp<size_t>(rank, 1, v.size()) - 1];
     return s;
@@ -272,7 +273,7 @@ MatchFigures playMatch(BenchRun& run, double cap) {
 struct CostFigures {
     std::array<Spread, kFrameCostCount> costs;
     Spread total;
-    double loopShare = 0;  // everything but physics and navigation, of the average frame
+    double loopShare = 0;  // everything but physics (steps and queries) and navigation, of the average frame
 };
 
 CostFigures costsOf(const std::vector<FrameProfiler::Frame>& frames) {
@@ -285,6 +286,7 @@ CostFigures costsOf(const std::vector<FrameProfiler::Frame>& frames) {
     for (size_t i = 0; i < frames.size(); ++i) v[i] = frames[i].total * 1e3;
     c.total = spreadOf(v);
     double engines = c.costs[static_cast<size_t>(FrameCost::Physics)].avg +
+                     c.costs[static_cast<size_t>(FrameCost::Queries)].avg +
                      c.costs[static_cast<size_t>(FrameCost::Navigation)].avg;
     c.loopShare = c.total.avg > 0 ? (c.total.avg - engines) / c.total.avg : 0;
     return c;
@@ -293,8 +295,9 @@ CostFigures costsOf(const std::vector<FrameProfiler::Frame>& frames) {
 json costsJson(const CostFigures& c) {
     json j;
     for (size_t k = 0; k < kFrameCostCount; ++k)
-        j[frameCostName(static_cast<FrameCost>(k))] = {{"avg_ms", c.costs[k].avg}, {"p99_ms", c.costs[k].p99}};
-    j["frame"] = {{"avg_ms", c.total.avg}, {"p99_ms", c.total.p99}};
+        j[frameCostName(static_cast<FrameCost>(k))] = {
+            {"avg_ms", c.costs[k].avg}, {"p50_ms", c.costs[k].p50}, {"p99_ms", c.costs[k].p99}};
+    j["frame"] = {{"avg_ms", c.total.avg}, {"p50_ms", c.total.p50}, {"p99_ms", c.total.p99}};
     j["loop_share"] = c.loopShare;
     return j;
 }
@@ -655,12 +658,15 @@ int runBench(const Options& o, const fs::path& assetsIn) {
                       format("%.0f", m.cpuSeconds > 0 ? m.gameSeconds / m.cpuSeconds : 0) + "x of CPU time)",
                   ">= 100x");
         for (size_t k = 0; k < kFrameCostCount; ++k) {
-            if (c.costs[k].p99 <= 0) continue;
-            table.add("  " + tag + " " + frameCostName(static_cast<FrameCost>(k)) + " avg/p99 ms",
-                      format("%.3f", c.costs[k].avg) + " / " + format("%.3f", c.costs[k].p99));
+            if (c.costs[k].avg <= 0) continue;
+            table.add("  " + tag + " " + frameCostName(static_cast<FrameCost>(k)) + " avg/p50/p99 ms",
+                      format("%.3f", c.costs[k].avg) + " / " + format("%.3f", c.costs[k].p50) + " / " +
+                          format("%.3f", c.costs[k].p99));
         }
-        table.add("  " + tag + " frame avg/p99 ms", format("%.3f", c.total.avg) + " / " + format("%.3f", c.total.p99));
-        table.add("  " + tag + " loop share (all but physics, navigation)", format("%.0f", c.loopShare * 100) + " %",
+        table.add("  " + tag + " frame avg/p50/p99 ms", format("%.3f", c.total.avg) + " / " +
+                                                        format("%.3f", c.total.p50) + " / " +
+                                                        format("%.3f", c.total.p99));
+        table.add("  " + tag + " loop share (all but physics, queries, navigation)", format("%.0f", c.loopShare * 100) + " %",
                   "< 20 %");
         if (largest == 0) break;
     }
@@ -668,7 +674,7 @@ int runBench(const Options& o, const fs::path& assetsIn) {
 
     // Scaling with rivals on the stress level.
     json scaling = json::array();
-    std::vector<double> perFrame;
+    std::vector<double> perFrame, perFrameMedian;
     for (int rivals : kStressRivals) {
         std::fprintf(stderr, "hewn bench: stress level with %d rivals\n", rivals);
         fs::path dir = makeStressAssets(assets, work / ("stress" + std::to_string(rivals)), rivals, levels.front());
@@ -686,16 +692,20 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         }
         CostFigures c = costsOf(profiler.frames());
         perFrame.push_back(c.total.avg);
+        perFrameMedian.push_back(c.total.p50);
         scaling.push_back({{"rivals", rivals}, {"objects", objects}, {"costs", costsJson(c)}});
-        table.add("stress " + std::to_string(rivals) + " rivals frame avg/p99 ms",
-                  format("%.3f", c.total.avg) + " / " + format("%.3f", c.total.p99) + " (" + std::to_string(objects) +
-                      " objects)");
+        table.add("stress " + std::to_string(rivals) + " rivals frame avg/p50/p99 ms",
+                  format("%.3f", c.total.avg) + " / " + format("%.3f", c.total.p50) + " / " +
+                      format("%.3f", c.total.p99) + " (" + std::to_string(objects) + " objects)");
         fs::remove_all(dir);
     }
     double ratio = perFrame.front() > 0 ? perFrame.back() / perFrame.front() : 0;
     out["scaling"] = scaling;
+    double ratioMedian = perFrameMedian.front() > 0 ? perFrameMedian.back() / perFrameMedian.front() : 0;
     out["scaling_ratio_50_5"] = ratio;
-    table.add("stress 50 / 5 rivals frame cost", format("%.1f", ratio) + "x", "<= 10x");
+    out["scaling_ratio_50_5_p50"] = ratioMedian;
+    table.add("stress 50 / 5 rivals frame cost (avg, p50)",
+              format("%.1f", ratio) + "x, " + format("%.1f", ratioMedian) + "x", "<= 10x");
 
     // Drawing.
     std::fprintf(stderr, "hewn bench: drawing\n");

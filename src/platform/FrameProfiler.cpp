@@ -13,6 +13,7 @@ const char* frameCostName(FrameCost cost) {
     switch (cost) {
         case FrameCost::Input: return "input";
         case FrameCost::Physics: return "physics";
+        case FrameCost::Queries: return "physics_queries";
         case FrameCost::Navigation: return "navigation";
         case FrameCost::Ticks: return "ticks";
         case FrameCost::Routines: return "routines";

@@ -17,6 +17,7 @@ class EngineSystem;
 enum class FrameCost : uint8_t {
     Input,       // the systems' beginFrame phase (input, UI events, scripted input, the bot)
     Physics,     // physics steps, with their contact and trigger callbacks
+    Queries,     // ray casts, sphere casts and overlap tests asked by game code
     Navigation,  // the crowd that steers the agents
     Ticks,       // starts, fixed, frame and late ticks of the components, and destruction
     Routines,    // routines and delayed calls

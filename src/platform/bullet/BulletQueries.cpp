@@ -8,6 +8,8 @@
 #include <map>
 
 #include "platform/Collider.h"
+#include "platform/Engine.h"
+#include "platform/FrameProfiler.h"
 #include "platform/bullet/BulletMath.h"
 #include "platform/bullet/BulletPhysics.h"
 
@@ -205,6 +207,7 @@ void sortHits(std::vector<std::pair<uint64_t, RaycastHit>>& hits) {
 std::vector<RaycastHit> BulletPhysics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
                                                   uint32_t layerMask, QueryTriggers triggers) {
     if (!prepare(origin, direction, maxDistance)) return {};
+    ProfileScope profile(engine_.profiler(), FrameCost::Queries);
     syncForQuery();
     RayGather cb(
         origin, direction, maxDistance,
@@ -231,6 +234,7 @@ std::optional<RaycastHit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, fl
 std::optional<RaycastHit> BulletPhysics::raycast(const Collider& only, Vec3 origin, Vec3 direction,
                                                  float maxDistance) {
     if (!prepare(origin, direction, maxDistance)) return std::nullopt;
+    ProfileScope profile(engine_.profiler(), FrameCost::Queries);
     syncForQuery();
     auto* rec = static_cast<ColliderRec*>(simState(const_cast<Collider&>(only)).backend);
     if (!rec || !rec->inPlace || !rec->shape.shape) return std::nullopt;
@@ -252,6 +256,7 @@ std::vector<RaycastHit> BulletPhysics::sphereCastAll(Vec3 origin, float radius, 
                                                      float maxDistance, uint32_t layerMask,
                                                      QueryTriggers triggers) {
     if (!prepare(origin, direction, maxDistance) || !std::isfinite(radius)) return {};
+    ProfileScope profile(engine_.profiler(), FrameCost::Queries);
     syncForQuery();
     btSphereShape sphere(std::max(radius, 1e-3f));
     btTransform fromT(btQuaternion::getIdentity(), toBt(origin));
@@ -284,6 +289,7 @@ std::vector<RaycastHit> BulletPhysics::sphereCastAll(Vec3 origin, float radius, 
 std::vector<Collider*> BulletPhysics::overlapSphere(Vec3 center, float radius, uint32_t layerMask,
                                                     QueryTriggers triggers) {
     if (!finite(center) || !std::isfinite(radius) || radius <= 0) return {};
+    ProfileScope profile(engine_.profiler(), FrameCost::Queries);
     syncForQuery();
     btSphereShape sphere(radius);
     btCollisionObject probe;
