@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/MatchWatcher.h"
 #include "app/Systems.h"
 #include "game/GameComponents.h"
@@ -183,6 +184,13 @@ BenchRun makeRun(const fs::path& assets, const fs::path& work, uint64_t seed, in
 
 void loadGame(Engine& e) { e.loadSceneNow(firstBuildScene(e)); }
 
+// The bot stands in for the player: its time is the tool's, not the game's.
+void attach(Engine& e, FrameProfiler& profiler) {
+    e.setProfiler(&profiler);
+    profiler.attributeRoutines("Gamemanager", FrameCost::Scoreboard);
+    if (auto* bot = e.system<Autoplay>()) profiler.attributeSystem(*bot, FrameCost::Tools);
+}
+
 std::vector<std::string> levelNames(const fs::path& assets) {
     std::ifstream in(assets / "scenes" / "Game.json");
     json doc = json::parse(in, nullptr, false);
@@ -274,6 +282,7 @@ struct CostFigures {
     std::array<Spread, kFrameCostCount> costs;
     Spread total;
     double loopShare = 0;  // everything but physics (steps and queries) and navigation, of the average frame
+    double loopShareWithoutBot = 0;  // the same for the game alone, the bot's time taken out
 };
 
 CostFigures costsOf(const std::vector<FrameProfiler::Frame>& frames) {
@@ -288,7 +297,9 @@ CostFigures costsOf(const std::vector<FrameProfiler::Frame>& frames) {
     double engines = c.costs[static_cast<size_t>(FrameCost::Physics)].avg +
                      c.costs[static_cast<size_t>(FrameCost::Queries)].avg +
                      c.costs[static_cast<size_t>(FrameCost::Navigation)].avg;
+    double bot = c.costs[static_cast<size_t>(FrameCost::Tools)].avg;
     c.loopShare = c.total.avg > 0 ? (c.total.avg - engines) / c.total.avg : 0;
+    c.loopShareWithoutBot = c.total.avg > bot ? (c.total.avg - engines - bot) / (c.total.avg - bot) : 0;
     return c;
 }
 
@@ -299,6 +310,7 @@ json costsJson(const CostFigures& c) {
             {"avg_ms", c.costs[k].avg}, {"p50_ms", c.costs[k].p50}, {"p99_ms", c.costs[k].p99}};
     j["frame"] = {{"avg_ms", c.total.avg}, {"p50_ms", c.total.p50}, {"p99_ms", c.total.p99}};
     j["loop_share"] = c.loopShare;
+    j["loop_share_without_bot"] = c.loopShareWithoutBot;
     return j;
 }
 
@@ -638,8 +650,7 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         MatchFigures again;
         {
             BenchRun run = makeRun(assets, work, seed, level, true);
-            run.engine->setProfiler(&profiler);
-            profiler.attributeRoutines("Gamemanager", FrameCost::Scoreboard);
+            attach(*run.engine, profiler);
             loadGame(*run.engine);
             again = playMatch(run, 600);
             run.engine->setProfiler(nullptr);
@@ -666,7 +677,9 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         table.add("  " + tag + " frame avg/p50/p99 ms", format("%.3f", c.total.avg) + " / " +
                                                         format("%.3f", c.total.p50) + " / " +
                                                         format("%.3f", c.total.p99));
-        table.add("  " + tag + " loop share (all but physics, queries, navigation)", format("%.0f", c.loopShare * 100) + " %",
+        table.add("  " + tag + " loop share (all but physics, queries, navigation)",
+                  format("%.0f", c.loopShare * 100) + " %, " + format("%.0f", c.loopShareWithoutBot * 100) +
+                      " % without the bot",
                   "< 20 %");
         if (largest == 0) break;
     }
@@ -685,8 +698,7 @@ int runBench(const Options& o, const fs::path& assetsIn) {
             loadGame(*run.engine);
             run.engine->step(kFrame);  // starts, the navigation mesh
             objects = run.engine->scene().objects().size();
-            run.engine->setProfiler(&profiler);
-            profiler.attributeRoutines("Gamemanager", FrameCost::Scoreboard);
+            attach(*run.engine, profiler);
             run.engine->run(kStressSeconds, kFrame);
             run.engine->setProfiler(nullptr);
         }

@@ -24,6 +24,7 @@ const char* frameCostName(FrameCost cost) {
         case FrameCost::Saving: return "saving";
         case FrameCost::SceneLoad: return "scene_load";
         case FrameCost::Drawing: return "drawing";
+        case FrameCost::Tools: return "tools";
         case FrameCost::Other: return "other";
         case FrameCost::Count: break;
     }
@@ -78,6 +79,12 @@ FrameCost FrameProfiler::costOf(const EngineSystem& system, SystemPhase phase) {
     }
     known_.push_back({&system, phase, cost});
     return cost;
+}
+
+void FrameProfiler::attributeSystem(const EngineSystem& system, FrameCost cost) {
+    std::erase_if(known_, [&](const Known& k) { return k.system == &system; });
+    for (SystemPhase phase : {SystemPhase::Begin, SystemPhase::PhysicsStep, SystemPhase::AfterRoutines, SystemPhase::End})
+        known_.push_back({&system, phase, cost});
 }
 
 void FrameProfiler::attributeRoutines(std::string type, FrameCost cost) {

@@ -28,6 +28,7 @@ enum class FrameCost : uint8_t {
     Saving,      // preference saves
     SceneLoad,
     Drawing,     // the renderer's endFrame
+    Tools,       // facilities a tool adds that are no part of the game (the autoplay bot)
     Other,       // other endFrame systems and whatever no phase covers
     Count
 };
@@ -52,6 +53,8 @@ class FrameProfiler {
     void leave();
 
     FrameCost costOf(const EngineSystem& system, SystemPhase phase);
+    // Every phase of `system` counts as `cost` (a tool's own facilities).
+    void attributeSystem(const EngineSystem& system, FrameCost cost);
     // Routines and delayed calls of components whose typeName() is `type` count as `cost`.
     void attributeRoutines(std::string type, FrameCost cost);
     FrameCost routineCost(const char* type) const;

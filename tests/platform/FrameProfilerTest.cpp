@@ -1,0 +1,89 @@
+// The frame profiler: one record per frame while attached, every second of a frame charged to
+// exactly one cost, facilities sorted into their costs.
+#include <gtest/gtest.h>
+
+#include "platform/AnimatorSystem.h"
+#include "platform/FrameProfiler.h"
+#include "platform/GameObject.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/Tweens.h"
+#include "support/TestEngine.h"
+
+namespace hewn {
+namespace {
+
+// Work in every phase: a frame tick, a routine each frame, and a facility of the tool's own.
+class Busy : public Component {
+  public:
+    void start() override { startRoutine(loop()); }
+    void update() override { engine().trace().event("tick"); }
+    Routine loop() {
+        for (;;) co_await next_frame();
+    }
+};
+
+class ToolSystem : public EngineSystem {
+  public:
+    void beginFrame(Engine&) override { ++frames; }
+    int frames = 0;
+};
+
+double sum(const FrameProfiler::Frame& f) {
+    double s = 0;
+    for (double x : f.seconds) s += x;
+    return s;
+}
+
+TEST(FrameProfiler, RecordsOneFramePerStepWhileAttachedAndChargesEachSecondOnce) {
+    auto e = test::makeEngine();
+    addPhysics(*e);
+    addNavigation(*e);
+    addTweens(*e);
+    auto& tool = e->addSystem(std::make_unique<ToolSystem>());
+    e->scene().createObject("Busy").addComponent<Busy>();
+    FrameProfiler profiler;
+    e->setProfiler(&profiler);
+    profiler.attributeSystem(tool, FrameCost::Tools);
+    test::frames(*e, 30);
+    e->setProfiler(nullptr);
+    test::frames(*e, 5);
+
+    ASSERT_EQ(profiler.frames().size(), 30u);
+    EXPECT_EQ(tool.frames, 35);
+    for (const auto& f : profiler.frames()) {
+        for (double s : f.seconds) EXPECT_GE(s, 0);
+        // Nested scopes (trace lines inside ticks) count once: the costs add up to the frame.
+        EXPECT_NEAR(sum(f), f.total, 1e-9);
+    }
+}
+
+TEST(FrameProfiler, SortsFacilitiesByWhatTheyDo) {
+    auto e = test::makeEngine();
+    Physics& physics = addPhysics(*e);
+    Navigation& navigation = addNavigation(*e);
+    Tweens& tweens = addTweens(*e);
+    auto& tool = e->addSystem(std::make_unique<ToolSystem>());
+    FrameProfiler p;
+    p.attributeSystem(tool, FrameCost::Tools);
+    p.attributeRoutines("Gamemanager", FrameCost::Scoreboard);
+    struct Case {
+        const EngineSystem* system;
+        SystemPhase phase;
+        FrameCost cost;
+    } cases[] = {
+        {&physics, SystemPhase::PhysicsStep, FrameCost::Physics},
+        {&navigation, SystemPhase::PhysicsStep, FrameCost::Navigation},
+        {&tweens, SystemPhase::AfterRoutines, FrameCost::Tweens},
+        {&physics, SystemPhase::Begin, FrameCost::Input},
+        {&tool, SystemPhase::Begin, FrameCost::Tools},
+        {&tool, SystemPhase::End, FrameCost::Tools},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(p.costOf(*c.system, c.phase), c.cost) << frameCostName(c.cost);
+    EXPECT_EQ(p.routineCost("Gamemanager"), FrameCost::Scoreboard);
+    EXPECT_EQ(p.routineCost("Treemanager"), FrameCost::Routines);
+}
+
+}  // namespace
+}  // namespace hewn
