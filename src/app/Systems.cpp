@@ -91,8 +91,9 @@ namespace {
 
 int runHeadless(Engine& engine, const Options& o) {
     const double dt = 1.0 / 60.0;
-    // A safety net for runs that wait on a match that never ends (no bot, no input).
-    const double cap = o.seconds ? *o.seconds : 3600.0;
+    // A safety net for runs that wait on a match that never ends (no bot, no input): an hour
+    // of game time for each match asked for.
+    const double cap = o.seconds ? *o.seconds : 3600.0 * std::max(1, o.matches.value_or(1));
     bool shot = false;
     while (!engine.quitRequested() && engine.time().time + kTimeEpsilon < cap) {
         engine.step(dt);
@@ -100,6 +101,11 @@ int runHeadless(Engine& engine, const Options& o) {
             takeScreenshot(engine, o.screenshot);
             shot = true;
         }
+    }
+    if (!o.seconds && !engine.quitRequested()) {
+        // The matches asked for never finished: not a success.
+        std::fprintf(stderr, "hewn: stopped after %.0f s of game time without finishing the matches\n", cap);
+        engine.requestQuit(1);
     }
     return 0;
 }
