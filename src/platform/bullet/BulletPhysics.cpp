@@ -541,6 +541,7 @@ void BulletPhysics::wakeTouching(btCollisionObject& o) {
 void BulletPhysics::physicsStep(Engine&, double dt) {
     syncTransforms();
     if (dt > 0) {
+        sleepWithBodies();
         clearTriggerManifolds();
         world_->world.stepSimulation(static_cast<btScalar>(dt), 0);
         writeBack();
@@ -549,12 +550,26 @@ void BulletPhysics::physicsStep(Engine&, double dt) {
     if (!unloading_) tracker_.deliver();
 }
 
+void BulletPhysics::sleepWithBodies() {
+    // A body's own triggers rest when it rests: a pile of dropped logs then costs no trigger
+    // tests among itself and reports no stays, while anything awake that comes near still
+    // meets them. The body's state is the one its last step left.
+    for (auto& c : colliders_) {
+        if (!c->object || !c->body || !c->body->body || !c->body->inWorld) continue;
+        bool awake = c->body->body->isActive();
+        if (awake != c->object->isActive())
+            c->object->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    }
+}
+
 void BulletPhysics::clearTriggerManifolds() {
     // Old trigger points would otherwise stay "penetrating" for many steps after the other
-    // collider has left.
+    // collider has left. A pair that rests on both sides is not tested again: it keeps its
+    // points and goes quiet instead of ending.
     auto& d = world_->dispatcher;
     for (int i = 0; i < d.getNumManifolds(); ++i) {
         btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        if (!m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
         if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse())
             m->clearManifold();
     }

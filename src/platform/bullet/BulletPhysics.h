@@ -71,6 +71,7 @@ class BulletPhysics final : public Physics {
     void updateMassProps(BodyRec& b);
     void wakeTouching(btCollisionObject& o);
 
+    void sleepWithBodies();
     void clearTriggerManifolds();
     void writeBack();
     void gatherContacts();
