@@ -687,7 +687,7 @@ int runBench(const Options& o, const fs::path& assetsIn) {
 
     // Scaling with rivals on the stress level.
     json scaling = json::array();
-    std::vector<double> perFrame, perFrameMedian;
+    std::vector<double> perFrame, perFrameMedian, perFrameGame;
     for (int rivals : kStressRivals) {
         std::fprintf(stderr, "hewn bench: stress level with %d rivals\n", rivals);
         fs::path dir = makeStressAssets(assets, work / ("stress" + std::to_string(rivals)), rivals, levels.front());
@@ -705,6 +705,7 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         CostFigures c = costsOf(profiler.frames());
         perFrame.push_back(c.total.avg);
         perFrameMedian.push_back(c.total.p50);
+        perFrameGame.push_back(c.total.avg - c.costs[static_cast<size_t>(FrameCost::Tools)].avg);
         scaling.push_back({{"rivals", rivals}, {"objects", objects}, {"costs", costsJson(c)}});
         table.add("stress " + std::to_string(rivals) + " rivals frame avg/p50/p99 ms",
                   format("%.3f", c.total.avg) + " / " + format("%.3f", c.total.p50) + " / " +
@@ -716,8 +717,12 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     double ratioMedian = perFrameMedian.front() > 0 ? perFrameMedian.back() / perFrameMedian.front() : 0;
     out["scaling_ratio_50_5"] = ratio;
     out["scaling_ratio_50_5_p50"] = ratioMedian;
-    table.add("stress 50 / 5 rivals frame cost (avg, p50)",
-              format("%.1f", ratio) + "x, " + format("%.1f", ratioMedian) + "x", "<= 10x");
+    // The bot looks through every object each frame: its share grows with the level's size.
+    double ratioGame = perFrameGame.front() > 0 ? perFrameGame.back() / perFrameGame.front() : 0;
+    out["scaling_ratio_50_5_without_bot"] = ratioGame;
+    table.add("stress 50 / 5 rivals frame cost (avg, p50, avg without the bot)",
+              format("%.1f", ratio) + "x, " + format("%.1f", ratioMedian) + "x, " + format("%.1f", ratioGame) + "x",
+              "<= 10x");
 
     // Drawing.
     std::fprintf(stderr, "hewn bench: drawing\n");
