@@ -2,6 +2,12 @@
 // in child processes of this same binary), with the facilities a headless run has.
 #include "app/Bench.h"
 
+#include <fcntl.h>  // O_WRONLY for the children's discarded output
+#include <spawn.h>  // child runs for peak memory
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -9,17 +15,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>  // O_WRONLY for the children's discarded output
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>  // the figures as JSON, and the stress level written as data
-#include <spawn.h>            // child runs for peak memory
 #include <string>
-#include <sys/utsname.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "app/Autoplay.h"
@@ -58,7 +59,9 @@ constexpr int kDrawW = 720, kDrawH = 1280;
 constexpr int kDrawFrames = 40;
 constexpr double kWindowSeconds = 20;
 
-double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+double secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
 
 // CPU time of this thread: what a run costs when other work shares the cores.
 double threadCpuSeconds() {
@@ -120,10 +123,11 @@ class Table {
         for (auto& r : rows_) w = std::max(w, r.figure.size());
         size_t v = 5;
         for (auto& r : rows_) v = std::max(v, r.value.size());
-        std::fprintf(out, "%-*s  %*s  %s\n", static_cast<int>(w), "figure", static_cast<int>(v), "value", "aim");
+        std::fprintf(out, "%-*s  %*s  %s\n", static_cast<int>(w), "figure", static_cast<int>(v),
+                     "value", "aim");
         for (auto& r : rows_)
-            std::fprintf(out, "%-*s  %*s  %s\n", static_cast<int>(w), r.figure.c_str(), static_cast<int>(v),
-                         r.value.c_str(), r.aim.c_str());
+            std::fprintf(out, "%-*s  %*s  %s\n", static_cast<int>(w), r.figure.c_str(),
+                         static_cast<int>(v), r.value.c_str(), r.aim.c_str());
     }
 
   private:
@@ -156,7 +160,8 @@ struct BenchRun {
 
 // An engine with the facilities of `hewn --headless --autoplay --matches 1`, progress at `level`
 // in a scratch preference file, and the first build scene loaded.
-BenchRun makeRun(const fs::path& assets, const fs::path& work, uint64_t seed, int level, bool trace) {
+BenchRun makeRun(const fs::path& assets, const fs::path& work, uint64_t seed, int level,
+                 bool trace) {
     auto registry = std::make_shared<ComponentRegistry>();
     registerAllComponents(*registry);
     EngineConfig cfg;
@@ -182,7 +187,9 @@ BenchRun makeRun(const fs::path& assets, const fs::path& work, uint64_t seed, in
     return run;
 }
 
-void loadGame(Engine& e) { e.loadSceneNow(firstBuildScene(e)); }
+void loadGame(Engine& e) {
+    e.loadSceneNow(firstBuildScene(e));
+}
 
 // The bot stands in for the player: its time is the tool's, not the game's.
 void attach(Engine& e, FrameProfiler& profiler) {
@@ -221,7 +228,8 @@ struct LevelLoad {
 // Parse: the level file read and checked into a prototype (cold cache). Place: the game scene
 // loaded with it (the scene's own objects, the level's, every created callback). Navigation
 // mesh: a build from the placed level, as the match manager does at start.
-LevelLoad measureLoad(const fs::path& assets, const fs::path& work, int level, const std::string& name) {
+LevelLoad measureLoad(const fs::path& assets, const fs::path& work, int level,
+                      const std::string& name) {
     std::vector<double> parse, place, nav;
     LevelLoad out;
     out.name = name;
@@ -268,7 +276,8 @@ MatchFigures playMatch(BenchRun& run, double cap) {
     uint64_t f0 = e.time().frameCount;
     auto w0 = Clock::now();
     double c0 = threadCpuSeconds();
-    while (!e.quitRequested() && (!run.watcher || run.watcher->finished() < 1) && e.time().time - t0 < cap)
+    while (!e.quitRequested() && (!run.watcher || run.watcher->finished() < 1) &&
+           e.time().time - t0 < cap)
         e.step(kFrame);
     m.wallSeconds = secondsSince(w0);
     m.cpuSeconds = threadCpuSeconds() - c0;
@@ -281,7 +290,8 @@ MatchFigures playMatch(BenchRun& run, double cap) {
 struct CostFigures {
     std::array<Spread, kFrameCostCount> costs;
     Spread total;
-    double loopShare = 0;  // everything but physics (steps and queries) and navigation, of the average frame
+    double loopShare =
+        0;  // everything but physics (steps and queries) and navigation, of the average frame
     double loopShareWithoutBot = 0;  // the same for the game alone, the bot's time taken out
 };
 
@@ -299,7 +309,8 @@ CostFigures costsOf(const std::vector<FrameProfiler::Frame>& frames) {
                      c.costs[static_cast<size_t>(FrameCost::Navigation)].avg;
     double bot = c.costs[static_cast<size_t>(FrameCost::Tools)].avg;
     c.loopShare = c.total.avg > 0 ? (c.total.avg - engines) / c.total.avg : 0;
-    c.loopShareWithoutBot = c.total.avg > bot ? (c.total.avg - engines - bot) / (c.total.avg - bot) : 0;
+    c.loopShareWithoutBot =
+        c.total.avg > bot ? (c.total.avg - engines - bot) / (c.total.avg - bot) : 0;
     return c;
 }
 
@@ -333,8 +344,10 @@ json* findById(json& list, const std::string& id, json** parentList = nullptr) {
 void prefixIds(json& node, const std::string& prefix) {
     if (node.is_object()) {
         for (auto& [key, v] : node.items()) {
-            if ((key == "id" || key == "ref") && v.is_string()) v = prefix + v.get<std::string>();
-            else prefixIds(v, prefix);
+            if ((key == "id" || key == "ref") && v.is_string())
+                v = prefix + v.get<std::string>();
+            else
+                prefixIds(v, prefix);
         }
     } else if (node.is_array()) {
         for (auto& v : node) prefixIds(v, prefix);
@@ -361,7 +374,8 @@ void writeJson(const fs::path& p, const json& doc) {
 // A copy of the assets whose first level has `rivals` rivals, each with a house of the first
 // shipped level's size, on a field that grows with them (one 10 m cell per character, two tree
 // spots per cell), and a game scene with a scoreboard row per competitor.
-fs::path makeStressAssets(const fs::path& assets, const fs::path& dir, int rivals, const std::string& firstLevel) {
+fs::path makeStressAssets(const fs::path& assets, const fs::path& dir, int rivals,
+                          const std::string& firstLevel) {
     fs::remove_all(dir);
     fs::copy(assets, dir, fs::copy_options::recursive);
     json base = readJson(assets / (firstLevel + ".json"));
@@ -374,7 +388,8 @@ fs::path makeStressAssets(const fs::path& assets, const fs::path& dir, int rival
         if (componentOf(c, "buildnavemesh")) navmesh = c;
     }
     if (house.is_null() || rival.is_null() || trees.is_null() || navmesh.is_null())
-        throw std::runtime_error(firstLevel + ": no house, rival, trees or navigation mesh to copy");
+        throw std::runtime_error(firstLevel +
+                                 ": no house, rival, trees or navigation mesh to copy");
 
     const int characters = rivals + 1;
     const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(characters))));
@@ -408,7 +423,9 @@ fs::path makeStressAssets(const fs::path& assets, const fs::path& dir, int rival
         const float at[2][2] = {{x + 4.2f, z + 4.2f}, {x - 4.2f, z - 0.5f}};
         for (auto& p : at) {
             std::string id = "spot" + std::to_string(spots.size());
-            json s = {{"name", "Spot" + std::to_string(spots.size())}, {"id", id}, {"position", {p[0], 0, p[1]}}};
+            json s = {{"name", "Spot" + std::to_string(spots.size())},
+                      {"id", id},
+                      {"position", {p[0], 0, p[1]}}};
             if (spots.size() % 4) s["children"] = json::array({{{"name", "Used"}}});
             spots.push_back(s);
             refs.push_back({{"ref", id}});
@@ -440,7 +457,8 @@ fs::path makeStressAssets(const fs::path& assets, const fs::path& dir, int rival
     json* manager = nullptr;
     for (auto& o : objs)
         if (componentOf(o, "Gamemanager")) manager = componentOf(o, "Gamemanager");
-    if (!lastRow || !rowParent || !manager) throw std::runtime_error("scenes/Game: no scoreboard rows to copy");
+    if (!lastRow || !rowParent || !manager)
+        throw std::runtime_error("scenes/Game: no scoreboard rows to copy");
     json proto = *lastRow;
     std::string lastLabel = "row" + std::to_string(shipped - 1);
     for (int k = shipped; k < characters; ++k) {
@@ -559,7 +577,8 @@ ChildRun runChild(const std::vector<std::string>& args) {
         std::ifstream in(status);
         std::string line;
         while (std::getline(in, line))
-            if (line.rfind("VmHWM:", 0) == 0) c.peakKb = std::max(c.peakKb, std::strtol(line.c_str() + 6, nullptr, 10));
+            if (line.rfind("VmHWM:", 0) == 0)
+                c.peakKb = std::max(c.peakKb, std::strtol(line.c_str() + 6, nullptr, 10));
         pid_t done = ::waitpid(pid, &st, WNOHANG);
         if (done == pid) break;
         if (done < 0) return c;
@@ -613,16 +632,21 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     double worstLoad = 0;
     for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
         LevelLoad l = measureLoad(assets, work, i, levels[static_cast<size_t>(i)]);
-        loads.push_back({{"level", i}, {"name", l.name}, {"parse_ms", l.parseMs}, {"place_ms", l.placeMs},
-                         {"navmesh_ms", l.navMs}, {"total_ms", l.total()}, {"objects", l.objects}});
+        loads.push_back({{"level", i},
+                         {"name", l.name},
+                         {"parse_ms", l.parseMs},
+                         {"place_ms", l.placeMs},
+                         {"navmesh_ms", l.navMs},
+                         {"total_ms", l.total()},
+                         {"objects", l.objects}});
         if (l.objects > mostObjects) {
             mostObjects = l.objects;
             largest = i;
         }
         worstLoad = std::max(worstLoad, l.total());
         table.add("load " + l.name + " parse/place/navmesh ms",
-                  format("%.1f", l.parseMs) + " / " + format("%.1f", l.placeMs) + " / " + format("%.1f", l.navMs) +
-                      " = " + format("%.1f", l.total()),
+                  format("%.1f", l.parseMs) + " / " + format("%.1f", l.placeMs) + " / " +
+                      format("%.1f", l.navMs) + " = " + format("%.1f", l.total()),
                   "< 100 ms");
     }
     out["level_load"] = loads;
@@ -656,30 +680,40 @@ int runBench(const Options& o, const fs::path& assetsIn) {
             run.engine->setProfiler(nullptr);
         }
         CostFigures c = costsOf(profiler.frames());
-        json j = {{"level", level},       {"name", name},           {"game_s", m.gameSeconds},
-                  {"wall_s", m.wallSeconds}, {"frames", m.frames}, {"finished", m.finished},
-                  {"cpu_s", m.cpuSeconds}, {"speed", m.speed()}, {"speeds_of_runs", speeds},
+        json j = {{"level", level},
+                  {"name", name},
+                  {"game_s", m.gameSeconds},
+                  {"wall_s", m.wallSeconds},
+                  {"frames", m.frames},
+                  {"finished", m.finished},
+                  {"cpu_s", m.cpuSeconds},
+                  {"speed", m.speed()},
+                  {"speeds_of_runs", speeds},
                   {"speed_cpu", m.cpuSeconds > 0 ? m.gameSeconds / m.cpuSeconds : 0},
-                  {"speed_profiled", again.speed()}, {"costs", costsJson(c)}};
+                  {"speed_profiled", again.speed()},
+                  {"costs", costsJson(c)}};
         matches.push_back(j);
         std::string tag = name + (level == largest ? " (largest)" : "");
-        table.add("match speed " + tag + " (game s / wall s, best of " + std::to_string(kMatchRepeats) + ")",
+        table.add("match speed " + tag + " (game s / wall s, best of " +
+                      std::to_string(kMatchRepeats) + ")",
                   format("%.0f", m.speed()) + "x (" + format("%.1f", m.gameSeconds) + " s in " +
                       format("%.2f", m.wallSeconds) + " s; " +
-                      format("%.0f", m.cpuSeconds > 0 ? m.gameSeconds / m.cpuSeconds : 0) + "x of CPU time)",
+                      format("%.0f", m.cpuSeconds > 0 ? m.gameSeconds / m.cpuSeconds : 0) +
+                      "x of CPU time)",
                   ">= 100x");
         for (size_t k = 0; k < kFrameCostCount; ++k) {
             if (c.costs[k].avg <= 0) continue;
-            table.add("  " + tag + " " + frameCostName(static_cast<FrameCost>(k)) + " avg/p50/p99 ms",
-                      format("%.3f", c.costs[k].avg) + " / " + format("%.3f", c.costs[k].p50) + " / " +
-                          format("%.3f", c.costs[k].p99));
+            table.add(
+                "  " + tag + " " + frameCostName(static_cast<FrameCost>(k)) + " avg/p50/p99 ms",
+                format("%.3f", c.costs[k].avg) + " / " + format("%.3f", c.costs[k].p50) + " / " +
+                    format("%.3f", c.costs[k].p99));
         }
         table.add("  " + tag + " frame avg/p50/p99 ms", format("%.3f", c.total.avg) + " / " +
-                                                        format("%.3f", c.total.p50) + " / " +
-                                                        format("%.3f", c.total.p99));
+                                                            format("%.3f", c.total.p50) + " / " +
+                                                            format("%.3f", c.total.p99));
         table.add("  " + tag + " loop share (all but physics, queries, navigation)",
-                  format("%.0f", c.loopShare * 100) + " %, " + format("%.0f", c.loopShareWithoutBot * 100) +
-                      " % without the bot",
+                  format("%.0f", c.loopShare * 100) + " %, " +
+                      format("%.0f", c.loopShareWithoutBot * 100) + " % without the bot",
                   "< 20 %");
         if (largest == 0) break;
     }
@@ -690,7 +724,8 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     std::vector<double> perFrame, perFrameMedian, perFrameGame;
     for (int rivals : kStressRivals) {
         std::fprintf(stderr, "hewn bench: stress level with %d rivals\n", rivals);
-        fs::path dir = makeStressAssets(assets, work / ("stress" + std::to_string(rivals)), rivals, levels.front());
+        fs::path dir = makeStressAssets(assets, work / ("stress" + std::to_string(rivals)), rivals,
+                                        levels.front());
         FrameProfiler profiler;
         size_t objects = 0;
         {
@@ -714,23 +749,29 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     }
     double ratio = perFrame.front() > 0 ? perFrame.back() / perFrame.front() : 0;
     out["scaling"] = scaling;
-    double ratioMedian = perFrameMedian.front() > 0 ? perFrameMedian.back() / perFrameMedian.front() : 0;
+    double ratioMedian =
+        perFrameMedian.front() > 0 ? perFrameMedian.back() / perFrameMedian.front() : 0;
     out["scaling_ratio_50_5"] = ratio;
     out["scaling_ratio_50_5_p50"] = ratioMedian;
     // The bot looks through every object each frame: its share grows with the level's size.
     double ratioGame = perFrameGame.front() > 0 ? perFrameGame.back() / perFrameGame.front() : 0;
     out["scaling_ratio_50_5_without_bot"] = ratioGame;
     table.add("stress 50 / 5 rivals frame cost (avg, p50, avg without the bot)",
-              format("%.1f", ratio) + "x, " + format("%.1f", ratioMedian) + "x, " + format("%.1f", ratioGame) + "x",
+              format("%.1f", ratio) + "x, " + format("%.1f", ratioMedian) + "x, " +
+                  format("%.1f", ratioGame) + "x",
               "<= 10x");
 
     // Drawing.
     std::fprintf(stderr, "hewn bench: drawing\n");
     DrawFigures d = measureDrawing(assets, work, seed);
     if (d.available) {
-        out["drawing"] = {{"width", kDrawW},          {"height", kDrawH},       {"renderer_ms", d.rendererMs},
-                          {"baseline_ms", d.baselineMs}, {"ratio", d.baselineMs > 0 ? d.rendererMs / d.baselineMs : 0},
-                          {"drawn_items", d.items},   {"baseline_boxes", d.boxes}};
+        out["drawing"] = {{"width", kDrawW},
+                          {"height", kDrawH},
+                          {"renderer_ms", d.rendererMs},
+                          {"baseline_ms", d.baselineMs},
+                          {"ratio", d.baselineMs > 0 ? d.rendererMs / d.baselineMs : 0},
+                          {"drawn_items", d.items},
+                          {"baseline_boxes", d.boxes}};
         table.add("drawing 720x1280 renderer / baseline ms",
                   format("%.2f", d.rendererMs) + " / " + format("%.2f", d.baselineMs) + " = " +
                       format("%.1f", d.baselineMs > 0 ? d.rendererMs / d.baselineMs : 0) + "x");
@@ -744,8 +785,9 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     json memory;
     std::vector<std::string> common = {"--assets", assets.string(), "--seed", std::to_string(seed)};
     for (int level : {0, largest}) {
-        std::vector<std::string> args = {"--headless", "--autoplay", "--matches", "1",
-                                         "--prefs", prefsAt(work, "child.json", level).string()};
+        std::vector<std::string> args = {"--headless", "--autoplay",
+                                         "--matches",  "1",
+                                         "--prefs",    prefsAt(work, "child.json", level).string()};
         args.insert(args.end(), common.begin(), common.end());
         ChildRun c = runChild(args);
         std::string key = "headless_" + levels[static_cast<size_t>(level)];
@@ -769,8 +811,9 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     out["memory"] = memory;
 
     out["machine"]["load_after"] = loadAverage();
-    table.add("machine load average before / after", out["machine"]["load_before"].get<std::string>() + " / " +
-                                                          out["machine"]["load_after"].get<std::string>());
+    table.add("machine load average before / after",
+              out["machine"]["load_before"].get<std::string>() + " / " +
+                  out["machine"]["load_after"].get<std::string>());
     table.print(stdout);
     fs::path jsonPath = o.trace.empty() ? fs::path("bench.json") : fs::path(o.trace);
     {

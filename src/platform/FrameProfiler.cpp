@@ -11,22 +11,38 @@ namespace hewn {
 
 const char* frameCostName(FrameCost cost) {
     switch (cost) {
-        case FrameCost::Input: return "input";
-        case FrameCost::Physics: return "physics";
-        case FrameCost::Queries: return "physics_queries";
-        case FrameCost::Navigation: return "navigation";
-        case FrameCost::Ticks: return "ticks";
-        case FrameCost::Routines: return "routines";
-        case FrameCost::Tweens: return "tweens";
-        case FrameCost::Animation: return "animation";
-        case FrameCost::Scoreboard: return "scoreboard";
-        case FrameCost::Trace: return "trace";
-        case FrameCost::Saving: return "saving";
-        case FrameCost::SceneLoad: return "scene_load";
-        case FrameCost::Drawing: return "drawing";
-        case FrameCost::Tools: return "tools";
-        case FrameCost::Other: return "other";
-        case FrameCost::Count: break;
+        case FrameCost::Input:
+            return "input";
+        case FrameCost::Physics:
+            return "physics";
+        case FrameCost::Queries:
+            return "physics_queries";
+        case FrameCost::Navigation:
+            return "navigation";
+        case FrameCost::Ticks:
+            return "ticks";
+        case FrameCost::Routines:
+            return "routines";
+        case FrameCost::Tweens:
+            return "tweens";
+        case FrameCost::Animation:
+            return "animation";
+        case FrameCost::Scoreboard:
+            return "scoreboard";
+        case FrameCost::Trace:
+            return "trace";
+        case FrameCost::Saving:
+            return "saving";
+        case FrameCost::SceneLoad:
+            return "scene_load";
+        case FrameCost::Drawing:
+            return "drawing";
+        case FrameCost::Tools:
+            return "tools";
+        case FrameCost::Other:
+            return "other";
+        case FrameCost::Count:
+            break;
     }
     return "?";
 }
@@ -43,12 +59,15 @@ void FrameProfiler::endFrame() {
     current_.total = std::chrono::duration<double>(Clock::now() - frameStart_).count();
     double covered = 0;
     for (double s : current_.seconds) covered += s;
-    if (current_.total > covered) current_.seconds[static_cast<size_t>(FrameCost::Other)] += current_.total - covered;
+    if (current_.total > covered)
+        current_.seconds[static_cast<size_t>(FrameCost::Other)] += current_.total - covered;
     frames_.push_back(current_);
     inFrame_ = false;
 }
 
-void FrameProfiler::enter(FrameCost cost) { open_.push_back({cost, Clock::now(), 0.0}); }
+void FrameProfiler::enter(FrameCost cost) {
+    open_.push_back({cost, Clock::now(), 0.0});
+}
 
 void FrameProfiler::leave() {
     if (open_.empty()) return;
@@ -64,14 +83,20 @@ FrameCost FrameProfiler::costOf(const EngineSystem& system, SystemPhase phase) {
         if (k.system == &system && k.phase == phase) return k.cost;
     FrameCost cost = FrameCost::Other;
     switch (phase) {
-        case SystemPhase::Begin: cost = FrameCost::Input; break;
+        case SystemPhase::Begin:
+            cost = FrameCost::Input;
+            break;
         case SystemPhase::PhysicsStep:
-            cost = dynamic_cast<const Navigation*>(&system) ? FrameCost::Navigation : FrameCost::Physics;
+            cost = dynamic_cast<const Navigation*>(&system) ? FrameCost::Navigation
+                                                            : FrameCost::Physics;
             break;
         case SystemPhase::AfterRoutines:
-            if (dynamic_cast<const Tweens*>(&system)) cost = FrameCost::Tweens;
-            else if (dynamic_cast<const AnimatorSystem*>(&system)) cost = FrameCost::Animation;
-            else cost = FrameCost::Routines;
+            if (dynamic_cast<const Tweens*>(&system))
+                cost = FrameCost::Tweens;
+            else if (dynamic_cast<const AnimatorSystem*>(&system))
+                cost = FrameCost::Animation;
+            else
+                cost = FrameCost::Routines;
             break;
         case SystemPhase::End:
             cost = dynamic_cast<const Renderer*>(&system) ? FrameCost::Drawing : FrameCost::Other;
@@ -83,7 +108,8 @@ FrameCost FrameProfiler::costOf(const EngineSystem& system, SystemPhase phase) {
 
 void FrameProfiler::attributeSystem(const EngineSystem& system, FrameCost cost) {
     std::erase_if(known_, [&](const Known& k) { return k.system == &system; });
-    for (SystemPhase phase : {SystemPhase::Begin, SystemPhase::PhysicsStep, SystemPhase::AfterRoutines, SystemPhase::End})
+    for (SystemPhase phase : {SystemPhase::Begin, SystemPhase::PhysicsStep,
+                              SystemPhase::AfterRoutines, SystemPhase::End})
         known_.push_back({&system, phase, cost});
 }
 

@@ -25,11 +25,11 @@ enum class FrameCost : uint8_t {
     Animation,
     Scoreboard,  // routines of the types attributed to it (attributeRoutines)
     Trace,
-    Saving,      // preference saves
+    Saving,  // preference saves
     SceneLoad,
-    Drawing,     // the renderer's endFrame
-    Tools,       // facilities a tool adds that are no part of the game (the autoplay bot)
-    Other,       // other endFrame systems and whatever no phase covers
+    Drawing,  // the renderer's endFrame
+    Tools,    // facilities a tool adds that are no part of the game (the autoplay bot)
+    Other,    // other endFrame systems and whatever no phase covers
     Count
 };
 constexpr size_t kFrameCostCount = static_cast<size_t>(FrameCost::Count);

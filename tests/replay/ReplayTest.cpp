@@ -1,6 +1,5 @@
 // Replays: the same seed and the same input file give a byte-identical trace, on every level.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>  // WEXITSTATUS
 
 #include <cstdio>
@@ -39,7 +38,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
         bool gb = static_cast<bool>(std::getline(y, lb));
         if (!ga && !gb) return "";
         if (la != lb || ga != gb)
-            return "line " + std::to_string(line) + ":\n  " + (ga ? la : "<end>") + "\n  " + (gb ? lb : "<end>");
+            return "line " + std::to_string(line) + ":\n  " + (ga ? la : "<end>") + "\n  " +
+                   (gb ? lb : "<end>");
     }
 }
 
@@ -53,9 +53,10 @@ std::string play(const hewn::test::TempDir& dir, int level) {
         std::ofstream p(prefs);
         p << R"({"version": 1, "values": {"level": )" << level << "}}\n";
     }
-    std::string cmd = std::string(HEWN_BINARY) + " --headless --autoplay --seed 7 --seconds 16 --level " +
-                      std::to_string(level) + " --input " + (dir.path / "input.jsonl").string() +
-                      " --prefs " + prefs.string() + " --trace " + trace.string() + " >/dev/null 2>&1";
+    std::string cmd =
+        std::string(HEWN_BINARY) + " --headless --autoplay --seed 7 --seconds 16 --level " +
+        std::to_string(level) + " --input " + (dir.path / "input.jsonl").string() + " --prefs " +
+        prefs.string() + " --trace " + trace.string() + " >/dev/null 2>&1";
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
     return readAll(trace);
@@ -70,7 +71,8 @@ TEST_P(Replay, SameSeedAndInputGiveTheSameTrace) {
     std::string first = play(dir, level);
     std::string second = play(dir, level);
     // The level asked for is the one that ran, and the match started.
-    EXPECT_NE(first.find("\"text\":\"LEVEL " + std::to_string(level + 1) + "\""), std::string::npos);
+    EXPECT_NE(first.find("\"text\":\"LEVEL " + std::to_string(level + 1) + "\""),
+              std::string::npos);
     EXPECT_NE(first.find(R"("state":"running")"), std::string::npos);
     EXPECT_NE(first.find(R"("ev":"bot")"), std::string::npos);
     EXPECT_TRUE(first == second) << "traces differ at " << firstDifference(first, second);
