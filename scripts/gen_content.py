@@ -299,15 +299,7 @@ def level(index, spec):
     # Every position is used up once planted: two trees never share a spot.
     pos_objs = [obj("Spot%d" % k, oid="spot%d" % k, pos=(x, 0, z), children=[obj("Used")])
                 for k, (x, z) in enumerate(spots)]
-    kinds = ["templates/TreeA", "templates/TreeB", "templates/TreeC"]
-    children.append(obj("Trees", comps=[{"type": "Treemanager", "_alltree": kinds,
-                                         "treepos": [ref("spot%d" % k) for k in range(len(pos_objs))]}],
-                        children=pos_objs))
-    # Stuck zones in the corners where characters can wedge against walls.
-    children.append(obj("StuckZone", pos=(0, 0.5, 26.5), comps=[box((30, 1, 1), trigger=True),
-                                                                {"type": "playerstuck"}]))
-    children.append(obj("Navmesh", comps=[{"type": "buildnavemesh"}]))
-    return {"object": obj("Level%02d" % (index + 1), children=children)}
+    return finish_level(index, children, pos_objs)
 
 
 def level_open_grid(index, spec, rnd, children):
@@ -325,10 +317,16 @@ def level_open_grid(index, spec, rnd, children):
     # Positions without children can take another tree once theirs is felled.
     pos_objs = [obj("Spot%d" % k, oid="spot%d" % k, pos=(x, 0, z), children=[obj("Used")] if k % 4 else None)
                 for k, (x, z) in enumerate(spots)]
+    return finish_level(index, children, pos_objs)
+
+
+def finish_level(index, children, pos_objs):
+    """The tree manager over the planting positions, the stuck zone and the navigation rebuild."""
     kinds = ["templates/TreeA", "templates/TreeB", "templates/TreeC"]
     children.append(obj("Trees", comps=[{"type": "Treemanager", "_alltree": kinds,
                                          "treepos": [ref("spot%d" % k) for k in range(len(pos_objs))]}],
                         children=pos_objs))
+    # A stuck zone along the north edge, where characters can wedge against the terrace.
     children.append(obj("StuckZone", pos=(0, 0.5, 26.5), comps=[box((30, 1, 1), trigger=True),
                                                                 {"type": "playerstuck"}]))
     children.append(obj("Navmesh", comps=[{"type": "buildnavemesh"}]))
