@@ -1,35 +1,19 @@
 // The hewn command line, run as a child process the way a player or CI runs it.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>  // WEXITSTATUS
-
 #include <cstdio>
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-};
-
-Result runHewn(const std::string& args) {
-    std::string cmd = std::string(HEWN_BINARY) + " " + args + " 2>&1";
-    Result r{-1, {}};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using hewn::test::runHewn;
+using Result = hewn::test::HewnRun;
 
 std::vector<std::string> lines(const std::filesystem::path& p) {
     std::ifstream in(p);

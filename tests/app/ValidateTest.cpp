@@ -1,35 +1,21 @@
 // hewn validate on the game's content rules: each broken fixture (a small valid game with one
 // fault laid over it) gives exactly its one line; the shipped assets pass.
 #include <gtest/gtest.h>
-#include <sys/wait.h>  // WEXITSTATUS
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string out;
-};
+using Result = hewn::test::HewnRun;
 
-Result validate(const fs::path& assets) {
-    std::string cmd = std::string(HEWN_BINARY) + " validate --assets " + assets.string() + " 2>&1";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+Result validate(const fs::path& assets) { return hewn::test::runHewn("validate --assets " + assets.string()); }
 
 fs::path fixture(const std::string& name) {
     return hewn::test::fixtures() / "validate" / name;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "e2e/HewnRun.h"
+#include "support/HewnRun.h"
 #include "game/GameComponents.h"
 #include "platform/AnimatorSystem.h"
 #include "platform/Button.h"

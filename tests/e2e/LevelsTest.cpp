@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "e2e/HewnRun.h"
+#include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
 namespace {
