@@ -11,6 +11,7 @@
 #include "app/Autoplay.h"
 #include "app/MatchWatcher.h"
 #include "app/UiTools.h"
+#include "app/WorldDump.h"
 #include "platform/AnimatorSystem.h"
 #include "platform/Engine.h"
 #include "platform/Haptics.h"
@@ -55,7 +56,12 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
         if (!script) throw std::runtime_error(err);
         auto& s = engine.addSystem(std::make_unique<InputScript>(std::move(*script)));
         s.onClick = [&engine](const std::string& path) { clickPath(engine, path); };
-        s.onDump = [&engine] { dumpUi(engine); };
+        s.onDump = [&engine](const std::string& what) {
+            if (what == "world")
+                dumpWorld(engine);
+            else
+                dumpUi(engine);
+        };
         s.onScreenshot = [&engine](const std::string& file) { takeScreenshot(engine, file); };
     }
     engine.addSystem(std::make_unique<Autoplay>(o.autoplay));

@@ -73,8 +73,10 @@ InputAction parseLine(const json& j) {
         if (a.h < -1 || a.h > 1) throw LineError{"h", "must be within -1 and 1"};
         if (a.v < -1 || a.v > 1) throw LineError{"v", "must be within -1 and 1"};
     } else if (what == "dump") {
-        allowOnly(j, {"t", "do"});
+        allowOnly(j, {"t", "do", "what"});
         a.kind = InputAction::Kind::Dump;
+        a.text = j.contains("what") ? text(j, "what") : "ui";
+        if (a.text != "ui" && a.text != "world") throw LineError{"what", "expected \"ui\" or \"world\""};
     } else if (what == "screenshot") {
         allowOnly(j, {"t", "do", "file"});
         a.kind = InputAction::Kind::Screenshot;
@@ -162,7 +164,7 @@ void InputScript::perform(Engine& engine, const InputAction& a) {
             if (onClick) onClick(a.text);
             break;
         case InputAction::Kind::Dump:
-            if (onDump) onDump();
+            if (onDump) onDump(a.text);
             break;
         case InputAction::Kind::Screenshot:
             if (onScreenshot) onScreenshot(a.text);

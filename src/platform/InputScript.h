@@ -21,7 +21,7 @@ struct InputAction {
     Key key = Key::A;     // key
     bool down = false;    // key
     float h = 0, v = 0;   // joystick
-    std::string text;     // click: UI path; screenshot: file
+    std::string text;     // click: UI path; screenshot: file; dump: "ui" or "world"
     int line = 0;
 };
 
@@ -38,7 +38,7 @@ public:
 
     // What the app does for the actions the input system cannot: UI clicks, dumps, screenshots.
     std::function<void(const std::string& path)> onClick;
-    std::function<void()> onDump;
+    std::function<void(const std::string& what)> onDump;  // "ui" or "world"
     std::function<void(const std::string& file)> onScreenshot;
 
     bool finished() const { return next_ >= actions_.size(); }
