@@ -24,6 +24,8 @@ MATERIAL_OF = {"blue": "materials/Blue", "orange": "materials/Orange", "yellow":
 LAYER_CHARACTER = 2   # ignored by the default ray mask: the ground probe never sees a body
 LAYER_STAIRS = 10
 LAYER_FADE = 11       # walls and roofs the follow camera fades
+LAYER_TREE_BLOCK = 12  # a tree's log blocks; they never meet the tree's own colliders below
+LAYER_TREE = 13        # a tree's trigger and its outer collider
 
 PLAYER_HOUSE = (0.0, -9.0)
 PLAYER_START = (0.0, -4.5)
@@ -109,8 +111,9 @@ def tree_template(blocks, crown_scale, block_scale):
             piece_children.append(obj("Crown", oid="crown", pos=(0, -1.85, 0),
                                       scale=(crown_scale, crown_scale, crown_scale),
                                       comps=[mesh("models/Crown", "materials/Baked")]))
-        piece = obj("Piece%d" % i, pos=(0, 2.82, 0), comps=[
-            {"type": "Rigidbody", "mass": 2, "isKinematic": True, "constraints": 122},
+        # Dynamic from the start: when a block is cut, the ones above drop onto what remains.
+        piece = obj("Piece%d" % i, pos=(0, 2.82, 0), layer=LAYER_TREE_BLOCK, comps=[
+            {"type": "Rigidbody", "mass": 2, "constraints": 122},
             box((0.7 * block_scale, h, 0.7 * block_scale), center=(0, -2.82, 0)),
         ], children=piece_children)
         # Blocks are listed bottom first: hits take the lowest and the rest settle.
@@ -118,13 +121,14 @@ def tree_template(blocks, crown_scale, block_scale):
     trunk = obj("Trunk", oid="trunk", comps=[
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "constraints": 126}],
         children=children)
-    orb = obj("Orb", pos=(0, 1.0, 0), comps=[
+    orb = obj("Orb", pos=(0, 1.0, 0), layer=LAYER_TREE, comps=[
         # Wide enough to reach from where the navigation mesh lets a rival stand.
         box((2.6, 2.0, 2.6), trigger=True),
         {"type": "Attackorb", "tree": list(reversed(tree_ids))[::-1], "parent": ref("trunk"),
          "top": ref("crown"), "externalcollider": ref("outer")},
     ])
-    outer = obj("Outer", oid="outer", pos=(0, 1.0, 0), comps=[box((0.6, 2.0, 0.6))])
+    # Keeps characters off the trunk; it stands inside the blocks, so it must not shove them.
+    outer = obj("Outer", oid="outer", pos=(0, 1.0, 0), layer=LAYER_TREE, comps=[box((0.6, 2.0, 0.6))])
     stump = obj("Stump", comps=[mesh("models/Stump", "materials/Baked")], scale=(block_scale, 1, block_scale))
     return {"object": obj("Tree", children=[orb, trunk, outer, stump])}
 
@@ -151,10 +155,11 @@ def character_look(colour):
     ]
 
 
-def character_shared(colour, house_ref):
+def character_shared(colour, house_ref, haptic=False):
+    # Only the player's strikes, knocks and deliveries pulse: a rival's would buzz for nothing.
     return {
         "loginitpoint": ref("anchor"), "yvalue": 0.2, "zvalue": -0.22, "cutlog": "templates/Cutlog",
-        "textcolor": COLOURS[colour], "ishaptic": False, "_col": MATERIAL_OF[colour],
+        "textcolor": COLOURS[colour], "ishaptic": haptic, "_col": MATERIAL_OF[colour],
         "_timetobuild": 0.3, "_newhouse": house_ref, "isfall": True,
     }
 
@@ -272,17 +277,10 @@ def level(index, spec):
         blocked.append((x - length / 2 - 1, z - 1.2, x + length / 2 + 1, z + 1.2))
         children.append(obj("Wall%d" % (w + 1), pos=(x, 1.2, z), scale=(length, 2.4, 0.4), layer=LAYER_FADE,
                             comps=[box((1, 1, 1)), mesh("box", "materials/Wall")]))
+    children += field_border()
     if spec["raised"]:
-        # A raised terrace at the north edge with a flight of stairs up to it.
-        blocked.append((-7, 20, 7, 26.5))
-        children.append(obj("Terrace", pos=(0, 0.4, 24.2), scale=(12, 0.8, 3.6),
-                            comps=[box((1, 1, 1)), mesh("box", "materials/Sand")]))
-        children.append(obj("Stairs", pos=(6, 0, 20.6), comps=[
-            {"type": "Stairs", "initpoint": ref("stairbase"), "yoffset": 0.16, "zoofset": 0.35,
-             "stair": ref("stepmodel"), "noofstair": 5}], children=[
-            obj("Base", oid="stairbase"),
-            obj("Step", oid="stepmodel", layer=LAYER_STAIRS, scale=(3, 0.16, 0.35), active=False,
-                comps=[box((1, 1, 1)), mesh("box", "materials/Sand")])]))
+        blocked.append((TERRACE[0] - 1, STAIRS_FOOT - 0.6, TERRACE[2] + 1, FIELD[3]))
+        children += terrace_and_stairs()
     if spec.get("open_grid"):
         return level_open_grid(index, spec, rnd, children)
     # Planting positions: a loose grid with jitter, clear of everything above.
@@ -297,13 +295,60 @@ def level(index, spec):
     rnd.shuffle(spots)
     spots = spots[:max(14, 22 - spec["rivals"])]
     # Every position is used up once planted: two trees never share a spot.
-    pos_objs = [obj("Spot%d" % k, oid="spot%d" % k, pos=(x, 0, z), children=[obj("Used")])
-                for k, (x, z) in enumerate(spots)]
+    # Trees up on the terrace too, always among the positions.
+    spots = [(x, 0, z) for (x, z) in spots] + (terrace_spots() if spec["raised"] else [])
+    pos_objs = [obj("Spot%d" % k, oid="spot%d" % k, pos=(x, y, z), children=[obj("Used")])
+                for k, (x, y, z) in enumerate(spots)]
     return finish_level(index, children, pos_objs)
 
 
+# The field: the ground every level stands on (the game scene's Ground objects), x0, z0, x1, z1.
+FIELD = (-17, -14, 17, 26)
+# The terrace of the raised levels against the north edge: x0, z0, x1, z1 and the top's height.
+TERRACE = (-6, 22.4, 6, 26)
+TERRACE_TOP = 0.8
+# Its flight of stairs runs up toward +Z and ends flush with the terrace's front.
+STAIR_RISE, STAIR_RUN, STAIR_COUNT, STAIR_WIDTH, STAIR_X = 0.16, 0.6, 5, 3, 4.5
+STAIRS_FOOT = TERRACE[1] - STAIR_RUN * STAIR_COUNT
+
+
+def field_border():
+    """Invisible walls round the field: nobody walks or is knocked off the edge."""
+    x0, z0, x1, z1 = FIELD
+    t, h = 1.0, 3.0
+    w, d = x1 - x0 + 2 * t, z1 - z0
+    sides = [("North", (0, h / 2, z1 + t / 2), (w, h, t)), ("South", (0, h / 2, z0 - t / 2), (w, h, t)),
+             ("East", (x1 + t / 2, h / 2, (z0 + z1) / 2), (t, h, d)),
+             ("West", (x0 - t / 2, h / 2, (z0 + z1) / 2), (t, h, d))]
+    return [obj("Border", children=[obj(name, pos=pos, comps=[box(size)]) for name, pos, size in sides])]
+
+
+def terrace_and_stairs():
+    """A raised terrace at the north edge and the flight of stairs up to it."""
+    x0, z0, x1, z1 = TERRACE
+    terrace = obj("Terrace", pos=((x0 + x1) / 2, TERRACE_TOP / 2, (z0 + z1) / 2),
+                  scale=(x1 - x0, TERRACE_TOP, z1 - z0), comps=[box((1, 1, 1)), mesh("box", "materials/Sand")])
+    # Each stair is a block down into the ground, so that no step overhangs a gap to wedge in;
+    # copy i stands i rises and runs on from the first.
+    depth = TERRACE_TOP
+    step = obj("Step", oid="stepmodel", layer=LAYER_STAIRS,
+               pos=(STAIR_X, STAIR_RISE - depth / 2, STAIRS_FOOT + STAIR_RUN / 2),
+               scale=(STAIR_WIDTH, depth, STAIR_RUN), comps=[box((1, 1, 1)), mesh("box", "materials/Sand")])
+    stairs = obj("Stairs", comps=[
+        {"type": "Stairs", "initpoint": ref("stairbase"), "yoffset": STAIR_RISE, "zoofset": STAIR_RUN,
+         "stair": ref("stepmodel"), "noofstair": STAIR_COUNT}], children=[obj("Base", oid="stairbase"), step])
+    return [terrace, stairs]
+
+
+def terrace_spots():
+    """Planting positions along the terrace, clear of the stairs' landing."""
+    x0, z0, x1, z1 = TERRACE
+    z = (z0 + z1) / 2
+    return [(x, TERRACE_TOP, z) for x in (-4.6, -2.0, 0.6)]
+
+
 def level_open_grid(index, spec, rnd, children):
-    """The first level's wide grid: no walls or terrace to keep clear, a few shared spots."""
+    """The first level's wide grid: no walls or terrace to keep clear."""
     spots = []
     for gx in range(-8, 9, 4):
         for gz in range(-2, 19, 4):
@@ -314,8 +359,9 @@ def level_open_grid(index, spec, rnd, children):
             spots.append((x, z))
     rnd.shuffle(spots)
     spots = spots[:max(14, 22 - spec["rivals"])]
-    # Positions without children can take another tree once theirs is felled.
-    pos_objs = [obj("Spot%d" % k, oid="spot%d" % k, pos=(x, 0, z), children=[obj("Used")] if k % 4 else None)
+    # Every position is used up once planted: a position without children could take two trees
+    # at once, standing inside each other.
+    pos_objs = [obj("Spot%d" % k, oid="spot%d" % k, pos=(x, 0, z), children=[obj("Used")])
                 for k, (x, z) in enumerate(spots)]
     return finish_level(index, children, pos_objs)
 
@@ -390,6 +436,13 @@ def card(name, oid, icon_colour, label_id, level_id, target_op):
 def game_scene():
     rows, row_labels, row_anchors = scoreboard_rows()
     canvas_children = [
+        # First, so that it lies under everything else: a press on any control goes to the control.
+        ui("Joystick", (0.5, 0.5), (0, 0), (1080, 1920), oid="joystick", comps=[
+            image("", (1, 1, 1, 0), raycast=True),  # the play area: takes every press nothing above it takes
+            {"type": "Joystick", "background": ref("joyring"), "handle": ref("joyknob"), "handleRange": 1,
+             "deadZone": 0, "hideWhenReleased": True}], children=[
+            ui("Ring", (0.5, 0.5), (0, 0), (300, 300), oid="joyring", comps=[image("ring", (1, 1, 1, 0.45))]),
+            ui("Knob", (0.5, 0.5), (0, 0), (130, 130), oid="joyknob", comps=[image("knob", (1, 1, 1, 0.8))])]),
         ui("Gameplay", (0.5, 0.5), (0, 0), (1080, 1920), oid="gameplay", comps=[{"type": "CanvasGroup", "alpha": 0}],
            children=[
                ui("LevelCaption", (0, 1), (40, -60), (360, 90), pivot=(0, 1), oid="levelno",
@@ -434,20 +487,18 @@ def game_scene():
            children=[card("Income", "income", (1, 0.85, 0.25, 1), "incomeprice", "incomelvl", "Upgradeprice"),
                      card("Cutting", "cutting", (0.6, 0.4, 0.25, 1), "cuttingprice", "cuttinglvl", "UpgradeCutting"),
                      ui("Gems2", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent2")]),
-        ui("Tutorial", (0.5, 0.5), (0, -120), (900, 500), oid="tut", active=False, children=[
-            ui("Hint", (0.5, 0.5), (0, 180), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", 50)]),
-            ui("Hand", (0.5, 0.5), (0, -40), (130, 130), oid="hand", comps=[
-                image("hand", (1, 1, 1, 1)), {"type": "infinityTut", "speed": 2.2, "xScale": 3, "yScale": 1,
+        # Between the scoreboard and the cards: the hand's figure stays clear of both and of the hint.
+        ui("Tutorial", (0.5, 0.5), (0, -60), (900, 500), oid="tut", active=False, children=[
+            ui("Hint", (0.5, 0.5), (0, 200), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", 50)]),
+            ui("Hand", (0.5, 0.5), (0, 0), (130, 130), oid="hand", comps=[
+                # The figure is in canvas units: 520 x 170 of the 1080 x 1920 screen.
+                image("hand", (1, 1, 1, 1)), {"type": "infinityTut", "speed": 2.2, "xScale": 260, "yScale": 85,
                                               "tr": ref("handtrail")}],
+               # Off in the layout; the hand switches it on once it is on its path.
                children=[obj("Trail", oid="handtrail", comps=[
-                   {"type": "TrailRenderer", "time": 0.45, "startWidth": 26, "endWidth": 2,
-                    "startColor": [1, 1, 1, 0.8], "endColor": [1, 1, 1, 0], "emitting": False}])]),
+                   {"type": "TrailRenderer", "enabled": False, "time": 0.9, "startWidth": 34, "endWidth": 4,
+                    "startColor": [1, 1, 1, 0.8], "endColor": [1, 1, 1, 0]}])]),
         ]),
-        ui("Joystick", (0.5, 0.5), (0, 0), (1080, 1920), comps=[
-            {"type": "Joystick", "background": ref("joyring"), "handle": ref("joyknob"), "handleRange": 1,
-             "deadZone": 0, "hideWhenReleased": True}], children=[
-            ui("Ring", (0.5, 0.5), (0, 0), (300, 300), oid="joyring", comps=[image("ring", (1, 1, 1, 0.45))]),
-            ui("Knob", (0.5, 0.5), (0, 0), (130, 130), oid="joyknob", comps=[image("knob", (1, 1, 1, 0.8))])]),
         ui("Gems", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent"),
         ui("WinPanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="winpanel", active=False, comps=[
             image("", (0.05, 0.07, 0.15, 0.6), raycast=True)], children=[
@@ -491,7 +542,7 @@ def game_scene():
         dict({"type": "PlayerMovement", "id": "self", "_player": ref("player"), "rotatespeed": 12,
               "forwardspeed": 5.5, "_Anim": ref("player"), "raypoint": ref("raypoint"),
               "camerapoint": ref("camerapoint"), "_effect": ref("steps")},
-             **character_shared("blue", ref("playerhouse"))),
+             **character_shared("blue", ref("playerhouse"), haptic=True)),
         {"type": "StepClimber"},
     ], children=character_parts() + [
         obj("RayPoint", oid="raypoint", pos=(0, 0.6, 0.7)),

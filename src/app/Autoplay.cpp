@@ -1,5 +1,5 @@
 // Autoplay: the bot's choices. It reads the scene as a player reads the screen (where the trees,
-// loose logs and its house are) and acts only through the pointer and joystick axes.
+// loose logs and its house are) and acts only through pointer presses, drags and releases.
 #include "app/Autoplay.h"
 
 #include <cmath>
@@ -22,7 +22,9 @@ namespace {
 constexpr double kStuckSeconds = 1.2;
 constexpr double kEscapeSeconds = 0.6;
 
-Vec2 flat(Vec3 v) { return {v.x, v.z}; }
+Vec2 flat(Vec3 v) {
+    return {v.x, v.z};
+}
 }  // namespace
 
 void Autoplay::reset() {
@@ -35,23 +37,25 @@ void Autoplay::reset() {
 void Autoplay::hold(Engine& engine, Vec2 dir) {
     Input* input = engine.system<Input>();
     if (!input) return;
+    // Middle of the screen: above the upgrade cards, below the top band. Screen up is world +Z
+    // and screen right world +X, so a drag toward the target steers toward it.
+    const Vec2 anchor{engine.screenWidth() * 0.5f, engine.screenHeight() * 0.55f};
     if (!pressed_) {
-        // Middle of the screen: above the upgrade cards, below the top band.
-        input->injectPointerDown({engine.screenWidth() * 0.5f, engine.screenHeight() * 0.55f});
+        // The press frame places the ring under the finger; the drag starts next frame.
+        input->injectPointerDown(anchor);
         pressed_ = true;
+        return;
     }
     float len = dir.length();
     Vec2 d = len > 1e-4f ? dir * (1.0f / len) : Vec2{};
-    input->setAxis("Horizontal", d.x);
-    input->setAxis("Vertical", d.y);
+    const float reach = engine.screenHeight() * 0.12f;  // past the ring's edge: full speed
+    input->injectPointerMove(anchor + d * reach);
 }
 
 void Autoplay::release(Engine& engine) {
     Input* input = engine.system<Input>();
     if (!input || !pressed_) return;
     input->injectPointerUp(input->pointerPosition());
-    input->setAxis("Horizontal", 0);
-    input->setAxis("Vertical", 0);
     pressed_ = false;
 }
 
@@ -130,14 +134,17 @@ void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {
         static const char* names[] = {"none", "tree", "log", "house"};
         char buf[160];
         std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", me.x, me.y, me.z);
-        engine.trace().event("bot", {{"goal", names[static_cast<int>(goal_)]}, {"pos", RawJson{buf}},
+        engine.trace().event("bot", {{"goal", names[static_cast<int>(goal_)]},
+                                     {"pos", RawJson{buf}},
                                      {"logs", player.logindex}});
         // The rivals as the bot sees them, for reading a match from its trace.
         for (auto* rival : engine.scene().findObjectsOfType<AiPlayer>()) {
             Vec3 p = rival->transform().position();
             std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", p.x, p.y, p.z);
-            engine.trace().event("rival", {{"name", rival->gameObject().name()}, {"state", static_cast<int>(rival->_state)},
-                                           {"pos", RawJson{buf}}, {"logs", rival->logindex}});
+            engine.trace().event("rival", {{"name", rival->gameObject().name()},
+                                           {"state", static_cast<int>(rival->_state)},
+                                           {"pos", RawJson{buf}},
+                                           {"logs", rival->logindex}});
         }
     }
     if (!target) {

@@ -1,5 +1,5 @@
-// The autoplay bot: plays the player's side of a match through the same pointer and joystick
-// axes a finger would, and leaves the end panel the way a player would.
+// The autoplay bot: plays the player's side of a match by pressing, dragging and releasing the
+// pointer as a finger would, and leaves the end panel the way a player would.
 #pragma once
 
 #include <functional>

@@ -25,6 +25,7 @@
 #include "platform/Transform.h"
 #include "platform/Tweens.h"
 #include "platform/UiEventSystem.h"
+#include "platform/Joystick.h"
 #include "platform/UiRaycaster.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
@@ -550,10 +551,22 @@ void Gamemanager::takeEventSystem() {
 
 bool Gamemanager::buttonUnderPointer() {
     if (!m_Raycaster) return false;
-    const Vec2 at = m_EventSystem ? m_EventSystem->pointerEvent().position : pointerPosition();
-    for (const UiHit& hit : m_Raycaster->raycast(at))
-        if (hit.object && hit.object->getComponent<Button>()) return true;
+    // Every canvas, not only the game's: an ad or a panel over the game owns the tap.
+    const std::vector<UiHit> hits = m_EventSystem ? m_EventSystem->raycastAll(m_EventSystem->pointerEvent())
+                                                  : m_Raycaster->raycast(pointerPosition());
+    for (const UiHit& hit : hits) {
+        if (!hit.object) continue;
+        // The play area under everything is where a start tap belongs.
+        if (hit.object->getComponentInParent<Joystick>()) return false;
+        if (hit.object->getComponent<Button>()) return true;
+        // Anything else that takes the finger above the play area (a panel, an ad) keeps it.
+        if (hasPlayArea()) return true;
+    }
     return false;
+}
+
+bool Gamemanager::hasPlayArea() const {
+    return scene().findObjectOfType<Joystick>() != nullptr;
 }
 
 void Gamemanager::fadeInGameplay() {
@@ -583,7 +596,8 @@ void Gamemanager::tintRow(size_t row, Color color) {
 }
 
 void Gamemanager::setRewardLabel(const std::string& text) {
-    if (auto* label = coinvalue->getComponentInChildren<Text>()) label->text = text;
+    // The panel around the label is still switched off when the reward is set.
+    if (auto* label = coinvalue->getComponentInChildren<Text>(true)) label->text = text;
 }
 
 void Gamemanager::showBalance(bool punch) {

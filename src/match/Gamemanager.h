@@ -163,6 +163,8 @@ class Gamemanager : public Component {
 
     // Read-only views of the private match state (tests, tools).
     float remainingTime() const { return initilatime; }
+    // Winds the match clock to a given remaining time (tools and tests that play an ending).
+    void setRemainingTime(float seconds) { initilatime = seconds; }
     float fullTime() const { return stopwatchtime; }
     bool started() const { return startgame; }
     bool stopped() const { return stop; }
@@ -185,7 +187,10 @@ class Gamemanager : public Component {
     void developerKeys();
     bool pointerHeld() const;
     Vec2 pointerPosition() const;
+    // True when the tap belongs to the UI: a button, or with a play area in the scene, anything
+    // that takes the finger above it.
     bool buttonUnderPointer();
+    bool hasPlayArea() const;
     void stopAllCharacters();
     void creditCoinsInFlight();
     std::string randomRivalName();

@@ -373,8 +373,9 @@ std::optional<AdSender> AdNetwork::bannerOnScreen() const {
 
 void AdNetwork::beginFrame(Engine& engine) {
     core_->release();
-    // In a window the network draws its ads with the UI; the overlay survives scene loads.
-    if (core_->settings.window && !overlay_ && engine.system<UiSystem>())
+    // The network puts its ads on the UI, headless too, so that a full-screen ad owns every tap
+    // there as it does in a window; the overlay survives scene loads.
+    if (!overlay_ && engine.system<UiSystem>())
         overlay_ = AdNetworkOverlay::create(engine, *this).ref<AdNetworkOverlay>();
 }
 

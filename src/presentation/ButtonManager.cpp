@@ -125,6 +125,8 @@ void ButtonManager::UpgradeCutting() {
 void ButtonManager::Fadecanvas() {
     donttouch = true;
     if (!canvasGroup) return;
+    // Fading cards are gone for the finger: a drag over them steers.
+    canvasGroup->blocksRaycasts = false;
     Ref<GameObject> group = canvasGroup->gameObject().ref();
     auto hide = [group] {
         if (group) group->setActive(false);

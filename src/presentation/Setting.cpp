@@ -1,6 +1,7 @@
 // Settings panel: the process-wide display switches and scene loading for the UI.
 #include "presentation/Setting.h"
 
+#include "match/Gamemanager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Toggle.h"
@@ -27,10 +28,17 @@ void Setting::start() {
 
 void Setting::Showpanel() {
     if (panel) panel->setActive(true);
+    // The open panel owns the screen: the hint under it would point at nothing to do.
+    if (Gamemanager* m = Gamemanager::instance; m && m->tut && m->tut->activeSelf()) {
+        hiddenTut_ = m->tut;
+        m->tut->setActive(false);
+    }
 }
 
 void Setting::hidepanel() {
     if (panel) panel->setActive(false);
+    if (hiddenTut_) hiddenTut_->setActive(true);
+    hiddenTut_.reset();
 }
 
 void Setting::Setoutline(bool _val) {

@@ -31,6 +31,10 @@ class Setting : public Component {
     void istexture(bool val);
     void Loadscene(std::string level);
     void reload();
+
+  private:
+    // The tutorial hint hidden while the panel is open, shown again when it closes.
+    Ref<GameObject> hiddenTut_;
 };
 
 }  // namespace hewn

@@ -5,6 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Input.h"
+#include "platform/Physics.h"
 #include "platform/Rigidbody.h"
 #include "platform/Tweens.h"
 #include "world/Treemanager.h"
@@ -50,6 +51,8 @@ void Attackorb::reflect(FieldTable<Attackorb>& t) {
 }
 
 void Attackorb::start() {
+    if (auto* physics = engine().system<Physics>())
+        physics->setLayersCollide(kTreeBlockLayer, kTreeLayer, false);
     if (auto* manager = scene().findObjectOfType<Treemanager>())
         _treemanger = manager->ref<Treemanager>();
     if (parent) resetpoint = parent->position();
@@ -114,7 +117,9 @@ void Attackorb::rebuildBlocks() {
         if (!b) continue;
         bool last = i + 1 == tree.size();
         Transform* piece = physicalPiece(*b);
-        if (!last && piece) piece->setLocalPosition({0, kPieceStackY, 0});
+        // The last piece too: it dropped as the blocks under it were cut, and left there it
+        // would stand inside the first block of the new column.
+        if (piece) piece->setLocalPosition({0, kPieceStackY, 0});
         b->setActive(true);
         setKinematic(bodyOf(piece), true);
         if (last && piece && top) top->transform().setParent(piece, true);

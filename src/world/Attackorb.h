@@ -17,6 +17,11 @@ class Transform;
 class Treemanager;
 class Tween;
 
+// A tree's log blocks sit on one layer, its trigger and outer collider on another, and the two
+// never meet: the outer collider stands inside the blocks and would shove them out of the column.
+constexpr int kTreeBlockLayer = 12;
+constexpr int kTreeLayer = 13;
+
 class Attackorb : public Component {
   public:
     // Blocks in the order hits remove them; the crown rides on the last one. Each block's first

@@ -36,6 +36,9 @@ Ref<Transform> Newhouse::getpart(const std::function<void(int32_t)>& _no) {
 }
 
 void Newhouse::Changefloor(int32_t startval, GameObject* _character, Color) {
+    // A log landing after the match ended shows nothing and scores nothing, so the houses
+    // keep matching the final board.
+    if (Gamemanager::instance && Gamemanager::instance->stopped()) return;
     const int32_t last = static_cast<int32_t>(floor.size()) - 1;
     for (int32_t i = startval; i < startval + multiplie; ++i) {
         if (i < 0 || i > last) break;  // a block never reaches past the house

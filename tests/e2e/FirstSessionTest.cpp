@@ -1,15 +1,15 @@
-// A scripted first session on level 0, played headless through an input file: start-up, a tap
-// on an upgrade card that must not start the match, a tap beside the cards that does, then the
-// joystick walks the player to a tree, it cuts, picks up the logs and delivers them home. The
-// trace must show the score, the level start reported at the first step and a match end whose
-// board ranks as the winner rule says.
+// A scripted first session on level 0, played headless through an input file by press, move and
+// release only, as a finger plays it: start-up, a tap on an upgrade card that must not start the
+// match, a press beside the cards that does and is held, then drags walk the player to a tree, it
+// cuts, picks up the logs and, released at home, delivers them. The trace must show the logs on
+// the back, the score, the level start reported at the first step, a house that agrees with the
+// board and a match end whose board ranks as the winner rule says.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
 #include <string>
 
-#include "support/HewnRun.h"
 #include "game/GameComponents.h"
 #include "platform/AnimatorSystem.h"
 #include "platform/Button.h"
@@ -23,6 +23,7 @@
 #include "platform/Services.h"
 #include "platform/Tweens.h"
 #include "platform/UiSystem.h"
+#include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -93,20 +94,28 @@ constexpr double kStartTap = 3.5;
 constexpr double kFirstStep = 4.5;  // held still until here: no step, no level start
 constexpr Point kBeside{540, 960};  // the middle of the screen, above the cards
 
+// A drag this far from where the finger went down is past the joystick ring's edge: full speed.
+constexpr float kDrag = 200;
+
 std::string inputScript(const StartScreen& s) {
-    auto press = [](const char* what, double t, Point p) {
+    auto at = [](const char* what, double t, Point p) {
         return json{{"t", t}, {"do", what}, {"x", p.x}, {"y", p.y}}.dump() + "\n";
     };
-    auto stick = [](double t, float h, float v) {
-        return json{{"t", t}, {"do", "joystick"}, {"h", h}, {"v", v}}.dump() + "\n";
+    auto toward = [](float east, float north) {
+        // Input-file pixels grow downward: north on the screen is a smaller y.
+        return Point{kBeside.x + east * kDrag, kBeside.y - north * kDrag};
     };
-    return press("press", kCardTap, s.card) + press("release", kCardTap + 0.2, s.card) +
-           press("press", kStartTap, kBeside) +  // held through the whole walk
-           stick(kFirstStep, -1, 0) +            // west, level with the tree
-           stick(kFirstStep + 0.6, 0, 1) +       // north into the trunk: cut, pick up
-           stick(8.5, 0.51f, -0.86f) +           // south-east, home
-           press("release", 10.2, kBeside) +     // standing in the house zone delivers
-           json{{"t", 10.5}, {"do", "dump"}}.dump() + "\n";
+    auto dump = [](double t, const char* what) {
+        return json{{"t", t}, {"do", "dump"}, {"what", what}}.dump() + "\n";
+    };
+    return at("press", kCardTap, s.card) + at("release", kCardTap + 0.2, s.card) +
+           at("press", kStartTap, kBeside) +             // held through the whole walk
+           at("move", kFirstStep, toward(-1, 0)) +       // west, level with the tree
+           at("move", kFirstStep + 0.6, toward(0, 1)) +  // north into the trunk: cut, pick up
+           dump(8.4, "world") +                          // logs on the back
+           at("move", 8.5, toward(0.51f, -0.86f)) +      // south-east, home
+           at("release", 10.2, toward(0.51f, -0.86f)) +  // standing in the house zone delivers
+           dump(10.5, "ui") + dump(12.0, "world");
 }
 
 class FirstSession : public ::testing::Test {
@@ -167,6 +176,17 @@ TEST_F(FirstSession, CardTapIsRefusedTapBesideStartsStepReportsLogsScoreAndTheBo
         }
     EXPECT_EQ(starts, 1);
 
+    // Carried on the back after the cut, as the world dump sees it.
+    const json* carrying = first("world", 8.4);
+    ASSERT_NE(carrying, nullptr) << "no world dump";
+    const json* me = nullptr;
+    for (const json& c : (*carrying)["characters"])
+        if (c["player"] == true) me = &c;
+    ASSERT_NE(me, nullptr) << carrying->dump();
+    EXPECT_EQ((*me)["state"], "player");
+    EXPECT_GT((*me)["logs"].get<int>(), 0) << "the drags did not take the player to the tree";
+    EXPECT_LT((*me)["pos"][0].get<double>(), -1.5) << "the player never walked west";
+
     // The screen mid-match, from the dump: level 0 is shown as "LEVEL 1".
     const json* ui = first("ui", 10.5);
     ASSERT_NE(ui, nullptr);
@@ -194,6 +214,22 @@ TEST_F(FirstSession, CardTapIsRefusedTapBesideStartsStepReportsLogsScoreAndTheBo
     }
     EXPECT_GE(playerPoints, 5) << "the route no longer delivers a log (did the level change?)";
     EXPECT_EQ(playerPoints % 5, 0);
+
+    // The player's house shows what the board credits it.
+    const json* later = first("world", 12.0);
+    ASSERT_NE(later, nullptr);
+    int pointsThen = 0;
+    for (const json& e : trace)
+        if (isEvent(e, "score") && e["row"] == 0 && e["t"].get<double>() <= 12.0)
+            pointsThen = e["points"];
+    EXPECT_GE(pointsThen, 5);
+    bool sawHouse = false;
+    for (const json& h : (*later)["houses"])
+        if (h["owner"] == "Player") {
+            sawHouse = true;
+            EXPECT_EQ(h["revealed"].get<int>(), pointsThen) << later->dump();
+        }
+    EXPECT_TRUE(sawHouse) << later->dump();
 
     // The end: every row once, ranked by points with ties in row order, each with the points the
     // scoreboard last gave it, and the result by the winner rule.

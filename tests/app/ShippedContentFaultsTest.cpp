@@ -1,0 +1,69 @@
+// hewn validate on the shipped content with one fault laid over a copy: each switches off
+// something a player relies on, and each gives its line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/HewnRun.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The first object named `name` anywhere under `objects`.
+json* findObject(json& objects, const std::string& name) {
+    for (json& o : objects) {
+        if (o.value("name", "") == name) return &o;
+        if (o.contains("children"))
+            if (json* found = findObject(o["children"], name)) return found;
+    }
+    return nullptr;
+}
+
+struct Fault {
+    const char* what;
+    std::function<void(json& scene)> apply;
+    const char* line;  // a part of the line validate must print
+};
+
+TEST(ShippedContentFaults, EachFaultInTheGameSceneFailsValidate) {
+    const Fault faults[] = {
+        {"the play area takes no press",
+         [](json& scene) {
+             json* stick = findObject(scene["objects"], "Joystick");
+             for (json& c : (*stick)["components"])
+                 if (c["type"] == "Image") c["raycastTarget"] = false;
+         },
+         "object 'Canvas/Joystick': component Joystick: has no Image with 'raycastTarget' on"},
+        {"the play area lies over the controls",
+         [](json& scene) {
+             json* canvas = findObject(scene["objects"], "Canvas");
+             json& children = (*canvas)["children"];
+             json stick = children[0];
+             children.erase(children.begin());
+             children.push_back(stick);
+         },
+         "whose controls it would take the taps of"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.what);
+        hewn::test::TempDir dir;
+        fs::copy(hewn::test::sourceAssets(), dir.path / "assets", fs::copy_options::recursive);
+        const fs::path file = dir.path / "assets/scenes/Game.json";
+        json scene = json::parse(std::ifstream(file));
+        f.apply(scene);
+        std::ofstream(file) << scene.dump(1);
+        hewn::test::HewnRun r =
+            hewn::test::runHewn("validate --assets " + (dir.path / "assets").string());
+        EXPECT_NE(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(f.line), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
