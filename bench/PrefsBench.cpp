@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../tests/prefs/TempDir.h"  // per-run folder, shared with the store's tests
-#include "platform/Prefs.h"
+#include "platform/content/Prefs.h"
 
 namespace {
 

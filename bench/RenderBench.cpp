@@ -10,15 +10,15 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Light.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Random.h"
-#include "platform/Renderer.h"
-#include "platform/gl/GlBaseline.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/core/Random.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/DrawBaseline.h"
 
 using namespace hewn;
 
@@ -143,7 +143,7 @@ void BM_RendererShadowsFull(benchmark::State& state) {
 void BM_BaselineOneInstancedDraw(benchmark::State& state) {
     Level level = makeLevel();
     std::string error;
-    auto base = GlBaseline::create(kW, kH, error);
+    auto base = createDrawBaseline(kW, kH, error);
     if (!base) {
         state.SkipWithError(error.c_str());
         return;
@@ -167,7 +167,7 @@ void BM_RendererAgainstBaseline(benchmark::State& state) {
     RenderOptions opt = settings(state.range(0) != 0);
     auto renderer = createOffscreenRenderer(*engine, kW, kH, opt);
     std::string error;
-    auto base = GlBaseline::create(kW, kH, error);
+    auto base = createDrawBaseline(kW, kH, error);
     if (!renderer || !base) {
         state.SkipWithError("no EGL offscreen context");
         return;

@@ -1,7 +1,7 @@
 // Per-frame overhead of the component runtime: 2,000 objects and 5,000 components with empty ticks.
 #include <benchmark/benchmark.h>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // frame of animators with clip events.
 #include <benchmark/benchmark.h>
 
-#include "platform/AnimationController.h"
-#include "platform/Animator.h"
-#include "platform/AnimatorSystem.h"
-#include "platform/Engine.h"
-#include "platform/Tweens.h"
+#include "platform/animation/AnimationController.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/tween/Tweens.h"
 
 namespace {
 

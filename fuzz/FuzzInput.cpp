@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/InputScript.h"
+#include "platform/input/InputScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string err;

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <unistd.h>  // getpid for a private scratch folder
 
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "platform/debug/Log.h"
+#include "platform/content/Prefs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const auto dir = std::filesystem::temp_directory_path() / ("hewn-fuzz-prefs-" + std::to_string(getpid()));

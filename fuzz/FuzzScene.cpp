@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/GameComponents.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace {
 hewn::Engine& engine() {

@@ -9,8 +9,8 @@
 #include "app/Bench.h"
 #include "app/Systems.h"
 #include "game/GameComponents.h"
-#include "platform/Engine.h"
-#include "platform/Prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/content/Prefs.h"
 
 namespace hewn::app {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/EngineSystem.h"
-#include "platform/Math.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Math.h"
 
 namespace hewn {
 class Engine;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Fields.h"
+#include "platform/core/Fields.h"
 
 namespace hewn {
 class Engine;

@@ -6,8 +6,8 @@
 
 #include "app/UiTools.h"
 #include "match/Gamemanager.h"
-#include "platform/Button.h"
-#include "platform/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/core/Engine.h"
 
 namespace hewn::app {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/EngineSystem.h"
+#include "platform/core/EngineSystem.h"
 
 namespace hewn::app {
 

@@ -1,11 +1,11 @@
 // UI clicks and dumps for input files, the bot and the end of a run.
 #include "app/UiTools.h"
 
-#include "platform/Button.h"
-#include "platform/Engine.h"
-#include "platform/Text.h"
-#include "platform/Toggle.h"
-#include "platform/Trace.h"
+#include "platform/ui/Button.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/debug/Trace.h"
 
 namespace hewn::app {
 

@@ -8,7 +8,7 @@
 #include "app/App.h"
 #include "app/Checks.h"
 #include "game/GameComponents.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace hewn::app {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "characters/Movementparent.h"
-#include "platform/Fields.h"
+#include "platform/core/Fields.h"
 
 namespace hewn {
 

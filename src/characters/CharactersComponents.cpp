@@ -6,7 +6,7 @@
 #include "characters/Log.h"
 #include "characters/Movementparent.h"
 #include "characters/PlayerMovement.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 
 namespace hewn {
 

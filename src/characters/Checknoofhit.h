@@ -1,9 +1,9 @@
 // Relay on a character's animated model: the cutting animation's strike event becomes a strike.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Ref.h"
 
 namespace hewn {
 

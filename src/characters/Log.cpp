@@ -1,11 +1,11 @@
 // The four movements of a log, each a routine: pop-out, pickup flight, delivery flight, drop.
 #include "characters/Log.h"
 
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Rigidbody.h"
-#include "platform/Tweens.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/tween/Tweens.h"
 
 namespace hewn::characters {
 

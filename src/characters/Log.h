@@ -3,10 +3,10 @@
 
 #include <functional>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 
 namespace hewn {
 class GameObject;

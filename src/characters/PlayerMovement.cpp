@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "match/Gamemanager.h"
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Haptics.h"
-#include "platform/Input.h"
-#include "platform/ParticleEffect.h"
-#include "platform/Physics.h"
-#include "platform/Prefs.h"
-#include "platform/Rigidbody.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Haptics.h"
+#include "platform/input/Input.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/physics/Physics.h"
+#include "platform/content/Prefs.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace hewn {
 

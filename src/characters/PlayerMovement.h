@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "characters/Movementparent.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace hewn {
 

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "platform/Random.h"
-#include "platform/Resources.h"
+#include "platform/core/Random.h"
+#include "platform/content/Resources.h"
 
 namespace hewn::AINamesGenerator {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "match/noofcharcter.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
-#include "platform/Routine.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
 
 namespace hewn {
 

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "match/Gamemanager.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Prefs.h"
-#include "platform/RectTransform.h"
-#include "platform/Text.h"
-#include "platform/Transform.h"
-#include "platform/Tweens.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/content/Prefs.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/core/Transform.h"
+#include "platform/tween/Tweens.h"
 
 namespace hewn {
 

@@ -3,7 +3,7 @@
 
 #include "match/Gamemanager.h"
 #include "match/GemMagnetEffect.h"
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 
 namespace hewn {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/Fields.h"
-#include "platform/GameObject.h"
-#include "platform/Ref.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
 
 namespace hewn {
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "match/Gamemanager.h"
-#include "platform/Button.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Prefs.h"
-#include "platform/Text.h"
-#include "platform/Tweens.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/content/Prefs.h"
+#include "platform/ui/Text.h"
+#include "platform/tween/Tweens.h"
 
 namespace hewn {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
 
 namespace hewn {
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
 
 namespace hewn {
 

@@ -1,9 +1,9 @@
 // A keyboard-and-mouse free-fly camera for looking around a level.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
 
 namespace hewn {
 

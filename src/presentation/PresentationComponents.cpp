@@ -1,7 +1,7 @@
 // Registers the presentation components under their class names.
 #include "presentation/PresentationComponents.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/Camera_Movement.h"

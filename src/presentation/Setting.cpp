@@ -2,9 +2,9 @@
 #include "presentation/Setting.h"
 
 #include "match/Gamemanager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Toggle.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Toggle.h"
 
 namespace hewn {
 

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/TrailRenderer.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/TrailRenderer.h"
 
 namespace hewn {
 

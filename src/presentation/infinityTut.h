@@ -1,9 +1,9 @@
 // The tutorial hand: traces a figure eight lying on its side, with its trail line behind it.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
 
 namespace hewn {
 

@@ -1,7 +1,7 @@
 // Registration of the services' component types.
 #include "services/ServicesComponents.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 #include "services/advert.h"
 #include "services/analytics.h"
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/AdNetworkAds.h"
-#include "platform/AdNetworkTypes.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Routine.h"
+#include "platform/sdk/AdNetworkAds.h"
+#include "platform/sdk/AdNetworkTypes.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Routine.h"
 #include "services/CallbackGate.h"
 
 namespace hewn {

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/Engine.h"
-#include "platform/GameAnalytics.h"
-#include "platform/GameObject.h"
-#include "platform/Prefs.h"
-#include "platform/Scene.h"
-#include "platform/SocialPlatform.h"
+#include "platform/core/Engine.h"
+#include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/core/GameObject.h"
+#include "platform/content/Prefs.h"
+#include "platform/core/Scene.h"
+#include "platform/sdk/SocialPlatform.h"
 #include "services/advert.h"
 
 namespace hewn {
@@ -60,7 +60,7 @@ void analytics::initialise() {
             });
         }
     }
-    if (GameAnalytics* ga = engine().system<GameAnalytics>()) ga->initialize();
+    if (AnalyticsRecorder* ga = engine().system<AnalyticsRecorder>()) ga->initialize();
 }
 
 std::string analytics::progressionName(int32_t level) {
@@ -72,23 +72,23 @@ std::string analytics::progressionName(int32_t level) {
 }
 
 namespace {
-void sendProgression(Engine& engine, GAProgressionStatus status, int32_t level) {
-    if (GameAnalytics* ga = engine.system<GameAnalytics>())
+void sendProgression(Engine& engine, ProgressionStatus status, int32_t level) {
+    if (AnalyticsRecorder* ga = engine.system<AnalyticsRecorder>())
         ga->addProgressionEvent(status, analytics::progressionName(level));
 }
 }  // namespace
 
 void analytics::levelStarted(int32_t level) {
-    if (tracking) sendProgression(engine(), GAProgressionStatus::Start, level);
+    if (tracking) sendProgression(engine(), ProgressionStatus::Start, level);
 }
 
 void analytics::levelFailed(int32_t level, float progression) {
     (void)progression;  // the event carries no progression value
-    if (tracking) sendProgression(engine(), GAProgressionStatus::Fail, level);
+    if (tracking) sendProgression(engine(), ProgressionStatus::Fail, level);
 }
 
 void analytics::levelFinished(int32_t level) {
-    if (tracking) sendProgression(engine(), GAProgressionStatus::Complete, level);
+    if (tracking) sendProgression(engine(), ProgressionStatus::Complete, level);
 }
 
 void analytics::OnAuthorizationRequestDone(AuthorizationTrackingStatus status) {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/TrackingConsent.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/sdk/TrackingConsent.h"
 
 namespace hewn {
 

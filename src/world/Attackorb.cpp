@@ -1,13 +1,13 @@
 // One tree's hits, fall, revival and the per-step claim reset.
 #include "world/Attackorb.h"
 
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Rigidbody.h"
-#include "platform/Tweens.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/tween/Tweens.h"
 #include "world/Treemanager.h"
 
 namespace hewn {

@@ -2,11 +2,11 @@
 #include "world/Floor.h"
 
 #include "match/Gamemanager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Tweens.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/tween/Tweens.h"
 #include "world/House.h"
 
 namespace hewn {

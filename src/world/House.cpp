@@ -6,10 +6,10 @@
 
 #include "characters/Movementparent.h"
 #include "match/Gamemanager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/ParticleEffect.h"
-#include "platform/Tweens.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/tween/Tweens.h"
 #include "world/Floor.h"
 
 namespace hewn {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "match/noofcharcter.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Ref.h"
 #include "world/buildingparts.h"
 
 namespace hewn {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "match/Gamemanager.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Tweens.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/tween/Tweens.h"
 
 namespace hewn {
 

@@ -1,10 +1,10 @@
 // Stair lift from three pairs of short rays: straight ahead and to either side of it.
 #include "world/StairClimb.h"
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Rigidbody.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace hewn {
 

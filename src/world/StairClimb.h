@@ -1,10 +1,10 @@
 // Lifts a rigid body up stairs: a low ray that hits and a high ray that misses mean a step.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
-#include "platform/Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 namespace hewn {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Ref.h"
 
 namespace hewn {
 

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "platform/Collider.h"
-#include "platform/Collision.h"
-#include "platform/GameObject.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace hewn {
 

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "platform/Collision.h"
-#include "platform/Component.h"
-#include "platform/Fields.h"
-#include "platform/Math.h"
+#include "platform/physics/Collision.h"
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
 
 namespace hewn {
 

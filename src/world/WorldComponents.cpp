@@ -1,7 +1,7 @@
 // Registers the level world's component types under their class names.
 #include "world/WorldComponents.h"
 
-#include "platform/ComponentRegistry.h"
+#include "platform/core/ComponentRegistry.h"
 #include "world/Attackorb.h"
 #include "world/Floor.h"
 #include "world/House.h"

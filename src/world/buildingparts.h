@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "platform/Fields.h"
-#include "platform/Ref.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Ref.h"
 
 namespace hewn {
 

@@ -2,7 +2,7 @@
 #include "world/buildnavemesh.h"
 
 #include "match/Gamemanager.h"
-#include "platform/Scene.h"
+#include "platform/core/Scene.h"
 
 namespace hewn {
 

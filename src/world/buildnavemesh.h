@@ -1,7 +1,7 @@
 // Asks the match manager to rebuild the navigation mesh once the placed level has started.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace hewn {
 

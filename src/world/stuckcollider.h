@@ -1,7 +1,7 @@
 // Marks a collider as a stuck zone that playerstuck switches off briefly.
 #pragma once
 
-#include "platform/Component.h"
+#include "platform/core/Component.h"
 
 namespace hewn {
 

@@ -2,11 +2,11 @@
 // character controller loads and its chop strike reaches hitno.
 #include <gtest/gtest.h>
 
-#include "platform/Animator.h"
-#include "platform/AnimatorSystem.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Resources.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/content/Resources.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

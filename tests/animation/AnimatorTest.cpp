@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/AnimatorSystem.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -7,7 +7,7 @@
 #include "characters/Checknoofhit.h"
 #include "characters/PlayerMovement.h"
 #include "match/Gamemanager.h"
-#include "platform/Prefs.h"
+#include "platform/content/Prefs.h"
 
 using namespace hewn;
 using namespace hewn::test;

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/Prefs.h"
+#include "platform/content/Prefs.h"
 #include "support/HewnRun.h"
 #include "support/TestEngine.h"
 

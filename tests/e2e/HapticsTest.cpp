@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "characters/AiPlayer.h"
-#include "platform/Collision.h"
+#include "platform/physics/Collision.h"
 #include "support/GameOnAssets.h"
 #include "support/HewnRun.h"
 #include "world/Attackorb.h"

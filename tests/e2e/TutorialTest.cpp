@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Renderer.h"
-#include "platform/TrailRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "presentation/infinityTut.h"
 #include "support/GameOnAssets.h"
 #include "support/HewnRun.h"

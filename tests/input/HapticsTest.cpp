@@ -5,8 +5,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Haptics.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Haptics.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

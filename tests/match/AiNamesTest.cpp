@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "match/AiNames.h"
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

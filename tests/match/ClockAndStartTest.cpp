@@ -4,8 +4,8 @@
 #include "MatchWorld.h"
 #include "characters/Movementparent.h"
 #include "match/Gamemanager.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Image.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "presentation/ButtonManager.h"
 #include "support/TestEngine.h"
 

@@ -7,7 +7,7 @@
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
 #include "match/GemMagnetEffect.h"
-#include "platform/Haptics.h"
+#include "platform/input/Haptics.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

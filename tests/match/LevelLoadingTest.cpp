@@ -7,7 +7,7 @@
 
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
-#include "platform/Navigation.h"
+#include "platform/navigation/Navigation.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
 

@@ -5,8 +5,8 @@
 
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
-#include "platform/GameAnalytics.h"
-#include "platform/Haptics.h"
+#include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/input/Haptics.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
 
@@ -167,7 +167,7 @@ TEST(MatchEnd, FinishhouseWinsOnlyForAPlayerAlone) {
 
 std::vector<std::string> progressions(MatchWorld& w) {
     std::vector<std::string> out;
-    for (const auto& e : w.engine->system<GameAnalytics>()->events())
+    for (const auto& e : w.engine->system<AnalyticsRecorder>()->events())
         out.push_back(std::string(progressionStatusName(e.status)) + " " + e.progression01);
     return out;
 }

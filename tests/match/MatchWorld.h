@@ -16,20 +16,20 @@
 #include "match/AiNames.h"
 #include "match/Gamemanager.h"
 #include "match/MatchComponents.h"
-#include "platform/AdNetwork.h"
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameAnalytics.h"
-#include "platform/Haptics.h"
-#include "platform/Image.h"
-#include "platform/Input.h"
-#include "platform/Navigation.h"
-#include "platform/Physics.h"
-#include "platform/Prefs.h"
-#include "platform/Renderer.h"
-#include "platform/Text.h"
-#include "platform/Tweens.h"
-#include "platform/UiSystem.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/input/Haptics.h"
+#include "platform/ui/Image.h"
+#include "platform/input/Input.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/content/Prefs.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Text.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/UiSystem.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/PresentationComponents.h"
@@ -111,7 +111,7 @@ class MatchWorld {
         addHaptics(*engine);
         addUi(*engine);
         if (opt.ads) addAdNetwork(*engine);
-        if (opt.analytics) addGameAnalytics(*engine, dir.path / "analytics");
+        if (opt.analytics) addAnalyticsRecorder(*engine, dir.path / "analytics");
         if (opt.navigation) {
             addPhysics(*engine);
             addNavigation(*engine);

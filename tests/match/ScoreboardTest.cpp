@@ -3,7 +3,7 @@
 
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
-#include "platform/Image.h"
+#include "platform/ui/Image.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -3,15 +3,15 @@
 
 #include <cmath>
 
-#include "platform/Collider.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/NavMeshSurface.h"
-#include "platform/Navigation.h"
-#include "platform/Physics.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

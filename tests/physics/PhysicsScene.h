@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Collider.h"
-#include "platform/Collision.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Physics.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "physics/PhysicsScene.h"
-#include "platform/NavMeshAgent.h"
-#include "platform/NavMeshSurface.h"
-#include "platform/Navigation.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/navigation/Navigation.h"
 
 using namespace hewn;
 using namespace hewn::test;

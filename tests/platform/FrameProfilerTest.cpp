@@ -2,12 +2,12 @@
 // exactly one cost, facilities sorted into their costs.
 #include <gtest/gtest.h>
 
-#include "platform/AnimatorSystem.h"
-#include "platform/FrameProfiler.h"
-#include "platform/GameObject.h"
-#include "platform/Navigation.h"
-#include "platform/Physics.h"
-#include "platform/Tweens.h"
+#include "platform/animation/AnimatorSystem.h"
+#include "platform/debug/FrameProfiler.h"
+#include "platform/core/GameObject.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tweens.h"
 #include "support/TestEngine.h"
 
 namespace hewn {

@@ -1,8 +1,8 @@
 // Input files: strict parsing with line and field in every message, and playback on time.
 #include <gtest/gtest.h>
 
-#include "platform/Input.h"
-#include "platform/InputScript.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

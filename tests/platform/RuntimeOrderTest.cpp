@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -1,7 +1,7 @@
 // Scene and template files: fields by name, and one clear message for each kind of bad file.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "platform/debug/Log.h"
+#include "platform/content/Prefs.h"
 
 namespace hewn::test {
 

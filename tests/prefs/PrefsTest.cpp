@@ -8,8 +8,8 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Prefs.h"
+#include "platform/debug/Log.h"
+#include "platform/content/Prefs.h"
 #include "prefs/PrefsKillLoop.h"
 #include "prefs/TempDir.h"
 

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Physics.h"
-#include "platform/Tweens.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tweens.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
 

@@ -1,9 +1,9 @@
 // Free-fly camera: pitch clamp, flying on the level plane, Q/E height, the Shift boost.
 #include <gtest/gtest.h>
 
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
 #include "presentation/Camera_Movement.h"
 #include "support/TestEngine.h"
 

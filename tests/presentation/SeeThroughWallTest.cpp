@@ -2,17 +2,17 @@
 // solid again once it is out of the way.
 #include <gtest/gtest.h>
 
-#include "platform/Camera.h"
-#include "platform/Collider.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Light.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Physics.h"
-#include "platform/Renderer.h"
-#include "platform/Screenshot.h"
-#include "platform/Tweens.h"
+#include "platform/render/Camera.h"
+#include "platform/physics/Collider.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screenshot.h"
+#include "platform/tween/Tweens.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
 

@@ -7,11 +7,11 @@
 
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Prefs.h"
-#include "platform/Toggle.h"
-#include "platform/UiSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/content/Prefs.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiSystem.h"
 #include "presentation/Setting.h"
 #include "support/TestEngine.h"
 

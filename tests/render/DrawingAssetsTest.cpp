@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "platform/GameObject.h"
-#include "platform/MaterialLibrary.h"
-#include "platform/MeshLibrary.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Renderer.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/MaterialLibrary.h"
+#include "platform/render/MeshLibrary.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

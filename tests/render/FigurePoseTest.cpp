@@ -2,7 +2,7 @@
 // runs from one pose to the other.
 #include <gtest/gtest.h>
 
-#include "platform/FigurePose.h"
+#include "platform/animation/FigurePose.h"
 
 using namespace hewn;
 

@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Light.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Renderer.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {

@@ -1,8 +1,8 @@
 // Drawing the world: faces cull the right way round, the camera's projection lands where the
 // picture shows an object, shadows darken the ground, effects and trails appear and go.
-#include "platform/ParticleEffect.h"
-#include "platform/Screenshot.h"
-#include "platform/TrailRenderer.h"
+#include "platform/render/ParticleEffect.h"
+#include "platform/render/Screenshot.h"
+#include "platform/render/TrailRenderer.h"
 #include "render/RenderFixture.h"
 
 using namespace hewn;

@@ -2,15 +2,15 @@
 // the share of the image they stand for.
 #include <gtest/gtest.h>
 
-#include "platform/Camera.h"
-#include "platform/Canvas.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
-#include "platform/Renderer.h"
-#include "platform/Text.h"
-#include "platform/UiSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

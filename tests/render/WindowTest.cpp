@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <set>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
-#include "platform/Window.h"
+#include "platform/render/Camera.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Window.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ServicesWorld.h"
-#include "platform/AdNetworkOverlay.h"
-#include "platform/Button.h"
-#include "platform/Renderer.h"
-#include "platform/Text.h"
-#include "platform/UiSystem.h"
+#include "platform/sdk/AdNetworkOverlay.h"
+#include "platform/ui/Button.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 
 using namespace hewn;
 using hewn::test::frames;

@@ -13,15 +13,15 @@ namespace {
 
 struct Analytics : ::testing::Test {
     ServicesWorld w;
-    GameAnalytics* ga = nullptr;
+    AnalyticsRecorder* ga = nullptr;
     SocialPlatform* social = nullptr;
     void SetUp() override {
         w.make(false);
-        ga = w.engine->system<GameAnalytics>();
+        ga = w.engine->system<AnalyticsRecorder>();
         social = w.engine->system<SocialPlatform>();
     }
     std::vector<std::string> fileLines() {
-        std::ifstream in(w.dir.path / "data" / GameAnalytics::kLogFileName);
+        std::ifstream in(w.dir.path / "data" / AnalyticsRecorder::kLogFileName);
         std::vector<std::string> out;
         for (std::string l; std::getline(in, l);) out.push_back(l);
         return out;
@@ -90,7 +90,7 @@ TEST_F(Analytics, FirstInitialisationSetsTheTrackingFlagFromTheStoredConsent) {
         EXPECT_TRUE(s.isInitialized());
         EXPECT_EQ(s.activations(), 1);
         EXPECT_EQ(s.advertiserTrackingEnabled(), std::optional<bool>(c.flag));
-        EXPECT_TRUE(e.system<GameAnalytics>()->initialized());
+        EXPECT_TRUE(e.system<AnalyticsRecorder>()->initialized());
     }
 }
 

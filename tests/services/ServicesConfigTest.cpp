@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "ServicesWorld.h"
-#include "platform/Resources.h"
-#include "platform/Services.h"
-#include "platform/ServicesConfig.h"
+#include "platform/content/Resources.h"
+#include "platform/sdk/Services.h"
+#include "platform/sdk/ServicesConfig.h"
 
 using namespace hewn;
 
@@ -69,7 +69,7 @@ TEST(ServicesConfig, ABadStandInFileIsReportedAndTheDefaultsServe) {
         "config/services.json: field 'adNetwork.loadSeconds': expected a number"));
     ASSERT_NE(engine->system<AdNetwork>(), nullptr);
     EXPECT_EQ(engine->system<AdNetwork>()->settings().loadSeconds, AdNetworkSettings{}.loadSeconds);
-    EXPECT_NE(engine->system<GameAnalytics>(), nullptr);
+    EXPECT_NE(engine->system<AnalyticsRecorder>(), nullptr);
     EXPECT_NE(engine->system<SocialPlatform>(), nullptr);
     EXPECT_EQ(engine->system<TrackingConsent>()->trackingAuthorizationStatus(),
               AuthorizationTrackingStatus::AUTHORIZED);

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/AdNetwork.h"
-#include "platform/Engine.h"
-#include "platform/GameAnalytics.h"
-#include "platform/Haptics.h"
-#include "platform/Prefs.h"
-#include "platform/SocialPlatform.h"
-#include "platform/TrackingConsent.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/core/Engine.h"
+#include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/input/Haptics.h"
+#include "platform/content/Prefs.h"
+#include "platform/sdk/SocialPlatform.h"
+#include "platform/sdk/TrackingConsent.h"
 #include "services/ServicesComponents.h"
 #include "services/advert.h"
 #include "services/analytics.h"
@@ -58,7 +58,7 @@ struct ServicesWorld {
         engine->trace().open((dir.path / "trace.jsonl").string());
         engine->setPrefs(std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
         if (withAds) addAdNetwork(*engine, settings);
-        addGameAnalytics(*engine);
+        addAnalyticsRecorder(*engine);
         addSocialPlatform(*engine);
         addTrackingConsent(*engine);
         addHaptics(*engine);

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>  // getpid for scratch folder names
 
-#include "platform/Engine.h"
+#include "platform/core/Engine.h"
 
 namespace hewn::test {
 

@@ -1,7 +1,7 @@
 // Easing curves: fixed ends, a few known middles, the out-back overshoot, and names.
 #include <gtest/gtest.h>
 
-#include "platform/Ease.h"
+#include "platform/tween/Ease.h"
 
 using namespace hewn;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "tweens/TweenFixture.h"
 
 using namespace hewn;

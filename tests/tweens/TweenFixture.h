@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "platform/Engine.h"
-#include "platform/Tweens.h"
+#include "platform/core/Engine.h"
+#include "platform/tween/Tweens.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {

@@ -2,8 +2,8 @@
 // that go away.
 #include <gtest/gtest.h>
 
-#include "platform/GameObject.h"
-#include "platform/Scene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 #include "tweens/TweenFixture.h"
 
 using namespace hewn;

@@ -2,11 +2,11 @@
 // operations, and bad bindings are reported with the object and field.
 #include <gtest/gtest.h>
 
-#include "platform/Button.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Image.h"
-#include "platform/Text.h"
-#include "platform/Toggle.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;

@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "platform/Button.h"
-#include "platform/CanvasGroup.h"
-#include "platform/Image.h"
-#include "platform/UiEventSystem.h"
-#include "platform/UiRaycaster.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiRaycaster.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;

@@ -2,8 +2,8 @@
 // and the axes read the drag in ring radii, clamped to the ring.
 #include <gtest/gtest.h>
 
-#include "platform/Joystick.h"
-#include "platform/RectTransform.h"
+#include "platform/input/Joystick.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "platform/Canvas.h"
-#include "platform/Image.h"
-#include "platform/RectTransform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;

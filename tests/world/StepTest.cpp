@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "WorldScene.h"
-#include "platform/Collider.h"
-#include "platform/Collision.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/Rigidbody.h"
 #include "world/StairClimb.h"
 #include "world/StepClimber.h"
 #include "world/playerstuck.h"

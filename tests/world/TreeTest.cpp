@@ -8,8 +8,8 @@
 
 #include "WorldScene.h"
 #include "characters/Movementparent.h"
-#include "platform/Collider.h"
-#include "platform/Rigidbody.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "world/Attackorb.h"
 #include "world/Treemanager.h"
 

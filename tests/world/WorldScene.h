@@ -8,12 +8,12 @@
 
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
-#include "platform/ComponentRegistry.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Input.h"
-#include "platform/Physics.h"
-#include "platform/Tweens.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tweens.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {

@@ -1,0 +1,162 @@
+// The game loop and everything it owns: clocks, the scene, routines, facilities and data.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Dispatcher.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/debug/Log.h"
+#include "platform/core/Random.h"
+#include "platform/content/Resources.h"
+#include "platform/core/RoutineScheduler.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/debug/Trace.h"
+
+namespace hewn {
+
+class Prefs;
+class FrameProfiler;
+
+struct EngineConfig {
+    std::filesystem::path assets;
+    uint64_t seed = 1;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    float dpi = 401;
+};
+
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+};
+
+class Engine {
+public:
+    Engine(EngineConfig config, std::shared_ptr<ComponentRegistry> registry);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // One frame of dt real seconds, in the documented order.
+    void step(double dt);
+    // Runs frames of dt until `seconds` of game time have passed.
+    void run(double seconds, double dt = 1.0 / 60.0);
+
+    Scene& scene() { return scene_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Log& log() { return log_; }
+    Trace& trace() { return trace_; }
+    Dispatcher& dispatcher() { return dispatcher_; }
+    Resources& resources() { return resources_; }
+    RoutineScheduler& routines() { return routines_; }
+    const ComponentRegistry& registry() const { return *registry_; }
+
+    // The preference store is optional so that tests can run without one.
+    void setPrefs(std::unique_ptr<Prefs> prefs);
+    Prefs& prefs();
+    bool hasPrefs() const { return prefs_ != nullptr; }
+
+    // Facilities, found by type.
+    template <class T>
+    T& addSystem(std::unique_ptr<T> s) {
+        T& r = *s;
+        systems_.push_back(std::move(s));
+        sortSystems();
+        return r;
+    }
+    template <class T>
+    T* system() const {
+        auto it = systemCache_.find(typeid(T));
+        if (it != systemCache_.end()) return static_cast<T*>(it->second);
+        for (auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                systemCache_[typeid(T)] = t;
+                return t;
+            }
+        return nullptr;
+    }
+
+    // Scenes: by name ("scenes/Game") or by build index (assets/build.json). The switch happens
+    // at the end of the current frame; loadSceneNow switches at once (start-up, tests).
+    void loadScene(const std::string& name);
+    void loadScene(int buildIndex);
+    void loadSceneNow(const std::string& name);
+    int sceneCount() const { return static_cast<int>(buildScenes_.size()); }
+    const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+    int buildIndexOf(const std::string& name) const;
+    bool sceneLoadPending() const { return pendingScene_.has_value(); }
+
+    // Places a template in the scene; awake runs at once for active objects.
+    GameObject& instantiate(const Prototype& t, Transform* parent = nullptr);
+    GameObject& instantiate(const Prototype& t, Pose pose, Transform* parent = nullptr);
+    // Places a scene file's objects into the current scene (tests, tools).
+    void instantiateScene(const Prototype& scene);
+
+    // Screen, in pixels.
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+    float dpi() const { return dpi_; }
+    void setScreen(int w, int h, float dpi) {
+        screenW_ = w;
+        screenH_ = h;
+        dpi_ = dpi;
+    }
+    void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+
+    // Developer keys (progress wipes, knock-downs, tree resets) act only when this is on.
+    bool devKeys() const { return devKeys_; }
+    void setDevKeys(bool on) { devKeys_ = on; }
+
+    // Set by a "quit" request (window close, tools); the app loop reads it.
+    void requestQuit(int code = 0) {
+        quitRequested_ = true;
+        quitCode_ = code;
+    }
+    bool quitRequested() const { return quitRequested_; }
+    int quitCode() const { return quitCode_; }
+
+    // Per-phase frame timing for benchmarks; null (the default) costs one branch per phase.
+    // The profiler must outlive the engine or be detached first.
+    void setProfiler(FrameProfiler* profiler);
+    FrameProfiler* profiler() const { return profiler_; }
+
+private:
+    void sortSystems();
+    void switchScene(const std::string& name);
+    void loadBuildList();
+
+    EngineConfig config_;
+    std::shared_ptr<ComponentRegistry> registry_;
+    Time time_;
+    Random random_;
+    Log log_;
+    Trace trace_;
+    Dispatcher dispatcher_;
+    Resources resources_;
+    RoutineScheduler routines_;
+    std::unique_ptr<Prefs> prefs_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    mutable std::unordered_map<std::type_index, EngineSystem*> systemCache_;
+    Scene scene_;
+    std::vector<std::string> buildScenes_;
+    std::optional<std::string> pendingScene_;
+    double fixedAccumulator_ = 0;
+    int screenW_, screenH_;
+    float dpi_;
+    bool devKeys_ = false;
+    bool quitRequested_ = false;
+    int quitCode_ = 0;
+    FrameProfiler* profiler_ = nullptr;
+};
+
+}  // namespace hewn

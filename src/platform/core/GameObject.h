@@ -1,0 +1,125 @@
+// A scene object: name, transform, layer, activation and its components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+
+namespace hewn {
+
+class Scene;
+class Engine;
+
+class GameObject {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string n) { name_ = std::move(n); }
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+
+    // Survives scene loads (the service singletons).
+    bool survivesLoad() const { return survivesLoad_; }
+    bool destroyed() const { return pendingDestroy_; }
+
+    Ref<GameObject> ref() { return Ref<GameObject>(this, life_); }
+    // The transform, expiring with this object.
+    Ref<Transform> transformRef() { return Ref<Transform>(&transform_, life_); }
+
+    template <class T, class... Args>
+    T& addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& r = *c;
+        attach(std::move(c));
+        return r;
+    }
+
+    template <class T>
+    T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        return out;
+    }
+    // This object first, then its ancestors. Inactive objects are skipped unless asked.
+    template <class T>
+    T* getComponentInParent(bool includeInactive = false) const {
+        for (const Transform* t = &transform_; t; t = t->parent()) {
+            GameObject& o = t->gameObject();
+            if (!includeInactive && !o.activeInHierarchy()) continue;
+            if (T* c = o.getComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    // This object first, then its descendants depth first.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* c = getComponent<T>()) return c;
+        for (Transform* ch : transform_.children())
+            if (T* c = ch->gameObject().getComponentInChildren<T>(includeInactive)) return c;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collectInChildren<T>(out, includeInactive);
+        return out;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class Component;
+    friend class SceneLoader;
+    friend struct Builder;
+    friend class Transform;
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        for (Transform* ch : transform_.children())
+            ch->gameObject().collectInChildren<T>(out, includeInactive);
+    }
+    void attach(std::unique_ptr<Component> c);
+    void refreshActive(bool parentActive);
+
+    Scene* scene_;
+    std::string name_;
+    Transform transform_;
+    LifeToken life_ = makeLifeToken();
+    std::vector<std::unique_ptr<Component>> components_;
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool survivesLoad_ = false;
+    bool pendingDestroy_ = false;
+    bool attached_ = false;  // placed in the scene (refreshActive has run once)
+};
+
+}  // namespace hewn

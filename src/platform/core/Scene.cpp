@@ -1,0 +1,204 @@
+// Scene object ownership, the tick phases and end-of-frame destruction.
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/core/Engine.h"
+
+namespace hewn {
+
+Scene::~Scene() { unloadAll(); }
+
+void Scene::unloadAll() {
+    for (auto& o : objects_) o->survivesLoad_ = false;
+    unloadAllButSurvivors();
+}
+
+// A callback that throws reports the error on the log and the frame goes on.
+template <class F>
+void Scene::guarded(Component& c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        engine_.log().error(std::string(c.typeName()) + "." + what + ": " + e.what());
+    }
+}
+
+GameObject& Scene::createDetached(std::string name) {
+    objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    return *objects_.back();
+}
+
+GameObject& Scene::createObject(std::string name, Transform* parent) {
+    GameObject& o = createDetached(std::move(name));
+    if (parent) o.transform().setParent(parent, false);
+    o.refreshActive(parent ? parent->gameObject().activeInHierarchy() : true);
+    return o;
+}
+
+void Scene::activateComponent(Component& c) {
+    if (c.destroyed_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        guarded(c, "awake", [&] { c.awake(); });
+    }
+    if (!c.enabled_ || !c.owner_->activeInHierarchy() || c.enabledCalled_) return;
+    c.enabledCalled_ = true;
+    guarded(c, "onEnable", [&] { c.onEnable(); });
+    queueStart(c);
+}
+
+void Scene::deactivateComponent(Component& c, bool objectDeactivated) {
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        guarded(c, "onDisable", [&] { c.onDisable(); });
+    }
+    if (objectDeactivated) engine_.routines().stopOwnedBy(c);
+}
+
+void Scene::queueStart(Component& c) {
+    if (c.started_ || c.startQueued_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+}
+
+void Scene::flushStarts() {
+    // start() may place new objects, whose starts join the end of this queue.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        startQueue_[i] = nullptr;
+        c->startQueued_ = false;
+        if (c->started_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        guarded(*c, "start", [&] { c->start(); });
+    }
+    startQueue_.clear();
+}
+
+void Scene::fixedTick() {
+    for (size_t i = 0, n = ticking_.size(); i < n; ++i) {
+        Component* c = ticking_[i];
+        if (c->started_ && c->isActiveAndEnabled()) guarded(*c, "fixedUpdate", [&] { c->fixedUpdate(); });
+    }
+}
+
+void Scene::frameTick() {
+    for (size_t i = 0, n = ticking_.size(); i < n; ++i) {
+        Component* c = ticking_[i];
+        if (c->started_ && c->isActiveAndEnabled()) guarded(*c, "update", [&] { c->update(); });
+    }
+}
+
+void Scene::lateTick() {
+    for (size_t i = 0, n = ticking_.size(); i < n; ++i) {
+        Component* c = ticking_[i];
+        if (c->started_ && c->isActiveAndEnabled()) guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+    }
+}
+
+void Scene::destroy(GameObject& obj) {
+    if (obj.pendingDestroy_) return;
+    markDestroyed(obj);
+}
+
+void Scene::markDestroyed(GameObject& obj) {
+    obj.pendingDestroy_ = true;
+    anyDestroyed_ = true;
+    for (Transform* k : obj.transform().children()) markDestroyed(k->gameObject());
+}
+
+void Scene::destroy(Component& c) {
+    if (c.destroyed_) return;
+    c.destroyed_ = true;
+    anyDestroyed_ = true;
+}
+
+void Scene::keepOnLoad(GameObject& obj) {
+    if (obj.transform().parent()) {
+        engine_.log().warning("keepOnLoad only works for root objects: " + obj.name());
+        return;
+    }
+    obj.survivesLoad_ = true;
+}
+
+void Scene::destroyPending() {
+    if (!anyDestroyed_) return;
+    // Callbacks first, while every object of the batch still exists.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& o = *objects_[i];
+        for (size_t k = 0; k < o.components_.size(); ++k) {
+            Component& c = *o.components_[k];
+            if (!o.pendingDestroy_ && !c.destroyed_) continue;
+            c.destroyed_ = true;
+            if (c.enabledCalled_) {
+                c.enabledCalled_ = false;
+                guarded(c, "onDisable", [&] { c.onDisable(); });
+            }
+            if (c.awoken_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+            c.awoken_ = false;
+            engine_.routines().stopOwnedBy(c);
+            engine_.routines().cancelInvokesOf(c);
+            c.life_.reset();
+        }
+    }
+    eraseDestroyed();
+}
+
+void Scene::eraseDestroyed() {
+    anyDestroyed_ = false;
+    std::erase_if(ticking_, [](Component* c) { return c->destroyed_; });
+    std::erase_if(startQueue_, [](Component* c) { return c && c->destroyed_; });
+    for (auto& o : objects_) {
+        if (o->pendingDestroy_) {
+            o->life_.reset();
+            continue;
+        }
+        std::erase_if(o->components_, [](auto& c) { return c->destroyed_; });
+    }
+    // Detach dead objects from living parents, then free them.
+    for (auto& o : objects_) {
+        if (!o->pendingDestroy_) continue;
+        Transform* p = o->transform().parent();
+        if (p && !p->gameObject().pendingDestroy_) {
+            auto& sib = p->children_;
+            sib.erase(std::remove(sib.begin(), sib.end(), &o->transform()), sib.end());
+        }
+    }
+    std::erase_if(objects_, [](auto& o) { return o->pendingDestroy_; });
+}
+
+void Scene::unloadAllButSurvivors() {
+    for (auto& o : objects_) {
+        GameObject& root = o->transform().root().gameObject();
+        if (!root.survivesLoad_ && !o->pendingDestroy_) markDestroyed(*o);
+    }
+    // Whole frames of destruction can cascade (onDestroy placing objects); settle them all.
+    for (int guard = 0; anyDestroyed_ && guard < 8; ++guard) destroyPending();
+    startQueue_.clear();
+    for (Component* c : ticking_) c->startQueued_ = false;
+    for (Component* c : ticking_)
+        if (c->enabledCalled_ && !c->started_) queueStart(*c);
+}
+
+GameObject* Scene::find(std::string_view nameOrPath) const {
+    size_t slash = nameOrPath.find('/');
+    std::string_view first = nameOrPath.substr(0, slash);
+    for (auto& o : objects_) {
+        if (o->pendingDestroy_ || !o->activeInHierarchy() || o->name() != first) continue;
+        if (slash == std::string_view::npos) return o.get();
+        if (o->transform().parent()) continue;
+        if (Transform* t = o->transform().find(nameOrPath.substr(slash + 1))) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::roots() const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (!o->transform().parent() && !o->pendingDestroy_) out.push_back(o.get());
+    return out;
+}
+
+}  // namespace hewn

@@ -1,0 +1,25 @@
+// Debug log fan-out.
+#include "platform/debug/Log.h"
+
+#include <cstdio>
+
+namespace hewn {
+
+void Log::write(LogLevel level, std::string_view text) {
+    std::string line(text);
+    if (history_.size() >= 4096) history_.erase(history_.begin(), history_.begin() + 2048);
+    history_.push_back(line);
+    if (echo_ || level != LogLevel::Info) {
+        const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+        std::fprintf(stderr, "%s%s\n", tag, line.c_str());
+    }
+    for (auto& s : sinks_) s(level, line);
+}
+
+bool Log::contains(std::string_view text) const {
+    for (auto& l : history_)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace hewn

@@ -1,0 +1,102 @@
+// Trace writer: buffered JSON lines, flushed in large blocks and at close.
+#include "platform/debug/Trace.h"
+
+#include <cmath>
+
+#include "platform/debug/FrameProfiler.h"
+
+namespace hewn {
+
+std::string jsonQuote(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+namespace {
+void appendNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[32];
+    // Shortest form that reads back the same; keeps traces byte-identical across runs.
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    out += buf;
+}
+}  // namespace
+
+Trace::~Trace() { close(); }
+
+bool Trace::open(const std::string& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "wb");
+    return file_ != nullptr;
+}
+
+void Trace::close() {
+    if (!file_) return;
+    flush();
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+void Trace::flush() {
+    if (!file_ || buf_.empty()) return;
+    ProfileScope p(profiler_, FrameCost::Trace);
+    std::fwrite(buf_.data(), 1, buf_.size(), file_);
+    std::fflush(file_);
+    buf_.clear();
+}
+
+void Trace::event(std::string_view ev, std::initializer_list<TraceField> fields) {
+    if (!file_) return;
+    ProfileScope p(profiler_, FrameCost::Trace);
+    buf_ += "{\"t\":";
+    char tb[32];
+    std::snprintf(tb, sizeof tb, "%.4f", t_);
+    buf_ += tb;
+    buf_ += ",\"f\":";
+    buf_ += std::to_string(f_);
+    buf_ += ",\"ev\":";
+    buf_ += jsonQuote(ev);
+    for (const TraceField& f : fields) {
+        buf_ += ',';
+        buf_ += jsonQuote(f.key);
+        buf_ += ':';
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, int64_t>) buf_ += std::to_string(v);
+                else if constexpr (std::is_same_v<V, double>) appendNumber(buf_, v);
+                else if constexpr (std::is_same_v<V, bool>) buf_ += v ? "true" : "false";
+                else if constexpr (std::is_same_v<V, std::string>) buf_ += jsonQuote(v);
+                else buf_ += v.text;
+            },
+            f.value);
+    }
+    buf_ += "}\n";
+    ++lines_;
+    if (buf_.size() > (1u << 16)) flush();
+}
+
+}  // namespace hewn

@@ -1,0 +1,188 @@
+// Input events queued by the window, input files and code, latched once per frame.
+#include "platform/input/Input.h"
+
+#include <set>
+
+#include "platform/core/Engine.h"
+
+namespace hewn {
+namespace {
+
+constexpr int kPointerDevice = 0;
+int keyDevice(int key) {
+    return 1 + key;
+}
+int buttonDevice(int b) {
+    return 1000 + b;
+}
+
+}  // namespace
+
+bool Input::Button::apply(bool down) {
+    if (pressed || released) return false;
+    if (down == held) return true;  // a repeat: nothing changes
+    held = down;
+    (down ? pressed : released) = true;
+    return true;
+}
+
+const Input::Button& Input::button(int b) const {
+    static const Button none;
+    if (b == 0) return pointer_;
+    return b > 0 && b < kMouseButtons ? buttons_[static_cast<size_t>(b)] : none;
+}
+
+void Input::injectPointerDown(Vec2 screen) {
+    push(event(Event::Type::PointerDown, screen));
+}
+void Input::injectPointerMove(Vec2 screen) {
+    push(event(Event::Type::PointerMove, screen));
+}
+void Input::injectPointerUp(Vec2 screen) {
+    push(event(Event::Type::PointerUp, screen));
+}
+void Input::injectKey(Key key, bool down) {
+    if (key == Key::Count) return;
+    Event e = event(Event::Type::Key);
+    e.code = static_cast<int>(key);
+    e.down = down;
+    push(std::move(e));
+}
+void Input::injectMouseButton(int b, bool down) {
+    if (b < 0 || b >= kMouseButtons) return;
+    Event e = event(Event::Type::MouseButton);
+    e.code = b;
+    e.down = down;
+    push(std::move(e));
+}
+void Input::injectMouseMotion(Vec2 pixels) {
+    push(event(Event::Type::Motion, pixels));
+}
+void Input::injectReleaseAll() {
+    push(event(Event::Type::ReleaseAll));
+}
+
+void Input::setAxis(const std::string& name, float value) {
+    Event e = event(Event::Type::Axis);
+    e.axis = name;
+    e.value = value;
+    push(std::move(e));
+}
+void Input::clearAxis(const std::string& name) {
+    Event e = event(Event::Type::ClearAxis);
+    e.axis = name;
+    push(std::move(e));
+}
+void Input::setLiveAxis(const std::string& name, float value) {
+    liveAxes_[name] = value;
+}
+
+float Input::axis(std::string_view name) const {
+    if (name == "Mouse X") return mouseDelta_.x * kMouseAxisPerPixel;
+    if (name == "Mouse Y") return mouseDelta_.y * kMouseAxisPerPixel;
+    if (auto it = codeAxes_.find(name); it != codeAxes_.end()) return it->second;
+    if (auto it = liveAxes_.find(name); it != liveAxes_.end()) return it->second;
+    return 0;
+}
+
+bool Input::apply(const Event& e) {
+    switch (e.type) {
+        case Event::Type::PointerDown:
+            if (pointer_.pressed || pointer_.released) return false;
+            pointerPos_ = e.pos;
+            return pointer_.apply(true);
+        case Event::Type::PointerMove:
+            pointerPos_ = e.pos;
+            return true;
+        case Event::Type::PointerUp:
+            if (pointer_.pressed || pointer_.released) return false;
+            pointerPos_ = e.pos;
+            return pointer_.apply(false);
+        case Event::Type::Key:
+            return keys_[static_cast<size_t>(e.code)].apply(e.down);
+        case Event::Type::MouseButton:
+            if (e.code == 0) return pointer_.apply(e.down);
+            return buttons_[static_cast<size_t>(e.code)].apply(e.down);
+        case Event::Type::Motion:
+            mouseDelta_ = mouseDelta_ + e.pos;
+            return true;
+        case Event::Type::Axis:
+            codeAxes_[e.axis] = e.value;
+            return true;
+        case Event::Type::ClearAxis:
+            codeAxes_.erase(e.axis);
+            return true;
+        case Event::Type::ReleaseAll:
+            return true;  // handled by the caller
+    }
+    return true;
+}
+
+void Input::beginFrame(Engine&) {
+    pointer_.clearEdges();
+    for (auto& k : keys_) k.clearEdges();
+    for (auto& b : buttons_) b.clearEdges();
+    mouseDelta_ = {};
+
+    std::vector<Event> waiting;
+    std::set<int> blocked;  // devices whose later events wait, to keep their order
+    auto deviceOf = [](const Event& e) {
+        switch (e.type) {
+            case Event::Type::PointerDown:
+            case Event::Type::PointerMove:
+            case Event::Type::PointerUp:
+                return kPointerDevice;
+            case Event::Type::Key:
+                return keyDevice(e.code);
+            case Event::Type::MouseButton:
+                return e.code == 0 ? kPointerDevice : buttonDevice(e.code);
+            default:
+                return -1;
+        }
+    };
+    auto release = [&](int device, Button& b, Event e) {
+        if (!b.held) return;
+        if (blocked.count(device) || !b.apply(false)) {
+            blocked.insert(device);
+            waiting.push_back(std::move(e));
+        }
+    };
+    std::vector<Event> events = std::move(queue_);
+    queue_.clear();
+    for (Event& e : events) {
+        if (e.type == Event::Type::ReleaseAll) {
+            release(kPointerDevice, pointer_, event(Event::Type::PointerUp, pointerPos_));
+            for (int k = 0; k < kKeyCount; ++k) {
+                Event up = event(Event::Type::Key);
+                up.code = k;
+                release(keyDevice(k), keys_[static_cast<size_t>(k)], std::move(up));
+            }
+            for (int b = 1; b < kMouseButtons; ++b) {
+                Event up = event(Event::Type::MouseButton);
+                up.code = b;
+                release(buttonDevice(b), buttons_[static_cast<size_t>(b)], std::move(up));
+            }
+            continue;
+        }
+        int device = deviceOf(e);
+        if (device >= 0 && blocked.count(device)) {
+            waiting.push_back(std::move(e));
+            continue;
+        }
+        if (!apply(e)) {
+            blocked.insert(device);
+            waiting.push_back(std::move(e));
+        }
+    }
+    // Anything injected while latching (none today) stays behind the waiting events.
+    waiting.insert(waiting.end(), std::make_move_iterator(queue_.begin()),
+                   std::make_move_iterator(queue_.end()));
+    queue_ = std::move(waiting);
+}
+
+Input& addInput(Engine& engine) {
+    if (Input* existing = engine.system<Input>()) return *existing;
+    return engine.addSystem(std::make_unique<Input>());
+}
+
+}  // namespace hewn

@@ -1,0 +1,16 @@
+// Collision accessors that need the collider type.
+#include "platform/physics/Collision.h"
+
+#include "platform/physics/Collider.h"
+#include "platform/core/GameObject.h"
+
+namespace hewn {
+
+GameObject* Collision::gameObject() const {
+    return collider ? &collider->gameObject() : nullptr;
+}
+Transform* Collision::transform() const {
+    return collider ? &collider->transform() : nullptr;
+}
+
+}  // namespace hewn

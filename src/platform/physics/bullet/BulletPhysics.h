@@ -1,0 +1,104 @@
+// The physics facility on Bullet: keeps the world in step with the scene and reports contacts.
+#pragma once
+#ifndef HEWN_BACKEND_BULLET  // set by the build for this backend's own library only
+#error "platform/physics/bullet/BulletPhysics.h belongs to the Bullet physics backend: reach it through its facility's header"
+#endif
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/Physics.h"
+#include "platform/physics/bullet/BulletRecords.h"
+#include "platform/physics/bullet/BulletWorld.h"
+#include "platform/physics/bullet/ContactTracker.h"
+
+namespace hewn {
+class Engine;
+class MeshLibrary;
+}  // namespace hewn
+
+namespace hewn::bullet {
+
+class BulletPhysics final : public Physics {
+  public:
+    explicit BulletPhysics(Engine& engine);
+    ~BulletPhysics() override;
+
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                      uint32_t layerMask, QueryTriggers triggers) override;
+    std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                       uint32_t layerMask, QueryTriggers triggers) override;
+    std::optional<RaycastHit> raycast(const Collider& only, Vec3 origin, Vec3 direction,
+                                      float maxDistance) override;
+    std::vector<RaycastHit> sphereCastAll(Vec3 origin, float radius, Vec3 direction,
+                                          float maxDistance, uint32_t layerMask,
+                                          QueryTriggers triggers) override;
+    std::vector<Collider*> overlapSphere(Vec3 center, float radius, uint32_t layerMask,
+                                         QueryTriggers triggers) override;
+
+    Vec3 gravity() const override { return gravity_; }
+    void setGravity(Vec3 g) override;
+    void setLayersCollide(int a, int b, bool collide) override;
+    bool layersCollide(int a, int b) const override;
+    void syncTransforms() override;
+
+    void physicsStep(Engine& engine, double dt) override;
+    void sceneUnloading(Engine& engine) override;
+    void sceneLoaded(Engine& engine) override;
+
+  private:
+    void attach(Collider& c) override;
+    void detach(Collider& c) override;
+    void attach(Rigidbody& rb) override;
+    void detach(Rigidbody& rb) override;
+
+    // Sync, in order: bodies (settings, teleports, velocities), colliders (shape, owner, pose),
+    // then the compounds of bodies whose colliders changed.
+    void adoptExisting();
+    void syncForQuery();
+    void finishSync();
+    void syncBody(BodyRec& b);
+    void createBody(BodyRec& b);
+    void applySettings(BodyRec& b, const BodySettings& s);
+    void addBodyToWorld(BodyRec& b);
+    void applyVelocities(BodyRec& b);
+    bool unchanged(const ColliderRec& c) const;
+    void syncCollider(ColliderRec& c);
+    BodyRec* owningBody(const Collider& c) const;
+    void followBody(ColliderRec& c);
+    void takeOut(ColliderRec& c);
+    void putIn(ColliderRec& c);
+    void placeStandalone(ColliderRec& c);
+    void rebuildCompound(BodyRec& b);
+    void updateMassProps(BodyRec& b);
+    void wakeTouching(btCollisionObject& o);
+
+    void sleepWithBodies();
+    void clearTriggerManifolds();
+    void writeBack();
+    void gatherContacts();
+    ColliderRec* colliderOf(const btCollisionObject* o, int childIndex) const;
+    TrackedSide sideOf(ColliderRec& c) const;
+
+    bool accepts(const ColliderRec& c, uint32_t mask, QueryTriggers triggers) const;
+    btTransform worldPoseOf(const ColliderRec& c) const;
+    float signedDistance(const ColliderRec& c, const btVector3& p) const;
+    RaycastHit toHit(const ColliderRec& c, Vec3 point, Vec3 normal, float distance) const;
+
+    Engine& engine_;
+    std::array<uint32_t, 32> layerTable_;
+    std::unique_ptr<BulletWorld> world_;
+    std::unique_ptr<MeshLibrary> meshes_;
+    std::vector<std::unique_ptr<BodyRec>> bodies_;
+    std::vector<std::unique_ptr<ColliderRec>> colliders_;
+    ContactTracker tracker_;
+    Vec3 gravity_{0, -9.81f, 0};
+    uint64_t nextSerial_ = 1;
+    bool ownersDirty_ = true;
+    bool attachedSinceSync_ = true;
+    bool adopted_ = false;
+    bool unloading_ = false;
+};
+
+}  // namespace hewn::bullet

@@ -1,0 +1,87 @@
+// What the Bullet backend keeps per collider and per body.
+#pragma once
+#ifndef HEWN_BACKEND_BULLET  // set by the build for this backend's own library only
+#error "platform/physics/bullet/BulletRecords.h belongs to the Bullet physics backend: reach it through its facility's header"
+#endif
+
+#include <btBulletDynamicsCommon.h>  // btCollisionObject, btRigidBody, btCompoundShape
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/bullet/ShapeFactory.h"
+
+namespace hewn {
+class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+}  // namespace hewn
+
+namespace hewn::bullet {
+
+struct BodyRec;
+struct ColliderRec;
+
+// The user pointer of every Bullet object: which body it is or belongs to, which collider it
+// stands for (null for a body, whose colliders are its compound's children) and its layer.
+struct ObjectTag {
+    BodyRec* body = nullptr;
+    ColliderRec* collider = nullptr;
+    int layer = 0;
+};
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    const Transform* transform = nullptr;  // the collider's, cached: syncs read it often
+    const GameObject* object_ = nullptr;
+    uint64_t serial = 0;
+    BodyRec* body = nullptr;  // the body it moves with, if any
+    bool child = false;       // a child shape of the body's compound
+    int childIndex = -1;
+    bool trigger = false;
+    int layer = 0;
+    bool inPlace = false;  // in the world, or known to its body's compound
+    bool broken = false;   // its shape could not be built; retried when the key changes
+    ShapeKey key;
+    BuiltShape shape;
+    btTransform local = btTransform::getIdentity();  // pose in its body's object, for a child
+    std::unique_ptr<btCollisionObject> object;       // its own object when not a child
+    ObjectTag tag;
+    unsigned worldVersion = ~0u;
+    float friction = -1;
+    float bounciness = -1;
+};
+
+// The settings a body was last built with, to notice what game code changed.
+struct BodySettings {
+    float mass = 0;
+    float drag = -1;
+    float angularDrag = -1;
+    bool useGravity = true;
+    bool kinematic = false;
+    int32_t constraints = -1;
+    int layer = -1;
+    bool operator==(const BodySettings&) const = default;
+};
+
+struct BodyRec {
+    Rigidbody* rigidbody = nullptr;
+    Transform* transform = nullptr;
+    uint64_t serial = 0;
+    btCompoundShape compound{false};
+    btEmptyShape empty;
+    std::unique_ptr<btRigidBody> body;
+    ObjectTag tag;
+    std::vector<ColliderRec*> children;  // by compound child index
+    // The body's pose within its object (Bullet bodies sit at their centre of mass).
+    btTransform frame = btTransform::getIdentity();
+    bool childrenDirty = true;
+    bool inWorld = false;
+    BodySettings applied;
+    unsigned worldVersion = ~0u;
+    Vec3 velocityBeforeStep;
+};
+
+}  // namespace hewn::bullet

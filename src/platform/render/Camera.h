@@ -1,0 +1,66 @@
+// A camera component: field of view, clip planes, clear colour, and the projection between the
+// world and the screen (pixels, origin at the bottom left, as the engine's screen size gives).
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+
+namespace hewn {
+
+class Scene;
+
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;  // unit length
+    Vec3 point(float distance) const { return origin + direction * distance; }
+};
+
+class Camera : public Component {
+  public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000;
+    Color backgroundColor{0.53f, 0.78f, 0.95f, 1};  // sky blue
+    bool mainCamera = true;  // a candidate for main(); a scene's extra cameras clear it
+
+    static void reflect(FieldTable<Camera>& t) {
+        t.field("fieldOfView", &Camera::fieldOfView)
+            .field("nearClipPlane", &Camera::nearClipPlane)
+            .field("farClipPlane", &Camera::farClipPlane)
+            .field("backgroundColor", &Camera::backgroundColor)
+            .field("mainCamera", &Camera::mainCamera);
+    }
+
+    // The first enabled camera on an active object with mainCamera set, or null.
+    static Camera* main(const Scene& scene);
+
+    // Screen size in pixels: the engine's screen.
+    int pixelWidth() const;
+    int pixelHeight() const;
+    float aspect() const;
+
+    // x, y in pixels from the bottom left; z is the distance in front of the camera in world
+    // units (negative behind it).
+    Vec3 worldToScreenPoint(Vec3 world) const;
+    // The inverse: z is the distance in front of the camera.
+    Vec3 screenToWorldPoint(Vec3 screen) const;
+    // From the near plane through the screen point (x, y in pixels).
+    Ray screenPointToRay(Vec2 screen) const;
+    Ray screenPointToRay(Vec3 screen) const { return screenPointToRay(Vec2{screen.x, screen.y}); }
+
+    // World to camera space (camera looks along +Z, Y up); ignores the transform's scale.
+    Mat4 worldToCameraMatrix() const;
+    // Camera space to clip space for an aspect ratio (width / height), OpenGL depth range.
+    Mat4 projectionMatrix(float aspect) const;
+    Mat4 projectionMatrix() const { return projectionMatrix(aspect()); }
+};
+
+// Perspective projection for a camera that looks along +Z (Y up, X right).
+Mat4 perspectiveMatrix(float fovYDegrees, float aspect, float near, float far);
+// Orthographic projection of the camera-space box [l, r] x [b, t] x [near, far].
+Mat4 orthographicMatrix(float l, float r, float b, float t, float near, float far);
+// World to view space for an eye at `position` turned by `rotation`.
+Mat4 viewMatrix(Vec3 position, Quat rotation);
+
+}  // namespace hewn

@@ -1,0 +1,475 @@
+// UI drawing over the 3D frame: every canvas back to front, its images (plain, built-in
+// pictures or PNG sprites, with their fills), its text labels and any trails under it.
+#include "platform/render/gl/GlUi.h"
+
+#include <epoxy/gl.h>  // OpenGL through libepoxy
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/ui/Canvas.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/render/Screenshot.h"
+#include "platform/ui/Text.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/render/gl/GlFont.h"
+#include "platform/render/gl/GlShaders.h"
+
+namespace hewn::gl {
+
+namespace {
+
+constexpr int kFloats = 24;  // per vertex: see kUiVertex
+
+struct Vertex {
+    float v[kFloats];
+};
+
+// What every vertex of one quad shares.
+struct QuadStyle {
+    Color color{1, 1, 1, 1};
+    float mode = 0, softness = 0, outline = 0, shape = 0;
+    float fill[4] = {0, 1, 0, 1};
+    Vec2 size{1, 1};
+    Color outlineColor{0, 0, 0, 0};
+};
+
+int builtInShape(std::string_view name) {
+    if (name == "circle" || name == "knob" || name == "dot") return 1;
+    if (name == "ring" || name == "dial") return 2;
+    if (name == "rounded" || name == "panel" || name == "button") return 3;
+    if (name == "coin") return 4;
+    if (name == "gear") return 5;
+    if (name == "hand") return 6;
+    return 0;
+}
+
+// Decodes UTF-8; a bad byte reads as U+FFFD.
+std::u32string decodeUtf8(const std::string& s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        bool truncated = extra > 0 && i + static_cast<size_t>(extra) >= s.size();
+        if (extra < 0 || truncated) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((cc >> 6) != 2) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        out.push_back(ok ? cp : 0xFFFD);
+        i += ok ? static_cast<size_t>(extra) + 1 : 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+struct GlUi::Impl {
+    // Variant = mode * 2 + fill: modes 0 picture, 1 text, 2 built-in shape.
+    Program programs[6];
+    GLuint vao = 0, vbo = 0, white = 0;
+    std::map<std::string, std::unique_ptr<GlFont>, std::less<>> fonts;
+    std::map<std::string, GLuint, std::less<>> sprites;  // 0: not loadable
+    std::vector<Vertex> verts;
+    struct Batch {
+        GLuint texture;
+        int variant;
+        size_t first, count;
+    };
+    std::vector<Batch> batches;
+    int quads = 0;
+    Engine* engine = nullptr;
+
+    ~Impl() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (white) glDeleteTextures(1, &white);
+        for (auto& [name, tex] : sprites)
+            if (tex) glDeleteTextures(1, &tex);
+    }
+
+    bool init(Engine& e, std::string& error) {
+        engine = &e;
+        for (int v = 0; v < 6; ++v) {
+            int mode = v / 2;
+            std::string defines = std::string(mode == 1   ? "#define TEXT\n"
+                                              : mode == 2 ? "#define SHAPE\n"
+                                                          : "") +
+                                  (v % 2 ? "#define FILL\n" : "");
+            if (!programs[v].build(kUiVertex, kUiFragment, error, defines.c_str())) return false;
+        }
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        const int sizes[] = {2, 2, 4, 4, 2, 4, 2, 4};
+        size_t offset = 0;
+        for (GLuint a = 0; a < 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                  reinterpret_cast<void*>(offset * sizeof(float)));
+            offset += static_cast<size_t>(sizes[a]);
+        }
+        glBindVertexArray(0);
+        const unsigned char px[4] = {255, 255, 255, 255};
+        white = makeTexture(1, 1, px);
+        return true;
+    }
+
+    static GLuint makeTexture(int w, int h, const unsigned char* rgba) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return t;
+    }
+
+    // A PNG sprite under assets/ ("sprites/Coin" or "Coin" for assets/sprites/Coin.png).
+    GLuint sprite(const std::string& name) {
+        if (auto it = sprites.find(name); it != sprites.end()) return it->second;
+        GLuint tex = 0;
+        std::string rel = name.find('/') == std::string::npos ? "sprites/" + name : name;
+        std::string why;
+        if (!Resources::validName(rel, &why)) {
+            engine->log().error("Image sprite \"" + name + "\": " + why);
+        } else {
+            auto file = engine->resources().root() / (rel + ".png");
+            int w = 0, h = 0;
+            std::vector<uint8_t> rgba;
+            std::string error;
+            if (readPng(file, w, h, rgba, error))
+                tex = makeTexture(w, h, rgba.data());
+            else
+                engine->log().error("Image sprite \"" + name + "\": " + error +
+                                    "; drawing a plain rectangle");
+        }
+        sprites.emplace(name, tex);
+        return tex;
+    }
+
+    GlFont* font(const std::string& name) {
+        std::string file = name.empty() ? "DejaVuSans-Bold.ttf" : name;
+        if (file.starts_with("fonts/")) file = file.substr(6);
+        if (file.find('.') == std::string::npos) file += ".ttf";
+        if (auto it = fonts.find(file); it != fonts.end()) return it->second.get();
+        auto f = std::make_unique<GlFont>();
+        std::string error;
+        std::string why;
+        bool ok = Resources::validName("fonts/" + file, &why);
+        if (!ok) error = "font \"" + name + "\": " + why;
+        if (ok) ok = f->load(engine->resources().root() / "fonts" / file, error);
+        if (!ok) {
+            engine->log().error("Text font: " + error);
+            f.reset();
+        }
+        return fonts.emplace(file, std::move(f)).first->second.get();
+    }
+
+    void vertex(Vec2 screen, Vec2 uv, Vec2 local, const QuadStyle& s) {
+        Vertex v{{screen.x,
+                  screen.y,
+                  uv.x,
+                  uv.y,
+                  s.color.r,
+                  s.color.g,
+                  s.color.b,
+                  s.color.a,
+                  s.mode,
+                  s.softness,
+                  s.outline,
+                  s.shape,
+                  local.x,
+                  local.y,
+                  s.fill[0],
+                  s.fill[1],
+                  s.fill[2],
+                  s.fill[3],
+                  s.size.x,
+                  s.size.y,
+                  s.outlineColor.r,
+                  s.outlineColor.g,
+                  s.outlineColor.b,
+                  s.outlineColor.a}};
+        verts.push_back(v);
+    }
+
+    // corners: lower left, upper left, upper right, lower right, with their uv and local points.
+    void quad(GLuint texture, const Vec2 (&p)[4], const Vec2 (&uv)[4], const Vec2 (&local)[4],
+              const QuadStyle& s) {
+        int variant = static_cast<int>(s.mode + 0.5f) * 2 + (s.fill[0] > 0 ? 1 : 0);
+        if (batches.empty() || batches.back().texture != texture ||
+            batches.back().variant != variant)
+            batches.push_back({texture, variant, verts.size(), 0});
+        const int order[6] = {0, 3, 2, 0, 2, 1};
+        for (int i : order) vertex(p[i], uv[i], local[i], s);
+        batches.back().count += 6;
+        ++quads;
+    }
+
+    static Vec2 toScreen(const Transform& t, Vec2 local) {
+        Vec3 w = t.transformPoint({local.x, local.y, 0});
+        return {w.x, w.y};
+    }
+
+    void drawImage(const Image& img) {
+        RectTransform* rt = img.rectTransform();
+        if (!rt) return;
+        UiRect r = rt->rect();
+        if (r.width <= 0 || r.height <= 0) return;
+        const Transform& t = img.transform();
+        Vec2 p[4] = {toScreen(t, r.min()), toScreen(t, {r.x, r.y + r.height}), toScreen(t, r.max()),
+                     toScreen(t, {r.x + r.width, r.y})};
+        float screenWidth = (p[3] - p[0]).length();
+        QuadStyle s;
+        s.color = img.drawColor();
+        if (s.color.a <= 0) return;
+        s.size = r.size();
+        s.softness = screenWidth > 0 ? r.width / screenWidth : 1;  // local units per pixel
+        switch (img.fillMethod()) {
+            case FillMethod::None:
+                s.fill[0] = 0;
+                break;
+            case FillMethod::Horizontal:
+                s.fill[0] = 1;
+                break;
+            case FillMethod::Vertical:
+                s.fill[0] = 2;
+                break;
+            case FillMethod::Radial360:
+                s.fill[0] = 3;
+                break;
+        }
+        s.fill[1] = clamp01(img.fillAmount);
+        s.fill[2] = static_cast<float>(std::clamp(img.fillOrigin, 0, 3));
+        s.fill[3] = img.fillClockwise ? 1 : 0;
+        GLuint tex = white;
+        if (int shape = builtInShape(img.sprite)) {
+            s.mode = 2;
+            s.shape = static_cast<float>(shape);
+        } else if (!img.sprite.empty()) {
+            if (GLuint sp = sprite(img.sprite)) tex = sp;
+        }
+        const Vec2 local[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        // Pictures are stored top row first.
+        const Vec2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        quad(tex, p, uv, local, s);
+    }
+
+    struct Line {
+        std::u32string text;
+        float width = 0;
+    };
+
+    static float measure(GlFont& f, const std::u32string& s) {
+        float w = 0;
+        for (char32_t c : s) w += f.glyph(c).advance;
+        return w;
+    }
+
+    // Splits at newlines, then wraps words that would run past maxWidth (base pixels).
+    static std::vector<Line> layoutLines(GlFont& f, const std::u32string& text, float maxWidth) {
+        std::vector<Line> lines;
+        std::u32string para;
+        auto flush = [&](const std::u32string& p) {
+            std::u32string line, word;
+            auto place = [&] {
+                std::u32string candidate = line.empty() ? word : line + U" " + word;
+                if (!line.empty() && measure(f, candidate) > maxWidth) {
+                    lines.push_back({line, measure(f, line)});
+                    line = word;
+                } else {
+                    line = candidate;
+                }
+                word.clear();
+            };
+            for (char32_t c : p) {
+                if (c == U' ')
+                    place();
+                else
+                    word.push_back(c);
+            }
+            place();
+            lines.push_back({line, measure(f, line)});
+        };
+        for (char32_t c : text) {
+            if (c == U'\n') {
+                flush(para);
+                para.clear();
+            } else if (c != U'\r') {
+                para.push_back(c);
+            }
+        }
+        flush(para);
+        return lines;
+    }
+
+    void drawText(const Text& label) {
+        RectTransform* rt = label.rectTransform();
+        if (!rt || label.text.empty() || label.fontSize <= 0) return;
+        GlFont* f = font(label.font);
+        if (!f) return;
+        QuadStyle s;
+        s.color = label.drawColor();
+        if (s.color.a <= 0) return;
+        UiRect r = rt->rect();
+        const Transform& t = label.transform();
+        float k =
+            static_cast<float>(label.fontSize) / GlFont::kBaseSize;  // local units per base px
+        float pixelsPerLocal = (toScreen(t, {1, 0}) - toScreen(t, {0, 0})).length();
+        float basePx = k * std::max(pixelsPerLocal, 1e-4f);  // screen pixels per base pixel
+        float perBase = 0.5f / GlFont::kSpread;              // distance-field units per base pixel
+        s.mode = 1;
+        s.softness = std::clamp(0.7f * perBase / basePx, 0.01f, 0.25f);
+        s.outline = std::clamp(label.outlineWidth / k * perBase, 0.0f, 0.45f);
+        s.outlineColor = label.outlineColor;
+        s.outlineColor.a *= s.color.a;
+
+        std::vector<Line> lines =
+            layoutLines(*f, decodeUtf8(label.text), r.width > 0 ? r.width / k : 1e9f);
+        float lineH = f->lineHeight() * k;
+        float blockH = lineH * static_cast<float>(lines.size());
+        TextAnchor a = label.alignment();
+        int col = static_cast<int>(a) % 3,
+            row = static_cast<int>(a) / 3;  // 0 upper, 1 middle, 2 lower
+        float top = row == 0   ? r.y + r.height
+                    : row == 1 ? r.y + (r.height + blockH) / 2
+                               : r.y + blockH;
+        float baseline = top - f->ascender() * k;
+        unsigned generation = f->generation();
+        for (const Line& line : lines) {
+            float w = line.width * k;
+            float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
+            for (char32_t c : line.text) {
+                const Glyph& g = f->glyph(c);
+                if (f->generation() != generation) return;  // atlas restarted: next frame draws it
+                if (g.width > 0) {
+                    float x0 = x + g.left * k, y1 = baseline + g.top * k;
+                    float x1 = x0 + g.width * k, y0 = y1 - g.height * k;
+                    Vec2 p[4] = {toScreen(t, {x0, y0}), toScreen(t, {x0, y1}),
+                                 toScreen(t, {x1, y1}), toScreen(t, {x1, y0})};
+                    Vec2 uv[4] = {{g.u0, g.v1}, {g.u0, g.v0}, {g.u1, g.v0}, {g.u1, g.v1}};
+                    Vec2 local[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+                    quad(f->texture(), p, uv, local, s);
+                }
+                x += g.advance * k;
+            }
+            baseline -= lineH;
+        }
+    }
+
+    // A trail under a canvas records screen pixels; its widths are canvas units.
+    void drawTrail(const TrailRenderer& trail) {
+        const auto& pts = trail.points();
+        if (pts.size() < 2 || trail.time <= 0) return;
+        double now = engine->time().time;
+        float scale = std::fabs(trail.transform().lossyScale().x);
+        Transform* parent = trail.transform().parent();
+        if (parent) scale = std::fabs(parent->lossyScale().x);
+        QuadStyle s;
+        const Vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            if (pts[i + 1].breakBefore) continue;
+            Vec2 a{pts[i].position.x, pts[i].position.y},
+                b{pts[i + 1].position.x, pts[i + 1].position.y};
+            Vec2 d = b - a;
+            float len = d.length();
+            if (len < 1e-3f) continue;
+            Vec2 n{-d.y / len, d.x / len};
+            auto age = [&](size_t j) {
+                return clamp01(static_cast<float>((now - pts[j].time) / trail.time));
+            };
+            float ta = age(i), tb = age(i + 1);
+            float wa = lerpf(trail.startWidth, trail.endWidth, ta) * scale * 0.5f;
+            float wb = lerpf(trail.startWidth, trail.endWidth, tb) * scale * 0.5f;
+            s.color = lerp(trail.startColor, trail.endColor, (ta + tb) / 2);
+            Vec2 p[4] = {a - n * wa, a + n * wa, b + n * wb, b - n * wb};
+            quad(white, p, uv, uv, s);
+        }
+    }
+
+    void walk(const GameObject& o) {
+        if (!o.activeInHierarchy() || o.destroyed()) return;
+        for (const auto& c : o.components()) {
+            if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+            if (auto* img = dynamic_cast<const Image*>(c.get()))
+                drawImage(*img);
+            else if (auto* txt = dynamic_cast<const Text*>(c.get()))
+                drawText(*txt);
+            else if (auto* tr = dynamic_cast<const TrailRenderer*>(c.get()))
+                drawTrail(*tr);
+        }
+        for (Transform* ch : o.transform().children()) walk(ch->gameObject());
+    }
+
+    std::vector<Canvas*> canvases() {
+        if (UiSystem* ui = engine->system<UiSystem>()) return ui->canvases();
+        std::vector<Canvas*> out;
+        for (Canvas* c : engine->scene().findObjectsOfType<Canvas>())
+            if (!c->transform().parent()) out.push_back(c);
+        std::stable_sort(out.begin(), out.end(),
+                         [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        return out;
+    }
+
+    int draw(int w, int h) {
+        verts.clear();
+        batches.clear();
+        quads = 0;
+        for (Canvas* c : canvases()) {
+            c->fit();
+            walk(c->gameObject());
+        }
+        if (verts.empty()) return 0;
+        for (const Program& p : programs) {
+            p.use();
+            glUniform2f(p.uniform("uScreen"), static_cast<float>(w), static_cast<float>(h));
+            glUniform1i(p.uniform("uTexture"), 0);
+        }
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)),
+                     verts.data(), GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE0);
+        for (const Batch& b : batches) {
+            programs[b.variant].use();
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        }
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+        return quads;
+    }
+};
+
+GlUi::GlUi() : impl_(std::make_unique<Impl>()) {}
+GlUi::~GlUi() = default;
+bool GlUi::init(Engine& engine, std::string& error) {
+    return impl_->init(engine, error);
+}
+int GlUi::draw(Engine&, int width, int height) {
+    return impl_->draw(width, height);
+}
+
+}  // namespace hewn::gl

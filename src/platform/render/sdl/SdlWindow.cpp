@@ -1,0 +1,281 @@
+// The SDL2 window: GL context, event pump into the input system, screen size and DPI, frame cap.
+#include <SDL.h>  // SDL2
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/render/Window.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/GlSurface.h"
+
+namespace hewn {
+
+namespace {
+
+std::optional<Key> keyOf(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return static_cast<Key>(static_cast<int>(Key::Digit1) + (s - SDL_SCANCODE_1));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
+    switch (s) {
+        case SDL_SCANCODE_0:
+            return Key::Digit0;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_RETURN:
+            return Key::Return;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftControl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::RightControl;
+        case SDL_SCANCODE_LALT:
+            return Key::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return Key::RightAlt;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        default:
+            return std::nullopt;
+    }
+}
+
+class SdlSurface : public GlSurface {
+  public:
+    SdlSurface(SDL_Window* w, SDL_GLContext c) : window_(w), context_(c) {}
+    bool makeCurrent() override {
+        if (SDL_GL_GetCurrentContext() == context_) return true;
+        return SDL_GL_MakeCurrent(window_, context_) == 0;
+    }
+    int width() const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return std::max(w, 1);
+    }
+    int height() const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return std::max(h, 1);
+    }
+    bool defaultFramebuffer() const override { return true; }
+
+  private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+};
+
+class SdlWindow : public Window {
+  public:
+    SdlWindow(Engine& engine, WindowOptions options)
+        : engine_(engine), options_(std::move(options)) {}
+
+    ~SdlWindow() override {
+        renderer_.reset();  // its GL objects go while the context lives
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool open(std::string& error) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            error = std::string("SDL video: ") + SDL_GetError();
+            return false;
+        }
+        videoStarted_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+        if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
+        if (options_.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+        window_ =
+            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(options_.width, 1), std::max(options_.height, 1), flags);
+        if (!window_) {
+            error = std::string("SDL window: ") + SDL_GetError();
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            error = std::string("OpenGL 3.3 core context: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_MakeCurrent(window_, context_);
+        vsync_ = options_.vsync && SDL_GL_SetSwapInterval(1) == 0;
+        if (!options_.vsync) SDL_GL_SetSwapInterval(0);
+        updateScreen();
+        auto gl = std::make_unique<GlRenderer>(
+            engine_, std::make_unique<SdlSurface>(window_, context_), options_.render);
+        if (!gl->ready()) {
+            error = "the renderer could not start (see the log)";
+            return false;
+        }
+        renderer_ = std::move(gl);
+        lastPresent_ = SDL_GetPerformanceCounter();
+        return true;
+    }
+
+    bool pumpEvents() override {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) handle(ev);
+        return !engine_.quitRequested();
+    }
+
+    void present() override {
+        renderer_->drawFrame();
+        SDL_GL_SwapWindow(window_);
+        holdFrameRate();
+    }
+
+    std::vector<uint8_t> capture() override {
+        renderer_->drawFrame();
+        // Read before the swap: the back buffer is undefined after it.
+        return renderer_->readPixels();
+    }
+
+    Renderer& renderer() override { return *renderer_; }
+    int drawableWidth() const override { return drawable(true); }
+    int drawableHeight() const override { return drawable(false); }
+    bool vsyncActive() const override { return vsync_; }
+
+  private:
+    int drawable(bool width) const {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return width ? w : h;
+    }
+
+    void updateScreen() {
+        int w = 0, h = 0, ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        SDL_GetWindowSize(window_, &ww, &wh);
+        pixelScaleX_ = ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1;
+        pixelScaleY_ = wh > 0 ? static_cast<float>(h) / static_cast<float>(wh) : 1;
+        float dpi = 0;
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0)
+            dpi = 96.0f * pixelScaleX_;  // the desktop's usual density
+        engine_.setScreen(std::max(w, 1), std::max(h, 1), dpi);
+    }
+
+    // Window units from the top left to drawable pixels from the bottom left.
+    Vec2 toScreen(int x, int y) const {
+        return {static_cast<float>(x) * pixelScaleX_,
+                static_cast<float>(drawable(false)) - static_cast<float>(y) * pixelScaleY_};
+    }
+
+    void handle(const SDL_Event& ev) {
+        Input* input = engine_.system<Input>();
+        switch (ev.type) {
+            case SDL_QUIT:
+                engine_.requestQuit(0);
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateScreen();
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input)
+                    input->injectReleaseAll();
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) engine_.requestQuit(0);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (!input) break;
+                bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+                Vec2 p = toScreen(ev.button.x, ev.button.y);
+                if (ev.button.button == SDL_BUTTON_LEFT) {
+                    if (down)
+                        input->injectPointerDown(p);
+                    else
+                        input->injectPointerUp(p);
+                } else if (ev.button.button == SDL_BUTTON_RIGHT) {
+                    input->injectMouseButton(1, down);
+                } else if (ev.button.button == SDL_BUTTON_MIDDLE) {
+                    input->injectMouseButton(2, down);
+                }
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (!input) break;
+                input->injectPointerMove(toScreen(ev.motion.x, ev.motion.y));
+                // Screen y grows upwards.
+                input->injectMouseMotion({static_cast<float>(ev.motion.xrel) * pixelScaleX_,
+                                          -static_cast<float>(ev.motion.yrel) * pixelScaleY_});
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (!input || ev.key.repeat) break;
+                if (auto k = keyOf(ev.key.keysym.scancode))
+                    input->injectKey(*k, ev.type == SDL_KEYDOWN);
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Sleeps away what is left of the frame when a rate applies.
+    void holdFrameRate() {
+        int fps =
+            engine_.time().targetFrameRate > 0 ? engine_.time().targetFrameRate : options_.frameCap;
+        Uint64 freq = SDL_GetPerformanceFrequency();
+        if (fps > 0) {
+            Uint64 frame = freq / static_cast<Uint64>(fps);
+            Uint64 due = lastPresent_ + frame;
+            Uint64 now = SDL_GetPerformanceCounter();
+            if (now < due) {
+                Uint64 ms = (due - now) * 1000 / freq;
+                if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
+                while (SDL_GetPerformanceCounter() < due) {
+                }
+            }
+            // A frame that ran long starts the next one from now, not in a hurry to catch up.
+            now = SDL_GetPerformanceCounter();
+            lastPresent_ = now - due > frame ? now : due;
+        } else {
+            lastPresent_ = SDL_GetPerformanceCounter();
+        }
+    }
+
+    Engine& engine_;
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<GlRenderer> renderer_;
+    bool videoStarted_ = false;
+    bool vsync_ = false;
+    float pixelScaleX_ = 1, pixelScaleY_ = 1;
+    Uint64 lastPresent_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> createWindow(Engine& engine, WindowOptions options) {
+    auto w = std::make_unique<SdlWindow>(engine, std::move(options));
+    std::string error;
+    if (!w->open(error)) {
+        engine.log().error("window unavailable: " + error);
+        return nullptr;
+    }
+    return w;
+}
+
+}  // namespace hewn

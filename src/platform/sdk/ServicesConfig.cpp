@@ -1,0 +1,164 @@
+// Strict readers of the services' configuration files.
+#include "platform/sdk/ServicesConfig.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>  // the configuration files
+#include <set>
+
+#include "platform/content/Resources.h"
+
+namespace hewn {
+
+namespace {
+using json = nlohmann::json;
+
+// Checks one object's members against the fields it must have, naming file and field.
+class ConfigReader {
+  public:
+    ConfigReader(std::string file, const json& doc, std::string prefix = "")
+        : file_(std::move(file)), doc_(doc), prefix_(std::move(prefix)) {
+        if (!doc_.is_object()) fail("", "expected a JSON object");
+    }
+
+    [[noreturn]] void fail(const std::string& field, const std::string& what) const {
+        std::string f = prefix_ + field;
+        throw LoadError(file_ + ": " + (f.empty() ? "" : "field '" + f + "': ") + what);
+    }
+
+    const json& member(const std::string& field) {
+        seen_.insert(field);
+        auto it = doc_.find(field);
+        if (it == doc_.end()) fail(field, "missing");
+        return *it;
+    }
+
+    std::string text(const std::string& field) {
+        const json& v = member(field);
+        if (!v.is_string()) fail(field, "expected a string");
+        return v.get<std::string>();
+    }
+
+    double number(const std::string& field, double lo, double hi) {
+        const json& v = member(field);
+        if (!v.is_number()) fail(field, "expected a number");
+        double d = v.get<double>();
+        if (!std::isfinite(d) || d < lo || d > hi)
+            fail(field, "expected a number from " + shortNumber(lo) + " to " + shortNumber(hi));
+        return d;
+    }
+
+    int32_t integer(const std::string& field) {
+        const json& v = member(field);
+        if (!v.is_number_integer()) fail(field, "expected a whole number");
+        auto i = v.get<int64_t>();
+        if (i < INT32_MIN || i > INT32_MAX) fail(field, "out of the 32-bit range");
+        return static_cast<int32_t>(i);
+    }
+
+    std::vector<std::string> texts(const std::string& field) {
+        const json& v = member(field);
+        if (!v.is_array()) fail(field, "expected a list of strings");
+        std::vector<std::string> out;
+        for (auto& e : v) {
+            if (!e.is_string()) fail(field, "expected a list of strings");
+            out.push_back(e.get<std::string>());
+        }
+        return out;
+    }
+
+    // Unknown members are mistakes (a misspelt field would silently keep its default).
+    void noOthers() const {
+        for (auto& [k, v] : doc_.items())
+            if (!seen_.count(k)) fail(k, "unknown member");
+    }
+
+    const std::string& file() const { return file_; }
+
+  private:
+    static std::string shortNumber(double d) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", d);
+        return buf;
+    }
+    std::string file_;
+    const json& doc_;
+    std::string prefix_;
+    std::set<std::string> seen_;
+};
+
+json parseJson(const std::string& file, const std::string& text) {
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) throw LoadError(file + ": not valid JSON");
+    return doc;
+}
+
+bool upperHex(const std::string& s) {
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+std::string fileOf(Resources& resources, std::string_view name) {
+    return resources.pathOf(name).lexically_relative(resources.root()).generic_string();
+}
+}  // namespace
+
+AdsConfig parseAdsConfig(const std::string& file, const std::string& text) {
+    json doc = parseJson(file, text);
+    ConfigReader r(file, doc);
+    AdsConfig c;
+    c.bannerId_ios = r.text("bannerId_ios");
+    c.interstitialId_ios = r.text("interstitialId_ios");
+    c.rewardedId_ios = r.text("rewardedId_ios");
+    c.bannerId_android = r.text("bannerId_android");
+    c.interstitialId_android = r.text("interstitialId_android");
+    c.rewardedId_android = r.text("rewardedId_android");
+    c.rewardedIndex = r.integer("rewardedIndex");
+    c.timer = static_cast<float>(r.number("timer", -1e6, 1e6));
+    c.maxTimer = static_cast<float>(r.number("maxTimer", 0, 1e6));
+    c.testDeviceId = r.text("testDeviceId");
+    if (c.testDeviceId.size() != 32 || !upperHex(c.testDeviceId))
+        r.fail("testDeviceId", "expected 32 upper-case hexadecimal digits");
+    r.noOthers();
+    return c;
+}
+
+ServicesConfig parseServicesConfig(const std::string& file, const std::string& text) {
+    json doc = parseJson(file, text);
+    ConfigReader r(file, doc);
+    ServicesConfig c;
+    {
+        ConfigReader ads(file, r.member("adNetwork"), "adNetwork.");
+        c.adNetwork.initSeconds = ads.number("initSeconds", 0, 3600);
+        c.adNetwork.loadSeconds = ads.number("loadSeconds", 0, 3600);
+        c.adNetwork.showSeconds = ads.number("showSeconds", 0, 3600);
+        c.adNetwork.failingUnits = ads.texts("failingUnits");
+        ads.noOthers();
+    }
+    std::string consent = r.text("consent");
+    auto status = parseTrackingStatus(consent);
+    if (!status) r.fail("consent", "expected NOT_DETERMINED, RESTRICTED, DENIED or AUTHORIZED");
+    c.consent = *status;
+    r.noOthers();
+    return c;
+}
+
+AdsConfig loadAdsConfig(Resources& resources, std::string_view name) {
+    return parseAdsConfig(fileOf(resources, name), resources.loadText(name));
+}
+
+ServicesConfig loadServicesConfig(Resources& resources, std::string_view name) {
+    return parseServicesConfig(fileOf(resources, name), resources.loadText(name));
+}
+
+std::vector<std::string> checkServicesDataFile(const std::string& name, const std::string& text) {
+    try {
+        if (name == kAdsConfigName) parseAdsConfig(name + ".json", text);
+        if (name == kServicesConfigName) parseServicesConfig(name + ".json", text);
+    } catch (const LoadError& e) {
+        return {e.what()};
+    }
+    return {};
+}
+
+}  // namespace hewn

@@ -1,0 +1,129 @@
+// The UI facility: canvas fitting, pointer routing, hit tests over every canvas, registration.
+#include "platform/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/ui/Image.h"
+#include "platform/input/Input.h"
+#include "platform/input/Joystick.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiEventSystem.h"
+#include "platform/ui/UiRaycaster.h"
+
+namespace hewn {
+
+std::vector<Canvas*> UiSystem::canvases() const {
+    std::vector<Canvas*> out;
+    for (auto& r : canvases_)
+        if (Canvas* c = r.get(); c && c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+void UiSystem::addCanvas(Canvas& c) {
+    for (auto& r : canvases_)
+        if (r.get() == &c) return;
+    canvases_.push_back(c.ref<Canvas>());
+}
+
+void UiSystem::removeCanvas(Canvas& c) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r.get() == &c; });
+}
+
+std::vector<UiHit> UiSystem::raycastAll(Vec2 screen) const {
+    std::vector<UiHit> hits;
+    std::vector<Canvas*> all = canvases();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) (*it)->raycast(screen, hits);
+    return hits;
+}
+
+Component* UiSystem::pointerTargetOf(GameObject& hit) {
+    for (Transform* t = &hit.transform(); t; t = t->parent())
+        for (auto& c : t->gameObject().components())
+            if (dynamic_cast<UiPointerTarget*>(c.get()) && c->isActiveAndEnabled()) return c.get();
+    return nullptr;
+}
+
+bool UiSystem::click(GameObject& o) {
+    if (Button* b = o.getComponent<Button>()) return b->click();
+    if (Toggle* t = o.getComponent<Toggle>()) return t->click();
+    return false;
+}
+
+Vec3 UiSystem::worldToScreenPoint(Vec3 world) const {
+    return worldToScreen_ ? worldToScreen_(world) : Vec3{0, 0, -1};
+}
+
+void UiSystem::beginFrame(Engine&) {
+    std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
+    for (Canvas* c : canvases()) c->fit();
+    routePointer();
+}
+
+void UiSystem::routePointer() {
+    const Input* in = engine_.system<Input>();
+    if (!in) return;
+    Vec2 p = in->pointerPosition();
+    auto targetOf = [](Component* c) { return dynamic_cast<UiPointerTarget*>(c); };
+    if (in->pointerPressed()) {
+        pressed_.reset();
+        std::vector<UiHit> hits = raycastAll(p);
+        if (Component* c = hits.empty() ? nullptr : pointerTargetOf(*hits.front().object)) {
+            pressed_ = c->ref();
+            targetOf(c)->pointerDown(p);
+        }
+        return;
+    }
+    Component* held = pressed_.get();
+    if (held && !held->isActiveAndEnabled()) {
+        // The element went away under the finger: it gets its release, never a click.
+        targetOf(held)->pointerUp(p);
+        pressed_.reset();
+        return;
+    }
+    if (!held) return;
+    if (in->pointerHeld()) {
+        targetOf(held)->pointerDrag(p);
+    } else if (in->pointerReleased()) {
+        pressed_.reset();
+        targetOf(held)->pointerUp(p);
+        std::vector<UiHit> hits = raycastAll(p);
+        if (!hits.empty() && pointerTargetOf(*hits.front().object) == held)
+            targetOf(held)->pointerClick();
+    }
+}
+
+void UiSystem::sceneLoaded(Engine& engine) {
+    // Canvases enabled before this system was added have not registered themselves.
+    for (Canvas* c : engine.scene().findObjectsOfType<Canvas>())
+        if (!c->transform().parent()) addCanvas(*c);
+}
+
+UiSystem& addUi(Engine& engine) {
+    if (UiSystem* existing = engine.system<UiSystem>()) return *existing;
+    UiSystem& ui = engine.addSystem(std::make_unique<UiSystem>(engine));
+    ui.sceneLoaded(engine);
+    return ui;
+}
+
+void registerUiComponents(ComponentRegistry& registry) {
+    registry.add<Canvas>("Canvas");
+    registry.add<RectTransform>("RectTransform");
+    registry.add<Text>("Text");
+    registry.add<Image>("Image");
+    registry.add<Button>("Button");
+    registry.add<Toggle>("Toggle");
+    registry.add<CanvasGroup>("CanvasGroup");
+    registry.add<UiRaycaster>("UiRaycaster");
+    registry.add<UiEventSystem>("UiEventSystem");
+    registry.add<Joystick>("Joystick");
+}
+
+}  // namespace hewn

@@ -1,0 +1,59 @@
+// The UI facility: keeps canvases fitted to the screen, sends the primary pointer to the UI
+// element under it (buttons, toggles, the joystick) once input is latched, answers hit tests
+// over every canvas, and carries the main camera's world-to-screen projection for UI code.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/ui/Canvas.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Ref.h"
+
+namespace hewn {
+
+class ComponentRegistry;
+class Engine;
+class GameObject;
+
+class UiSystem : public EngineSystem {
+  public:
+    explicit UiSystem(Engine& engine) : engine_(engine) {}
+
+    // Every active canvas's hits, front canvas and topmost element first.
+    std::vector<UiHit> raycastAll(Vec2 screen) const;
+    // The first element with a button, toggle or joystick at or above the object, else null.
+    static Component* pointerTargetOf(GameObject& hit);
+    // Clicks the button or toggle on this object, as a tap would (input files, tools). False
+    // when there is none or it is not interactable.
+    bool click(GameObject& o);
+
+    // Active root canvases, back to front.
+    std::vector<Canvas*> canvases() const;
+    void addCanvas(Canvas& c);
+    void removeCanvas(Canvas& c);
+
+    // Set by the renderer: world point to screen pixels (x, y) and depth (z), as the main
+    // camera sees it. worldToScreenPoint answers (0, 0, -1) while no camera is set.
+    void setWorldToScreen(std::function<Vec3(Vec3)> fn) { worldToScreen_ = std::move(fn); }
+    Vec3 worldToScreenPoint(Vec3 world) const;
+
+    void beginFrame(Engine&) override;
+    void sceneLoaded(Engine&) override;
+    int order() const override { return -50; }  // after input
+
+  private:
+    void routePointer();
+    Engine& engine_;
+    std::vector<Ref<Canvas>> canvases_;
+    Ref<Component> pressed_;  // the element that took the current press
+    std::function<Vec3(Vec3)> worldToScreen_;
+};
+
+// Adds the UI system to the engine (once) and returns it.
+UiSystem& addUi(Engine& engine);
+// Canvas, RectTransform, Text, Image, Button, Toggle, CanvasGroup, UiRaycaster, UiEventSystem,
+// Joystick.
+void registerUiComponents(ComponentRegistry& registry);
+
+}  // namespace hewn
