@@ -32,3 +32,6 @@ target_compile_definitions(hewn_render_gl PRIVATE HEWN_BACKEND_RENDER)
 
 add_library(hewn_engine INTERFACE)
 target_link_libraries(hewn_engine INTERFACE hewn_platform hewn_bullet hewn_recast hewn_render_gl)
+# The renderer facade writes its screenshots through the backend's PNG writer: a cycle between
+# the two static libraries, declared so that the linker sees them in both orders.
+target_link_libraries(hewn_platform INTERFACE hewn_render_gl)

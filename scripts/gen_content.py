@@ -8,6 +8,7 @@ The game never runs this script; `hewn validate` checks what it writes.
 import json
 import math
 import os
+import sys
 import random
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
@@ -618,3 +619,8 @@ def main():
 
 if __name__ == "__main__":
     main()
+    # --out DIR writes there instead of assets/ (the CI check compares the two byte for byte).
+    if len(sys.argv) == 3 and sys.argv[1] == "--out":
+        ROOT = sys.argv[2]
+    elif len(sys.argv) != 1:
+        sys.exit("usage: gen_content.py [--out DIR]")

@@ -60,7 +60,7 @@ private:
 };
 
 namespace detail {
-// Defined in Routine.cpp; reads the scheduler's clocks.
+// Defined in RoutineScheduler.cpp; reads the scheduler's clocks.
 void suspendOn(Routine::Handle h, RoutineWait::Kind kind, double seconds,
                std::function<bool()> until);
 struct Await {
