@@ -71,6 +71,8 @@ public:
 
     // Registered type name, for messages and traces.
     const char* typeName() const { return typeName_; }
+    // Where the component stands among its object's components.
+    uint32_t orderInObject() const { return orderInObject_; }
 
 private:
     friend class GameObject;
@@ -80,6 +82,7 @@ private:
     GameObject* owner_ = nullptr;
     LifeToken life_ = makeLifeToken();
     const char* typeName_ = "Component";
+    uint32_t orderInObject_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -41,6 +41,7 @@ void GameObject::refreshActive(bool parentActive) {
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.owner_ = this;
+    ref.orderInObject_ = nextComponentOrder_++;
     components_.push_back(std::move(c));
     scene_->registerComponent(ref);
     if (attached_ && activeInHierarchy_) scene_->activateComponent(ref);

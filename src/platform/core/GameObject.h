@@ -1,6 +1,7 @@
 // A scene object: name, transform, layer, activation and its components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,8 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Where the object stands in its scene's creation order.
+    uint64_t sceneOrder() const { return sceneOrder_; }
 
 private:
     friend class Scene;
@@ -115,6 +118,8 @@ private:
     LifeToken life_ = makeLifeToken();
     std::vector<std::unique_ptr<Component>> components_;
     int layer_ = 0;
+    uint64_t sceneOrder_ = 0;
+    uint32_t nextComponentOrder_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool survivesLoad_ = false;

@@ -27,6 +27,7 @@ void Scene::guarded(Component& c, const char* what, F&& f) {
 
 GameObject& Scene::createDetached(std::string name) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    objects_.back()->sceneOrder_ = nextObjectOrder_++;
     return *objects_.back();
 }
 
@@ -148,6 +149,7 @@ void Scene::destroyPending() {
 
 void Scene::eraseDestroyed() {
     anyDestroyed_ = false;
+    index_.sweep();
     std::erase_if(ticking_, [](Component* c) { return c->destroyed_; });
     std::erase_if(startQueue_, [](Component* c) { return c && c->destroyed_; });
     for (auto& o : objects_) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/ComponentIndex.h"
 #include "platform/core/GameObject.h"
 
 namespace hewn {
@@ -33,27 +34,36 @@ public:
 
     // First active object with this name (or slash path from a root).
     GameObject* find(std::string_view nameOrPath) const;
+    // The first object, in creation order, whose first component of type T passes the filter.
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        for (auto& o : objects_) {
-            if (o->pendingDestroy_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            if (T* c = o->getComponent<T>()) {
-                if (includeInactive || static_cast<Component*>(c)->enabled()) return c;
-            }
+        std::vector<Component*>& found = candidates<T>();
+        const GameObject* last = nullptr;
+        for (Component* comp : found) {
+            GameObject& o = comp->gameObject();
+            if (&o == last || comp->destroyed()) continue;  // only each object's first T counts
+            last = &o;
+            if (o.pendingDestroy_ || (!includeInactive && !o.activeInHierarchy())) continue;
+            if (includeInactive || comp->enabled()) return dynamic_cast<T*>(comp);
         }
         return nullptr;
     }
+    // Every component of type T, in creation order; the second form fills the caller's buffer.
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects_) {
-            if (o->pendingDestroy_ || (!includeInactive && !o->activeInHierarchy())) continue;
-            // Straight over the components: no list per object (the bot scans every frame).
-            for (auto& comp : o->components())
-                if (T* c = dynamic_cast<T*>(comp.get()); c && !comp->destroyed())
-                    if (includeInactive || static_cast<Component*>(c)->enabled()) out.push_back(c);
-        }
+        findObjectsOfType(out, includeInactive);
         return out;
+    }
+    template <class T>
+    void findObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        for (Component* comp : candidates<T>()) {
+            const GameObject& o = comp->gameObject();
+            if (comp->destroyed() || o.pendingDestroy_ || (!includeInactive && !o.activeInHierarchy()))
+                continue;
+            if (includeInactive || comp->enabled()) out.push_back(dynamic_cast<T*>(comp));
+        }
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::vector<GameObject*> roots() const;
@@ -78,7 +88,18 @@ private:
     friend class Component;
     friend class SceneLoader;
     friend struct Builder;
-    void registerComponent(Component& c) { ticking_.push_back(&c); }
+    void registerComponent(Component& c) {
+        ticking_.push_back(&c);
+        index_.add(c);
+    }
+    // The components that may be of type T (destroyed ones too), in creation order, in a buffer
+    // reused by every query.
+    template <class T>
+    std::vector<Component*>& candidates() const {
+        queryBuffer_.clear();
+        index_.collect(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, queryBuffer_);
+        return queryBuffer_;
+    }
     // An object that is not placed yet: no callbacks until the loader activates it.
     GameObject& createDetached(std::string name);
     void activateComponent(Component& c);
@@ -97,6 +118,9 @@ private:
     std::vector<Component*> ticking_;
     std::vector<Component*> startQueue_;
     bool anyDestroyed_ = false;
+    uint64_t nextObjectOrder_ = 0;
+    ComponentIndex index_;
+    mutable std::vector<Component*> queryBuffer_;
 };
 
 }  // namespace hewn
