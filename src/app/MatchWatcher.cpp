@@ -80,6 +80,14 @@ void MatchWatcher::reset() {
 
 void MatchWatcher::endFrame(Engine& engine) {
     Gamemanager* gm = Gamemanager::instance;
+    if (lastManager_) {
+        // The reward is paid as the panel is left; the run ends when the next scene is up.
+        constexpr double kLeaveSeconds = 15;
+        if (gm != lastManager_ || engine.time().time - lastSince_ > kLeaveSeconds) {
+            engine.requestQuit(0);
+            return;
+        }
+    }
     if (!gm || !gm->stopped()) return;
     bool win = false;
     GameObject* panel = activePanel(*gm, win);
@@ -92,8 +100,12 @@ void MatchWatcher::endFrame(Engine& engine) {
         if (logMemory_) reportMemory();
         if (done()) {
             dumpUi(engine);
-            engine.requestQuit(0);
-            return;
+            if (!leavePanels_) {
+                engine.requestQuit(0);
+                return;
+            }
+            lastManager_ = gm;
+            lastSince_ = engine.time().time;
         }
     }
     if (leavePanels_) leavePanel(engine, win);

@@ -42,6 +42,10 @@ private:
     bool reported_ = false;
     double panelSince_ = -1;
     bool claimed_ = false;
+    // After the last match: the manager whose end panel the bot leaves, so that the run ends
+    // once the reward is paid and the next scene is up.
+    const void* lastManager_ = nullptr;
+    double lastSince_ = -1;
     bool logMemory_ = false;
 };
 

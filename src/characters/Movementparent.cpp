@@ -11,6 +11,7 @@
 #include "platform/input/Haptics.h"
 #include "presentation/Setting.h"
 #include "world/Attackorb.h"
+#include "platform/debug/Trace.h"
 #include "world/Newhouse.h"
 
 namespace hewn {
@@ -149,7 +150,9 @@ void Movementparent::onCollisionEnter(const Collision& collision) {
 }
 
 void Movementparent::ishit() {
-    if (fall()) startRoutine(reassignfall());
+    if (!fall()) return;
+    engine().trace().event("knock", {{"who", gameObject().name()}});
+    startRoutine(reassignfall());
 }
 
 void Movementparent::canhit() {

@@ -539,7 +539,10 @@ void Gamemanager::traceEnd(bool won) {
     }
     board += "]";
     engine().trace().event(
-        "match", {{"state", "ended"}, {"result", won ? "win" : "lose"}, {"board", RawJson{board}}});
+        "match", {{"state", "ended"},
+                  {"result", won ? "win" : "lose"},
+                  {"reason", initilatime <= 0 ? "clock" : "house"},
+                  {"board", RawJson{board}}});
 }
 
 // ---------------------------------------------------------------- UI, services, navigation

@@ -1,0 +1,220 @@
+// `hewn balance`: runs each (level, seed) match as a child `hewn --headless --autoplay`, at most
+// --jobs at once, then reads their traces and preference files into the report.
+#include "app/balance/Balance.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>  // the children's preference files
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/balance/BalanceReport.h"
+
+extern char** environ;
+
+namespace hewn::app::balance {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: hewn balance [--levels A-B] [--seeds N] [--jobs J] [--out DIR] [--assets DIR] [--check]\n"
+    "  plays N seeded autoplay matches per level (default levels 1-12, 8 seeds, one job per core)\n"
+    "  and writes the table to stdout, DIR/balance.json and DIR/balance.svg (default DIR: .);\n"
+    "  --check fails when a level is never won\n";
+
+struct Args {
+    int first = 1, last = 12, seeds = 8, jobs = 0;
+    fs::path out = ".";
+    std::string assets;
+    bool check = false;
+};
+
+bool number(std::string_view s, int& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+// Returns an error, or "" when the arguments are good.
+std::string parse(int argc, char** argv, Args& a) {
+    for (int i = 2; i < argc; ++i) {
+        std::string_view k = argv[i];
+        auto value = [&]() -> const char* {
+            return i + 1 < argc && argv[i + 1][0] != '-' ? argv[++i] : nullptr;
+        };
+        if (k == "--check") {
+            a.check = true;
+        } else if (k == "--levels") {
+            const char* v = value();
+            std::string_view s = v ? v : "";
+            const size_t dash = s.find('-');
+            const bool ok = dash == std::string_view::npos
+                                ? number(s, a.first) && number(s, a.last)
+                                : number(s.substr(0, dash), a.first) && number(s.substr(dash + 1), a.last);
+            if (!ok || a.first < 1 || a.last < a.first) return "--levels: expected A-B with 1 <= A <= B";
+        } else if (k == "--seeds" || k == "--jobs") {
+            const char* v = value();
+            int n = 0;
+            if (!v || !number(v, n) || n < 1 || n > 10000) return std::string(k) + ": expected a count from 1";
+            (k == "--seeds" ? a.seeds : a.jobs) = n;
+        } else if (k == "--out" || k == "--assets") {
+            const char* v = value();
+            if (!v) return std::string(k) + ": expected a folder";
+            if (k == "--out")
+                a.out = v;
+            else
+                a.assets = v;
+        } else {
+            return "unknown option '" + std::string(k) + "'";
+        }
+    }
+    if (a.jobs == 0) a.jobs = std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    return "";
+}
+
+struct Job {
+    int level = 0, seed = 0;
+    fs::path trace, prefs;
+    pid_t pid = -1;
+    int status = 0;
+};
+
+pid_t spawn(const std::string& self, const Args& a, const Job& j) {
+    std::vector<std::string> args = {self, "--headless", "--autoplay", "--matches", "1",
+                                     "--seed", std::to_string(j.seed), "--level", std::to_string(j.level - 1),
+                                     "--prefs", j.prefs.string(), "--trace", j.trace.string()};
+    if (!a.assets.empty()) args.insert(args.end(), {"--assets", a.assets});
+    std::vector<char*> argv;
+    for (std::string& s : args) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, self.c_str(), &files, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int coinsIn(const fs::path& prefs) {
+    nlohmann::json doc = nlohmann::json::parse(readAll(prefs), nullptr, false);
+    if (!doc.is_object() || !doc.contains("values")) return 0;
+    const nlohmann::json& v = doc["values"];
+    return v.contains("price") && v["price"].is_number_integer() ? v["price"].get<int>() : 0;
+}
+
+void progress(size_t done, size_t total) {
+    if (!isatty(2)) return;
+    const int width = 40;
+    const int filled = static_cast<int>(width * done / std::max<size_t>(total, 1));
+    std::fprintf(stderr, "\r[%s%s] %zu/%zu matches", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(width - filled), '.').c_str(), done, total);
+    if (done == total) std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    Args a;
+    if (std::string err = parse(argc, argv, a); !err.empty()) {
+        std::fprintf(stderr, "hewn balance: %s\n%s", err.c_str(), kUsage);
+        return 64;
+    }
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    if (ec) {
+        std::fprintf(stderr, "hewn balance: cannot find its own executable: %s\n", ec.message().c_str());
+        return 1;
+    }
+    fs::create_directories(a.out, ec);
+    const fs::path work = fs::temp_directory_path() / ("hewn-balance-" + std::to_string(getpid()));
+    fs::create_directories(work, ec);
+    if (ec) {
+        std::fprintf(stderr, "hewn balance: %s: %s\n", work.c_str(), ec.message().c_str());
+        return 1;
+    }
+
+    std::vector<Job> jobs;
+    for (int level = a.first; level <= a.last; ++level)
+        for (int seed = 1; seed <= a.seeds; ++seed) {
+            const std::string tag = std::to_string(level) + "-" + std::to_string(seed);
+            jobs.push_back({level, seed, work / ("trace-" + tag + ".jsonl"), work / ("prefs-" + tag + ".json")});
+        }
+    size_t next = 0, done = 0;
+    std::map<pid_t, size_t> running;
+    progress(0, jobs.size());
+    while (done < jobs.size()) {
+        while (running.size() < static_cast<size_t>(a.jobs) && next < jobs.size()) {
+            Job& j = jobs[next];
+            j.pid = spawn(self, a, j);
+            if (j.pid < 0) {
+                j.status = -1;
+                ++done;
+            } else {
+                running[j.pid] = next;
+            }
+            ++next;
+        }
+        int status = 0;
+        const pid_t pid = wait(&status);
+        if (pid < 0) break;
+        if (auto it = running.find(pid); it != running.end()) {
+            jobs[it->second].status = status;
+            running.erase(it);
+            ++done;
+            progress(done, jobs.size());
+        }
+    }
+
+    std::map<int, std::vector<MatchResult>> byLevel;
+    int failures = 0;
+    for (const Job& j : jobs) {
+        std::string error;
+        MatchResult m = readMatch(readAll(j.trace), j.level, j.seed, error);
+        if (j.status != 0 || !error.empty()) {
+            std::fprintf(stderr, "hewn balance: level %d seed %d: %s\n", j.level, j.seed,
+                         error.empty() ? "the match exited with an error" : error.c_str());
+            ++failures;
+        }
+        m.coins = coinsIn(j.prefs);
+        byLevel[j.level].push_back(m);
+    }
+    fs::remove_all(work, ec);
+
+    std::vector<LevelFigures> levels;
+    for (const auto& [level, matches] : byLevel) levels.push_back(summarise(level, matches));
+    std::fputs(toTable(levels).c_str(), stdout);
+    std::ofstream(a.out / "balance.json") << toJson(levels, a.seeds);
+    std::ofstream(a.out / "balance.svg") << toSvg(levels, a.seeds);
+    std::printf("hewn balance: figures in %s, chart in %s\n", (a.out / "balance.json").c_str(),
+                (a.out / "balance.svg").c_str());
+    if (failures) return 1;
+    if (a.check)
+        for (const LevelFigures& f : levels)
+            if (f.wins == 0) {
+                std::fprintf(stderr, "hewn balance: level %d was never won in %d matches\n", f.level, f.matches);
+                return 1;
+            }
+    return 0;
+}
+
+}  // namespace hewn::app::balance

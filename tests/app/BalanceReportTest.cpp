@@ -1,0 +1,91 @@
+// The balance report's arithmetic on small traces: a match's margin, length, first point,
+// rival stall and knock-downs, then a level's rates and medians.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/balance/BalanceReport.h"
+
+namespace {
+
+using namespace hewn::app::balance;
+
+// A match that starts at 2 s and ends at 62 s: the player scores first at 10 s, rival R1's
+// stack stays at 1 log from 12 s to 40 s (28 s without progress), one knock-down.
+const char* const kTrace =
+    R"({"t":0.1,"ev":"match","state":"startup"}
+{"t":2,"ev":"match","state":"running"}
+{"t":3,"ev":"rival","name":"R1","logs":0}
+{"t":3,"ev":"rival","name":"R2","logs":0}
+{"t":10,"ev":"score","row":0,"points":25}
+{"t":12,"ev":"rival","name":"R1","logs":1}
+{"t":20,"ev":"rival","name":"R2","logs":2}
+{"t":30,"ev":"knock","who":"R2"}
+{"t":35,"ev":"rival","name":"R2","logs":0}
+{"t":40,"ev":"rival","name":"R1","logs":0}
+{"t":62,"ev":"match","state":"ended","result":"win","reason":"house","board":[{"row":0,"points":300},{"row":2,"points":180},{"row":1,"points":120}]}
+{"t":63,"ev":"knock","who":"R1"}
+)";
+
+TEST(BalanceReport, OneMatchFromItsTrace) {
+    std::string error;
+    MatchResult m = readMatch(kTrace, 3, 7, error);
+    ASSERT_EQ(error, "");
+    EXPECT_TRUE(m.finished);
+    EXPECT_TRUE(m.won);
+    EXPECT_TRUE(m.byHouse);
+    EXPECT_EQ(m.margin, 120);
+    EXPECT_DOUBLE_EQ(m.length, 60);
+    EXPECT_DOUBLE_EQ(m.firstPoint, 8);
+    EXPECT_DOUBLE_EQ(m.longestRivalStall, 28);  // R1 from 12 s to 40 s, start tap at 2 s
+    EXPECT_EQ(m.knockDowns, 1) << "a knock after the end counts for nothing";
+}
+
+TEST(BalanceReport, UnreadableOrUnfinishedTracesSayWhy) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "the match never started"},
+        {R"({"t":2,"ev":"match","state":"running"})", "the match never ended"},
+        {"{\"t\":2,\"ev\":\"match\",\"state\":\"running\"}\nnot json\n", "line 2 is not JSON"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        readMatch(c.text, 1, 1, error);
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+TEST(BalanceReport, ALevelsRatesAndMediansSkipUnfinishedMatches) {
+    auto match = [](bool won, int margin, double length, double first, double stall, int coins) {
+        MatchResult m;
+        m.finished = true;
+        m.won = won;
+        m.margin = margin;
+        m.length = length;
+        m.firstPoint = first;
+        m.longestRivalStall = stall;
+        m.coins = coins;
+        m.knockDowns = 1;
+        return m;
+    };
+    std::vector<MatchResult> ms = {match(true, 100, 60, 5, 3, 0), match(false, -40, 90, -1, 7.5, 50),
+                                   match(true, 20, 80, 9, 2, 0), match(true, 60, 70, 7, 1, 0), MatchResult{}};
+    LevelFigures f = summarise(4, ms);
+    EXPECT_EQ(f.matches, 4);
+    EXPECT_EQ(f.wins, 3);
+    EXPECT_DOUBLE_EQ(f.winRate, 0.75);
+    EXPECT_DOUBLE_EQ(f.medianMargin, 40);       // -40, 20, 60, 100
+    EXPECT_DOUBLE_EQ(f.medianLength, 75);       // 60, 70, 80, 90
+    EXPECT_DOUBLE_EQ(f.medianFirstPoint, 7);    // the match without a point is left out
+    EXPECT_DOUBLE_EQ(f.longestRivalStall, 7.5);
+    EXPECT_DOUBLE_EQ(f.knockDownsPerMatch, 1);
+    EXPECT_DOUBLE_EQ(f.medianCoins, 0);
+    EXPECT_NE(toSvg({f}, 4).find("<polyline"), std::string::npos);
+    EXPECT_NE(toJson({f}, 4).find("\"winRate\": 0.75"), std::string::npos);
+}
+
+}  // namespace
