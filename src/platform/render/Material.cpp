@@ -1,6 +1,8 @@
 // Material properties, keywords and queue, and reading material files.
 #include "platform/render/Material.h"
 
+#include "platform/content/PrototypeModel.h"  // the one colour reader
+
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>  // material files
@@ -85,32 +87,6 @@ MaterialState Material::state() const {
 
 namespace {
 using nlohmann::json;
-
-bool readColor(const json& j, Color& out) {
-    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        float v[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return false;
-            v[i] = j[i].get<float>();
-        }
-        out = {v[0], v[1], v[2], v[3]};
-        return true;
-    }
-    if (j.is_string()) {  // "#rrggbb" or "#rrggbbaa"
-        std::string s = j.get<std::string>();
-        if (s.size() != 7 && s.size() != 9) return false;
-        if (s[0] != '#') return false;
-        unsigned v[4] = {255, 255, 255, 255};
-        for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-            std::string byte = s.substr(1 + i * 2, 2);
-            if (byte.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
-            v[i] = static_cast<unsigned>(std::stoul(byte, nullptr, 16));
-        }
-        out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
-        return true;
-    }
-    return false;
-}
 
 std::string fieldError(std::string_view source, std::string_view field, std::string_view why) {
     return std::string(source) + ": field \"" + std::string(field) + "\": " + std::string(why);
