@@ -34,6 +34,7 @@ Haptics::Pulse Haptics::pulseOf(HapticKind kind) {
 }
 
 void Haptics::pulse(HapticKind kind) {
+    if (!enabled_) return;
     ++counts_[static_cast<size_t>(kind)];
     engine_.trace().event("haptic", {{"kind", hapticName(kind)}});
     if (initialised_ && sink_) sink_(kind, pulseOf(kind));

@@ -38,6 +38,10 @@ class Haptics : public EngineSystem {
     void initialise() { initialised_ = true; }
     bool initialised() const { return initialised_; }
 
+    // The player's vibration switch: while off, no pulse is made, counted or traced.
+    void setEnabled(bool on) { enabled_ = on; }
+    bool enabled() const { return enabled_; }
+
     void setRumbleSink(RumbleSink sink) { sink_ = std::move(sink); }
     static Pulse pulseOf(HapticKind kind);
     int count(HapticKind kind) const { return counts_[static_cast<size_t>(kind)]; }
@@ -46,6 +50,7 @@ class Haptics : public EngineSystem {
     Engine& engine_;
     RumbleSink sink_;
     bool initialised_ = true;
+    bool enabled_ = true;
     std::array<int, kHapticKinds> counts_{};
 };
 
