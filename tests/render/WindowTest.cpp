@@ -7,11 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
-#include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Window.h"
@@ -123,4 +124,42 @@ TEST(Window, OpensAndReadsBackADrawnFrame) {
     EXPECT_GT(px[centre], 200);
     EXPECT_LT(px[centre + 2], 60);
     EXPECT_NEAR(px[2], 204, 6);  // the corner shows the clear colour
+}
+
+TEST(Window, ALandscapeWindowShowsTheGameAsAPortraitViewAndKeepsItsSize) {
+    PrivateX x;
+    std::unique_ptr<DisplayFor> display;
+    if (!std::getenv("DISPLAY")) {
+        if (findXvfb().empty()) GTEST_SKIP() << "no display and no Xvfb";
+        ASSERT_TRUE(x.start()) << "Xvfb did not start";
+        display = std::make_unique<DisplayFor>(x.display());
+    }
+    TempDir dir;
+    auto engine = makeEngine(nullptr, sourceAssets());
+    WindowOptions opt;
+    opt.vsync = false;
+    opt.frameCap = 0;
+    opt.sizeFile = dir.path / "window-size";
+    std::ofstream(opt.sizeFile) << "480 270\n";  // kept from a run before: it wins
+    {
+        auto window = createWindow(*engine, opt);
+        ASSERT_TRUE(window);
+        ASSERT_EQ(window->drawableWidth(), 480);
+        ASSERT_EQ(window->drawableHeight(), 270);
+        // The game sees a 9:16 screen, the height of the window.
+        EXPECT_EQ(engine->screenHeight(), 270);
+        EXPECT_EQ(engine->screenWidth(), 152);
+        GameObject& cam = engine->scene().createObject("Camera");
+        cam.addComponent<Camera>().backgroundColor = {0.2f, 0.4f, 0.8f, 1};
+        EXPECT_TRUE(window->pumpEvents());
+        engine->step(kFrame);
+        window->present();
+        std::vector<uint8_t> px = window->capture();
+        EXPECT_EQ(px.size(), static_cast<size_t>(152 * 270 * 4));
+    }
+    std::ifstream kept(opt.sizeFile);
+    int w = 0, h = 0;
+    kept >> w >> h;
+    EXPECT_EQ(w, 480);
+    EXPECT_EQ(h, 270);
 }

@@ -81,8 +81,10 @@ void Engine::sortSystems() {
 
 void Engine::step(double dt) {
     if (profiler_) profiler_->beginFrame();
+    // A paused frame keeps game time where it is; real time goes on.
+    const bool frozen = paused();
     time_.unscaledDeltaTime = dt;
-    time_.deltaTime = dt * time_.timeScale;
+    time_.deltaTime = frozen ? 0 : dt * time_.timeScale;
     time_.unscaledTime += dt;
     time_.time += time_.deltaTime;
     ++time_.frameCount;
@@ -96,6 +98,34 @@ void Engine::step(double dt) {
         ProfileScope p(profiler_, profiler_ ? profiler_->costOf(*s, SystemPhase::Begin) : FrameCost::Input);
         s->beginFrame(*this);
     }
+    if (frozen) {
+        forEachWatcher([](const PauseWatcher& w) {
+            if (w.whilePaused) w.whilePaused();
+        });
+        scene_.destroyPending();
+    } else {
+        stepGame();
+    }
+    if (prefs_) {
+        ProfileScope p(profiler_, FrameCost::Saving);
+        prefs_->flush();
+    }
+    applyPause();
+    if (pendingScene_) {
+        ProfileScope p(profiler_, FrameCost::SceneLoad);
+        std::string name = *pendingScene_;
+        pendingScene_.reset();
+        switchScene(name);
+    }
+    for (auto& s : systems_) {
+        ProfileScope p(profiler_,
+                       profiler_ ? profiler_->costOf(*s, SystemPhase::End) : FrameCost::Other);
+        s->endFrame(*this);
+    }
+    if (profiler_) profiler_->endFrame();
+}
+
+void Engine::stepGame() {
     {
         ProfileScope p(profiler_, FrameCost::Ticks);
         scene_.flushStarts();
@@ -141,21 +171,49 @@ void Engine::step(double dt) {
         scene_.lateTick();
         scene_.destroyPending();
     }
-    if (prefs_) {
-        ProfileScope p(profiler_, FrameCost::Saving);
-        prefs_->flush();
+}
+
+void Engine::setPaused(PauseCause cause, bool on) {
+    const auto bit = static_cast<uint8_t>(cause);
+    pauseRequested_ = on ? static_cast<uint8_t>(pauseRequested_ | bit)
+                         : static_cast<uint8_t>(pauseRequested_ & ~bit);
+}
+
+void Engine::applyPause() {
+    if (pauseActive_ == pauseRequested_) return;
+    const bool was = paused();
+    pauseActive_ = pauseRequested_;
+    if (was == paused()) return;
+    const bool now = paused();
+    trace_.setClock(time_.time, time_.frameCount);
+    trace_.event("pause", {{"on", now}});
+    forEachWatcher([now](const PauseWatcher& w) {
+        if (w.changed) w.changed(now);
+    });
+}
+
+int Engine::watchPause(std::function<void(bool)> changed, std::function<void()> whilePaused) {
+    int id = nextWatcher_++;
+    pauseWatchers_.push_back({id, std::move(changed), std::move(whilePaused)});
+    return id;
+}
+
+void Engine::unwatchPause(int id) {
+    std::erase_if(pauseWatchers_, [id](const PauseWatcher& w) { return w.id == id; });
+}
+
+template <class F>
+void Engine::forEachWatcher(F&& f) {
+    // By id: a watcher may go (its component destroyed) while another one runs.
+    std::vector<int> ids;
+    for (const PauseWatcher& w : pauseWatchers_) ids.push_back(w.id);
+    for (int id : ids) {
+        auto it = std::find_if(pauseWatchers_.begin(), pauseWatchers_.end(),
+                               [id](const PauseWatcher& w) { return w.id == id; });
+        if (it == pauseWatchers_.end()) continue;
+        PauseWatcher w = *it;  // a copy: the callback may change the list
+        f(w);
     }
-    if (pendingScene_) {
-        ProfileScope p(profiler_, FrameCost::SceneLoad);
-        std::string name = *pendingScene_;
-        pendingScene_.reset();
-        switchScene(name);
-    }
-    for (auto& s : systems_) {
-        ProfileScope p(profiler_, profiler_ ? profiler_->costOf(*s, SystemPhase::End) : FrameCost::Other);
-        s->endFrame(*this);
-    }
-    if (profiler_) profiler_->endFrame();
 }
 
 void Engine::setProfiler(FrameProfiler* profiler) {
@@ -195,6 +253,8 @@ void Engine::loadSceneNow(const std::string& name) {
     // Parse first: a bad file stops here, before the current scene is touched.
     TemplateRef proto = resources_.loadScene(name);
     pendingScene_.reset();
+    setPaused(PauseCause::Player, false);
+    applyPause();
     for (auto& s : systems_) s->sceneUnloading(*this);
     scene_.unloadAllButSurvivors();
     scene_.setIdentity(name, buildIndexOf(name));

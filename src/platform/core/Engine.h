@@ -1,7 +1,9 @@
 // The game loop and everything it owns: clocks, the scene, routines, facilities and data.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,15 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/content/Resources.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Dispatcher.h"
 #include "platform/core/EngineSystem.h"
-#include "platform/debug/Log.h"
 #include "platform/core/Random.h"
-#include "platform/content/Resources.h"
 #include "platform/core/RoutineScheduler.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/debug/Log.h"
 #include "platform/debug/Trace.h"
 
 namespace hewn {
@@ -125,6 +127,25 @@ public:
     bool quitRequested() const { return quitRequested_; }
     int quitCode() const { return quitCode_; }
 
+    // Pausing. While any cause holds, frames advance no game time and run no physics, ticks,
+    // routines, delayed calls, tweens or animation; input, UI events, saving, scene loads and
+    // drawing go on. A change takes effect at the end of the frame, so the frame after a
+    // request still sees what was let go (a released pointer) before everything stops.
+    // Loading a scene ends the player's pause: the new scene starts afresh.
+    enum class PauseCause : uint8_t { Focus = 1, Player = 2 };
+    void setPaused(PauseCause cause, bool on);
+    // The window or an input file: losing focus (or being minimised) pauses.
+    void setFocused(bool focused) { setPaused(PauseCause::Focus, !focused); }
+    bool paused() const { return pauseActive_ != 0; }
+    bool pausedBy(PauseCause cause) const {
+        return (pauseActive_ & static_cast<uint8_t>(cause)) != 0;
+    }
+    // Watchers run on the game loop: `changed` when paused() flips, `whilePaused` in every
+    // paused frame after the input phase (a pause panel reads its keys there). Returns an id.
+    int watchPause(std::function<void(bool paused)> changed,
+                   std::function<void()> whilePaused = {});
+    void unwatchPause(int id);
+
     // Per-phase frame timing for benchmarks; null (the default) costs one branch per phase.
     // The profiler must outlive the engine or be detached first.
     void setProfiler(FrameProfiler* profiler);
@@ -134,6 +155,10 @@ private:
     void sortSystems();
     void switchScene(const std::string& name);
     void loadBuildList();
+    void stepGame();
+    void applyPause();
+    template <class F>
+    void forEachWatcher(F&& f);
 
     EngineConfig config_;
     std::shared_ptr<ComponentRegistry> registry_;
@@ -157,6 +182,14 @@ private:
     bool quitRequested_ = false;
     int quitCode_ = 0;
     FrameProfiler* profiler_ = nullptr;
+    struct PauseWatcher {
+        int id;
+        std::function<void(bool)> changed;
+        std::function<void()> whilePaused;
+    };
+    uint8_t pauseRequested_ = 0, pauseActive_ = 0;
+    std::vector<PauseWatcher> pauseWatchers_;
+    int nextWatcher_ = 1;
 };
 
 }  // namespace hewn

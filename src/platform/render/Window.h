@@ -1,8 +1,13 @@
 // The game's window: portrait, resizable, high-DPI aware, drawing through the renderer and
-// feeding the mouse (as the finger), keys and mouse axes to the input system.
+// feeding the mouse (as the finger), keys and mouse axes to the input system. Whatever its
+// shape, the game sees a 9:16 screen letterboxed in the middle of it; F11 toggles full screen;
+// losing focus or being minimised pauses the engine, and a minimised or hidden window draws
+// nothing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +29,33 @@ struct WindowOptions {
     // frame rate wins when it has one. 0 runs free.
     int frameCap = 60;
     RenderOptions render;
+    // Where the window keeps its size between runs ("width height"); none when empty. A size
+    // found there wins over width and height.
+    std::filesystem::path sizeFile;
 };
+
+// Where the game's view lies in the drawable: pixels, from the bottom left.
+struct ViewRect {
+    int x = 0, y = 0, width = 1, height = 1;
+};
+
+// The largest 9:16 rectangle centred in a drawable of w x h pixels.
+inline ViewRect portraitView(int w, int h) {
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    ViewRect v;
+    if (static_cast<int64_t>(w) * 16 > static_cast<int64_t>(h) * 9) {
+        v.height = h;
+        v.width = std::max(1, static_cast<int>((static_cast<int64_t>(h) * 9 + 8) / 16));
+    } else {
+        v.width = w;
+        v.height = std::max(1, static_cast<int>((static_cast<int64_t>(w) * 16 + 4) / 9));
+        v.height = std::min(v.height, h);
+    }
+    v.x = (w - v.width) / 2;
+    v.y = (h - v.height) / 2;
+    return v;
+}
 
 class Window {
   public:
@@ -43,6 +74,8 @@ class Window {
     virtual int drawableWidth() const = 0;
     virtual int drawableHeight() const = 0;
     virtual bool vsyncActive() const = 0;
+    // Minimised or hidden: present() draws nothing and waits for the window to come back.
+    virtual bool hidden() const = 0;
 };
 
 // Opens the window and its OpenGL 3.3 core context and sets the engine's screen to its drawable

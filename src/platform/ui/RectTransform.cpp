@@ -55,6 +55,10 @@ void RectTransform::setAnchoredPosition(Vec2 p) {
     Vec2 ref = anchorReference(parentRect());
     Vec3 lp = transform().localPosition();
     transform().setLocalPosition({ref.x + p.x, ref.y + p.y, lp.z});
+    // Placed against today's anchors: a later relayout moves it by their change from here, not
+    // from where anchors set after placing (built in code) stood.
+    lastParent_ = transform().parent();
+    lastReference_ = ref;
 }
 
 void RectTransform::layout() {

@@ -1,7 +1,10 @@
-// The SDL2 window: GL context, event pump into the input system, screen size and DPI, frame cap.
-#include <SDL.h>  // SDL2
+// The SDL2 window: GL context, event pump into the input system, screen size and DPI, frame cap,
+// the letterboxed portrait view, full screen, focus and the size kept between runs.
+#include <SDL.h>       // SDL2
+#include <epoxy/gl.h>  // copying the view into the window
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
 
 #include "platform/core/Engine.h"
@@ -59,29 +62,37 @@ std::optional<Key> keyOf(SDL_Scancode s) {
     }
 }
 
+// The renderer draws the view into a buffer of its own; present() copies it into the middle of
+// the window, so the game's screen is the view whatever the window's shape.
 class SdlSurface : public GlSurface {
   public:
-    SdlSurface(SDL_Window* w, SDL_GLContext c) : window_(w), context_(c) {}
+    SdlSurface(SDL_Window* w, SDL_GLContext c, const ViewRect& view)
+        : window_(w), context_(c), view_(view) {}
     bool makeCurrent() override {
         if (SDL_GL_GetCurrentContext() == context_) return true;
         return SDL_GL_MakeCurrent(window_, context_) == 0;
     }
-    int width() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
-        return std::max(w, 1);
-    }
-    int height() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
-        return std::max(h, 1);
-    }
-    bool defaultFramebuffer() const override { return true; }
+    int width() const override { return std::max(view_.width, 1); }
+    int height() const override { return std::max(view_.height, 1); }
+    bool defaultFramebuffer() const override { return false; }
 
   private:
     SDL_Window* window_;
     SDL_GLContext context_;
+    const ViewRect& view_;
 };
+
+constexpr int kMinSide = 160, kMaxSide = 16384;
+
+// "width height" from the size file; nothing when it is missing or does not hold two sides.
+std::optional<std::pair<int, int>> readSize(const std::filesystem::path& file) {
+    if (file.empty()) return std::nullopt;
+    std::ifstream in(file);
+    int w = 0, h = 0;
+    if (!(in >> w >> h) || w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide)
+        return std::nullopt;
+    return std::pair{w, h};
+}
 
 class SdlWindow : public Window {
   public:
@@ -89,6 +100,7 @@ class SdlWindow : public Window {
         : engine_(engine), options_(std::move(options)) {}
 
     ~SdlWindow() override {
+        saveSize();
         renderer_.reset();  // its GL objects go while the context lives
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
@@ -109,6 +121,12 @@ class SdlWindow : public Window {
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
         if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
         if (options_.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+        if (auto kept = readSize(options_.sizeFile)) {
+            options_.width = kept->first;
+            options_.height = kept->second;
+        }
+        windowedW_ = options_.width;
+        windowedH_ = options_.height;
         window_ =
             SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(options_.width, 1), std::max(options_.height, 1), flags);
@@ -126,7 +144,7 @@ class SdlWindow : public Window {
         if (!options_.vsync) SDL_GL_SetSwapInterval(0);
         updateScreen();
         auto gl = std::make_unique<GlRenderer>(
-            engine_, std::make_unique<SdlSurface>(window_, context_), options_.render);
+            engine_, std::make_unique<SdlSurface>(window_, context_, view_), options_.render);
         if (!gl->ready()) {
             error = "the renderer could not start (see the log)";
             return false;
@@ -143,7 +161,14 @@ class SdlWindow : public Window {
     }
 
     void present() override {
+        if (hidden_) {
+            // Nothing to see: no drawing, and the loop sleeps until something happens.
+            SDL_WaitEventTimeout(nullptr, 100);
+            lastPresent_ = SDL_GetPerformanceCounter();
+            return;
+        }
         renderer_->drawFrame();
+        showView();
         SDL_GL_SwapWindow(window_);
         holdFrameRate();
     }
@@ -158,8 +183,55 @@ class SdlWindow : public Window {
     int drawableWidth() const override { return drawable(true); }
     int drawableHeight() const override { return drawable(false); }
     bool vsyncActive() const override { return vsync_; }
+    bool hidden() const override { return hidden_; }
 
   private:
+    // The renderer leaves its finished frame bound; it goes into the middle of the back buffer,
+    // with bars round it.
+    void showView() {
+        GLint frame = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
+        int w = drawable(true), h = drawable(false);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, w, h);
+        glClearColor(0.04f, 0.05f, 0.08f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frame));
+        glBlitFramebuffer(0, 0, view_.width, view_.height, view_.x, view_.y, view_.x + view_.width,
+                          view_.y + view_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void toggleFullscreen() {
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        updateScreen();
+    }
+
+    // The size a player gave the window, not a full-screen or maximised one.
+    void noteWindowedSize() {
+        Uint32 f = SDL_GetWindowFlags(window_);
+        if (f & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    }
+
+    void saveSize() {
+        if (!window_ || options_.sizeFile.empty()) return;
+        noteWindowedSize();
+        if (windowedW_ < kMinSide || windowedH_ < kMinSide) return;
+        std::error_code ec;
+        std::filesystem::create_directories(options_.sizeFile.parent_path(), ec);
+        std::ofstream out(options_.sizeFile, std::ios::trunc);
+        if (out) out << windowedW_ << ' ' << windowedH_ << '\n';
+        if (!out) engine_.log().warning("window size not kept: " + options_.sizeFile.string());
+    }
+
+    void setHidden(bool on) {
+        hidden_ = on;
+        engine_.setFocused(focused_ && !hidden_);
+    }
+
     int drawable(bool width) const {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -172,17 +244,27 @@ class SdlWindow : public Window {
         SDL_GetWindowSize(window_, &ww, &wh);
         pixelScaleX_ = ww > 0 ? static_cast<float>(w) / static_cast<float>(ww) : 1;
         pixelScaleY_ = wh > 0 ? static_cast<float>(h) / static_cast<float>(wh) : 1;
+        view_ = portraitView(w, h);
         float dpi = 0;
         int display = SDL_GetWindowDisplayIndex(window_);
         if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0)
             dpi = 96.0f * pixelScaleX_;  // the desktop's usual density
-        engine_.setScreen(std::max(w, 1), std::max(h, 1), dpi);
+        engine_.setScreen(view_.width, view_.height, dpi);
     }
 
-    // Window units from the top left to drawable pixels from the bottom left.
+    // Window units from the top left to the view's pixels from its bottom left.
     Vec2 toScreen(int x, int y) const {
-        return {static_cast<float>(x) * pixelScaleX_,
-                static_cast<float>(drawable(false)) - static_cast<float>(y) * pixelScaleY_};
+        return {static_cast<float>(x) * pixelScaleX_ - static_cast<float>(view_.x),
+                static_cast<float>(drawable(false)) - static_cast<float>(y) * pixelScaleY_ -
+                    static_cast<float>(view_.y)};
+    }
+    bool inView(Vec2 p) const {
+        return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(view_.width) &&
+               p.y < static_cast<float>(view_.height);
+    }
+    Vec2 clampToView(Vec2 p) const {
+        return {std::clamp(p.x, 0.0f, static_cast<float>(view_.width - 1)),
+                std::clamp(p.y, 0.0f, static_cast<float>(view_.height - 1))};
     }
 
     void handle(const SDL_Event& ev) {
@@ -192,10 +274,36 @@ class SdlWindow : public Window {
                 engine_.requestQuit(0);
                 break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) updateScreen();
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && input)
-                    input->injectReleaseAll();
-                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) engine_.requestQuit(0);
+                switch (ev.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        updateScreen();
+                        noteWindowedSize();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (input) input->injectReleaseAll();
+                        focused_ = false;
+                        setHidden(hidden_);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        focused_ = true;
+                        setHidden(hidden_);
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        if (input) input->injectReleaseAll();
+                        setHidden(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                        setHidden(false);
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        engine_.requestQuit(0);
+                        break;
+                    default:
+                        break;
+                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -203,10 +311,11 @@ class SdlWindow : public Window {
                 bool down = ev.type == SDL_MOUSEBUTTONDOWN;
                 Vec2 p = toScreen(ev.button.x, ev.button.y);
                 if (ev.button.button == SDL_BUTTON_LEFT) {
-                    if (down)
+                    // A press on the bars is nobody's; a release anywhere ends a drag.
+                    if (down && inView(p))
                         input->injectPointerDown(p);
-                    else
-                        input->injectPointerUp(p);
+                    else if (!down)
+                        input->injectPointerUp(clampToView(p));
                 } else if (ev.button.button == SDL_BUTTON_RIGHT) {
                     input->injectMouseButton(1, down);
                 } else if (ev.button.button == SDL_BUTTON_MIDDLE) {
@@ -216,14 +325,17 @@ class SdlWindow : public Window {
             }
             case SDL_MOUSEMOTION:
                 if (!input) break;
-                input->injectPointerMove(toScreen(ev.motion.x, ev.motion.y));
+                input->injectPointerMove(clampToView(toScreen(ev.motion.x, ev.motion.y)));
                 // Screen y grows upwards.
                 input->injectMouseMotion({static_cast<float>(ev.motion.xrel) * pixelScaleX_,
                                           -static_cast<float>(ev.motion.yrel) * pixelScaleY_});
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
-                if (!input || ev.key.repeat) break;
+                if (ev.key.repeat) break;
+                if (ev.type == SDL_KEYDOWN && ev.key.keysym.scancode == SDL_SCANCODE_F11)
+                    toggleFullscreen();
+                if (!input) break;
                 if (auto k = keyOf(ev.key.keysym.scancode))
                     input->injectKey(*k, ev.type == SDL_KEYDOWN);
                 break;
@@ -264,6 +376,9 @@ class SdlWindow : public Window {
     bool vsync_ = false;
     float pixelScaleX_ = 1, pixelScaleY_ = 1;
     Uint64 lastPresent_ = 0;
+    ViewRect view_;
+    bool focused_ = true, hidden_ = false;
+    int windowedW_ = 0, windowedH_ = 0;
 };
 
 }  // namespace
