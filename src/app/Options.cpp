@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/core/Charconv.h"
+
 namespace hewn::app {
 
 const char* usage() {
@@ -28,6 +30,7 @@ const char* usage() {
            "  --screenshot FILE   write a PNG of the frame at --at seconds\n"
            "  --at S              game time of the screenshot (default 0)\n"
            "  --dev-keys          enable the developer keys (F, Space, A)\n"
+           "  --fps               show the frame rate and frame time in the window\n"
            "  --scene NAME        start scene (default: the first of assets/build.json)\n"
            "\n"
            "  validate            check every scene and template under assets/\n"
@@ -35,12 +38,19 @@ const char* usage() {
 }
 
 namespace {
+// "--prefs --headless" forgot the file: the next option is not taken as one. A file whose name
+// starts with "--" can still be given as "./--name".
+bool looksLikeOption(std::string_view s) {
+    return s.substr(0, 2) == "--" || s == "-h";
+}
+
 template <class T>
 bool parseNumber(std::string_view s, T& out) {
     if constexpr (std::is_floating_point_v<T>) {
-        // from_chars for double is in libstdc++ 11+.
-        auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-        return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+        double v = 0;
+        if (!parseFloatingPoint(s, v) || !std::isfinite(v)) return false;
+        out = static_cast<T>(v);
+        return true;
     } else {
         auto r = std::from_chars(s.data(), s.data() + s.size(), out);
         return r.ec == std::errc() && r.ptr == s.data() + s.size();
@@ -51,17 +61,28 @@ bool parseNumber(std::string_view s, T& out) {
 std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
+        std::string_view taken;  // an option found where a value should be
         auto value = [&](const char* name) -> std::optional<std::string_view> {
-            if (i + 1 >= argc) return std::nullopt;
             (void)name;
+            if (i + 1 >= argc) return std::nullopt;
+            if (looksLikeOption(argv[i + 1])) {
+                taken = argv[i + 1];
+                return std::nullopt;
+            }
             return std::string_view(argv[++i]);
         };
-        auto need = [&](const char* name) { return std::string(name) + " needs a value"; };
+        auto need = [&](const char* name) {
+            std::string text = std::string(name) + " needs a value";
+            if (!taken.empty()) text += ", not the option '" + std::string(taken) + "'";
+            return text;
+        };
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--dev-keys") o.devKeys = true;
+        else if (a == "--fps")
+            o.fps = true;
         else if (a == "--seed") {
             auto v = value("--seed");
             if (!v) return need("--seed");
@@ -89,7 +110,7 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
                    a == "--screenshot" || a == "--scene") {
             std::string name(a);
             auto v = value(name.c_str());
-            if (!v || v->empty()) return name + " needs a value";
+            if (!v || v->empty()) return need(name.c_str());
             std::string s(*v);
             if (a == "--prefs") o.prefs = s;
             else if (a == "--trace") o.trace = s;

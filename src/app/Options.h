@@ -14,6 +14,7 @@ struct Options {
     bool headless = false;
     bool autoplay = false;
     bool devKeys = false;
+    bool fps = false;  // frame rate and frame time in a corner of the window
     uint64_t seed = 1;
     std::optional<double> seconds;
     std::optional<int> matches;

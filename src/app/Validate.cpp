@@ -1,18 +1,138 @@
 // hewn validate: loads every scene and template under assets/ and reports each problem once.
+// Lines that start with "warning: " are printed but do not fail the check.
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>  // telling scenes from templates by their top-level member
-#include <algorithm>
-#include <fstream>
+#include <optional>
 
 #include "app/App.h"
 #include "app/Checks.h"
+#include "app/FontCheck.h"
 #include "game/GameComponents.h"
 #include "platform/core/Engine.h"
 
 namespace hewn::app {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr const char* kWarning = "warning: ";
+// The face a Text without a font draws with, and what the game itself writes on labels
+// (the level caption, the clock, balances, prices, rewards, the player's row).
+constexpr const char* kDefaultFont = "DejaVuSans-Bold.ttf";
+constexpr const char* kGameWrites = "LEVEL 0123456789:+-$You";
+
+// The font file a Text's `font` names, as the renderer finds it.
+std::string fontFile(const std::string& font) {
+    std::string file = font.empty() ? kDefaultFont : font;
+    if (file.starts_with("fonts/")) file = file.substr(6);
+    if (file.find('.') == std::string::npos) file += ".ttf";
+    return file;
+}
+
+void forEachText(const json& node, const std::string& object,
+                 const std::function<void(const std::string&, const json&)>& fn) {
+    if (node.is_array()) {
+        for (const json& v : node) forEachText(v, object, fn);
+        return;
+    }
+    if (!node.is_object()) return;
+    const std::string name = node.contains("name") && node["name"].is_string()
+                                 ? node["name"].get<std::string>()
+                                 : object;
+    if (node.value("type", json()).is_string() && node["type"] == "Text") fn(object, node);
+    for (auto& [key, value] : node.items()) forEachText(value, name, fn);
+}
+
+// Every glyph the labels need: the scenes' and templates' texts in their fonts, the rival names
+// and what the game writes in the default face.
+class FontCoverage {
+  public:
+    FontCoverage(fs::path assets, std::vector<std::string>& problems)
+        : assets_(std::move(assets)), problems_(problems) {}
+
+    void addDocument(const std::string& rel, const json& doc) {
+        forEachText(doc, "", [&](const std::string& object, const json& text) {
+            sawText_ = true;
+            const std::string at = rel + ": object '" + object + "': component Text: field ";
+            const json font = text.value("font", json(""));
+            const json label = text.value("text", json(""));
+            if (!font.is_string() || !label.is_string()) return;  // the loader's own check
+            const FontFile* f = open(font.get<std::string>(), at + "'font'");
+            if (!f) return;
+            if (std::string m = f->missing(label.get<std::string>()); !m.empty())
+                problems_.push_back(at + "'text': " + lacks(font.get<std::string>(), m));
+        });
+    }
+
+    void addNames(const std::string& rel, const json& doc) {
+        namesFile_ = rel;
+        names_ = doc;
+    }
+
+    // Content without a label draws no text and needs no font.
+    void finish() {
+        if (!sawText_) return;
+        checkNames(namesFile_, names_);
+        checkGameTexts();
+    }
+
+  private:
+    void checkNames(const std::string& rel, const json& doc) {
+        if (!doc.is_object() || !doc.contains("names") || !doc["names"].is_array()) return;
+        const FontFile* f = open("", rel);
+        for (size_t i = 0; f && i < doc["names"].size(); ++i) {
+            const json& name = doc["names"][i];
+            if (!name.is_string()) continue;
+            if (std::string m = f->missing(name.get<std::string>()); !m.empty())
+                problems_.push_back(rel + ": field 'names[" + std::to_string(i) +
+                                    "]': " + lacks("", m) + "; the scoreboard shows it");
+        }
+    }
+
+    void checkGameTexts() {
+        const FontFile* f = open("", "fonts/" + std::string(kDefaultFont));
+        if (!f) return;
+        if (std::string m = f->missing(kGameWrites); !m.empty())
+            problems_.push_back("fonts/" + std::string(kDefaultFont) + ": no glyph for \"" + m +
+                                "\", which the game writes on its labels");
+    }
+
+    static std::string lacks(const std::string& font, const std::string& missing) {
+        return "fonts/" + fontFile(font) + " has no glyph for \"" + missing + "\"";
+    }
+
+    const FontFile* open(const std::string& font, const std::string& at) {
+        const std::string file = fontFile(font);
+        auto it = fonts_.find(file);
+        if (it == fonts_.end()) {
+            std::string error = "no such font";
+            std::optional<FontFile> f;
+            if (Resources::validName("fonts/" + file) &&
+                fs::is_regular_file(assets_ / "fonts" / file))
+                f = FontFile::open(assets_ / "fonts" / file, error);
+            it = fonts_.emplace(file, std::move(f)).first;
+            if (!it->second) problems_.push_back(at + ": fonts/" + file + ": " + error);
+        }
+        return it->second ? &*it->second : nullptr;
+    }
+
+    fs::path assets_;
+    std::vector<std::string>& problems_;
+    std::map<std::string, std::optional<FontFile>> fonts_;
+    bool sawText_ = false;
+    std::string namesFile_;
+    json names_;
+};
+
+}  // namespace
 
 int validateAssets(const fs::path& assets) {
     auto reg = std::make_shared<ComponentRegistry>();
@@ -24,8 +144,16 @@ int validateAssets(const fs::path& assets) {
     std::vector<std::string> problems;
     std::vector<fs::path> files;
     for (auto& entry : fs::recursive_directory_iterator(assets))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
+    if (files.empty()) {
+        std::printf("%s: no content files (*.json); is this the assets folder?\n", assets.c_str());
+        return 1;
+    }
+    if (!fs::is_regular_file(assets / "build.json"))
+        problems.push_back("build.json: missing; it lists the scenes the game starts with");
+    FontCoverage fonts(assets, problems);
     for (const fs::path& file : files) {
         std::string rel = fs::relative(file, assets).generic_string();
         std::string name = rel.substr(0, rel.size() - 5);
@@ -39,18 +167,31 @@ int validateAssets(const fs::path& assets) {
             if (doc.is_object() && doc.contains("objects")) {
                 auto scene = engine.resources().loadScene(name);
                 checkScene(engine, name, *scene, problems);
+                fonts.addDocument(rel, doc);
             } else if (doc.is_object() && doc.contains("object")) {
                 engine.resources().loadTemplate(name);
+                fonts.addDocument(rel, doc);
             } else {
                 checkDataFile(engine, name, doc.dump(), problems);
+                if (name == "Texts/NamesList") fonts.addNames(rel, doc);
             }
         } catch (const LoadError& e) {
             problems.push_back(e.what());
         }
     }
-    for (auto& p : problems) std::printf("%s\n", p.c_str());
-    if (problems.empty()) std::printf("assets OK: %zu files\n", files.size());
-    return problems.empty() ? 0 : 1;
+    fonts.finish();
+    size_t warnings = 0;
+    for (auto& p : problems) {
+        std::printf("%s\n", p.c_str());
+        if (p.starts_with(kWarning)) ++warnings;
+    }
+    if (warnings < problems.size()) return 1;
+    std::printf(
+        "assets OK: %zu files%s\n", files.size(),
+        warnings
+            ? (", " + std::to_string(warnings) + " warning" + (warnings > 1 ? "s" : "")).c_str()
+            : "");
+    return 0;
 }
 
 }  // namespace hewn::app

@@ -1,17 +1,18 @@
 // A coin burst: coins fly from a world point to this effect's counter and add to "cash".
 #include "match/GemMagnetEffect.h"
 
+#include <limits>
 #include <string>
 
 #include "match/Gamemanager.h"
-#include "platform/render/Camera.h"
+#include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/content/Prefs.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/tween/Tweens.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/core/Transform.h"
-#include "platform/tween/Tweens.h"
 
 namespace hewn {
 
@@ -71,7 +72,9 @@ void GemMagnetEffect::spinFirstChild(GameObject& coin, float duration) {
 
 void GemMagnetEffect::arrive(GameObject& coin) {
     Prefs& prefs = engine().prefs();
-    prefs.setInt("cash", prefs.getInt("cash") + 1);
+    const int32_t cash = prefs.getInt("cash");
+    // Stops at the 32-bit limit instead of wrapping.
+    prefs.setInt("cash", cash == std::numeric_limits<int32_t>::max() ? cash : cash + 1);
     showCash();
     scene().destroy(coin);
     if (!Gemcollector) return;

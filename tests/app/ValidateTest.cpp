@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>  // patching the shipped files
 #include <string>
 
 #include "support/HewnRun.h"
@@ -21,6 +24,17 @@ fs::path fixture(const std::string& name) {
     return hewn::test::fixtures() / "validate" / name;
 }
 
+// The base fixture with the shipped fonts, models, materials and configuration (files it uses
+// as they stand), and one fixture over it.
+void placeFixture(const fs::path& dir, const std::string& name) {
+    fs::copy(fixture("base"), dir, fs::copy_options::recursive);
+    for (const char* shared : {"fonts", "models", "materials", "config"})
+        fs::copy(hewn::test::sourceAssets() / shared, dir / shared, fs::copy_options::recursive);
+    if (name != "base")
+        fs::copy(fixture(name), dir,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
 TEST(Validate, ShippedAssetsPass) {
     Result r = validate(hewn::test::sourceAssets());
     EXPECT_EQ(r.status, 0) << r.out;
@@ -28,7 +42,9 @@ TEST(Validate, ShippedAssetsPass) {
 }
 
 TEST(Validate, TheBaseFixturePasses) {
-    Result r = validate(fixture("base"));
+    hewn::test::TempDir dir;
+    placeFixture(dir.path, "base");
+    Result r = validate(dir.path);
     EXPECT_EQ(r.status, 0) << r.out;
 }
 
@@ -99,7 +115,6 @@ TEST(Validate, EachBrokenFixtureGivesItsOneLine) {
          "scenes/Game.json: object 'Manager': component Gamemanager: field 'namespos[1]': empty, "
          "but a competitor shows in that row"},
         // Rival names.
-        {"names_short", "Texts/NamesList.json: field 'names': 1 name, but a level has 2 rivals"},
         {"names_empty", "Texts/NamesList.json: field 'names': holds no names"},
         {"names_not_object", "Texts/NamesList.json: expected a JSON object"},
         // Animation controllers.
@@ -118,9 +133,112 @@ TEST(Validate, EachBrokenFixtureGivesItsOneLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         hewn::test::TempDir dir;
-        fs::copy(fixture("base"), dir.path, fs::copy_options::recursive);
-        fs::copy(fixture(c.fixture), dir.path,
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        placeFixture(dir.path, c.fixture);
+        Result r = validate(dir.path);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, std::string(c.line) + "\n");
+    }
+}
+
+TEST(Validate, AShortNamesListIsAWarning) {
+    // Rivals draw their names one by one, so two rivals may share the one name.
+    hewn::test::TempDir dir;
+    placeFixture(dir.path, "names_short");
+    Result r = validate(dir.path);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const auto lines = hewn::test::linesOf(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[0],
+              "warning: Texts/NamesList.json: field 'names': 1 name, but a level has 2 rivals; "
+              "names repeat");
+    EXPECT_TRUE(lines[1].starts_with("assets OK: ") && lines[1].ends_with(" files, 1 warning"))
+        << lines[1];
+}
+
+TEST(Validate, AFolderWithoutContentIsAnError) {
+    hewn::test::TempDir dir;
+    fs::create_directories(dir.path / "fonts");
+    Result r = validate(dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              dir.path.string() + ": no content files (*.json); is this the assets folder?\n");
+}
+
+// The small game with one file changed: each change gives exactly its one line.
+TEST(Validate, ContentWithOneFaultGivesItsLine) {
+    using json = nlohmann::json;
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(json&)> edit;  // null: the file is removed
+        const char* line;
+    };
+    auto component = [](json& node, const char* type, const std::function<void(json&)>& fn) {
+        std::function<void(json&)> walk = [&](json& n) {
+            if (n.is_object() && n.value("type", "") == type) fn(n);
+            if (n.is_structured())
+                for (auto& v : n) walk(v);
+        };
+        walk(node);
+    };
+    // The Text of a scoreboard row of the base scene.
+    auto row = [](json& scene, int i) -> json& {
+        return scene["objects"][4]["children"][i]["components"][0];
+    };
+    const Case cases[] = {
+        // What would hang a frame or overflow the clock.
+        {"a clip too short", "animators/Character.json",
+         [](json& d) { d["clips"][1]["length"] = 1e-6; },
+         "animators/Character.json: field 'clips[1].length': too short: a clip lasts at least "
+         "0.01 seconds"},
+        {"a state too fast", "animators/Character.json",
+         [](json& d) { d["states"][1]["speed"] = 1e6; },
+         "animators/Character.json: field 'states[1].speed': must be at most 100"},
+        {"an animator too fast", "scenes/Game.json",
+         [&](json& d) { component(d, "Animator", [](json& a) { a["speed"] = 1e6; }); },
+         "scenes/Game.json: object 'Player': component Animator: field 'speed': 1e+06 is out of "
+         "range: from 0 to 100"},
+        {"a level time the clock cannot show", "scenes/Game.json",
+         [&](json& d) { component(d, "Gamemanager", [](json& m) { m["leveltime"][0] = 1e38; }); },
+         "scenes/Game.json: object 'Manager': component Gamemanager: field 'leveltime[0]': 1e+38 "
+         "s: longer than the clock shows (99:59, 5999 s)"},
+        // Files read only when drawn or started.
+        {"no build list", "build.json", nullptr,
+         "build.json: missing; it lists the scenes the game starts with"},
+        {"a model part of no mesh", "models/Log.json", [](json& d) { d["parts"][0]["mesh"] = 7; },
+         "models/Log.json: field \"parts[0].mesh\": expected a primitive or model name"},
+        {"a material of no colour", "materials/Wood.json", [](json& d) { d["color"] = "wood"; },
+         "materials/Wood.json: field \"color\": expected [r, g, b(, a)] or \"#rrggbb(aa)\""},
+        {"a name the font cannot draw", "Texts/NamesList.json",
+         [](json& d) { d["names"][1] = "\u5c71\u7530 Taro"; },
+         "Texts/NamesList.json: field 'names[1]': fonts/DejaVuSans-Bold.ttf has no glyph for "
+         "\"\u5c71\u7530\"; the scoreboard shows it"},
+        {"a label the font cannot draw", "scenes/Game.json",
+         [&](json& d) { row(d, 0)["text"] = "WIN \u2605\u52dd"; },
+         "scenes/Game.json: object 'Row0': component Text: field 'text': "
+         "fonts/DejaVuSans-Bold.ttf has no glyph for \"\u52dd\""},
+        {"a label in a missing font", "scenes/Game.json",
+         [&](json& d) { row(d, 1)["font"] = "fonts/Missing"; },
+         "scenes/Game.json: object 'Row1': component Text: field 'font': fonts/Missing.ttf: no "
+         "such font"},
+        // The local ad stand-in takes ids of its own only.
+        {"another network's ad unit id", "config/ads.json",
+         [](json& d) { d["rewardedId_android"] = "rewarded-1"; },
+         "config/ads.json: field 'rewardedId_android': expected an ad unit id "
+         "hewn-local/rewarded/<number>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hewn::test::TempDir dir;
+        placeFixture(dir.path, "base");
+        const fs::path path = dir.path / c.file;
+        if (c.edit) {
+            json doc = json::parse(std::ifstream(path));
+            c.edit(doc);
+            std::ofstream(path) << doc.dump();
+        } else {
+            fs::remove(path);
+        }
         Result r = validate(dir.path);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, std::string(c.line) + "\n");

@@ -81,10 +81,12 @@ class MatchWorld {
         dir.write("assets/Texts/NamesList.json", opt.names);
         dir.write("assets/build.json", R"({"scenes": ["scenes/Match"]})");
         dir.write("assets/config/ads.json", R"({
-          "bannerId_ios": "b", "interstitialId_ios": "i", "rewardedId_ios": "r",
-          "bannerId_android": "b", "interstitialId_android": "i", "rewardedId_android": "r",
+          "bannerId_ios": "hewn-local/banner/1", "interstitialId_ios": "hewn-local/interstitial/1",
+          "rewardedId_ios": "hewn-local/rewarded/1", "bannerId_android": "hewn-local/banner/1",
+          "interstitialId_android": "hewn-local/interstitial/1",
+          "rewardedId_android": "hewn-local/rewarded/1",
           "rewardedIndex": 0, "timer": 0, "maxTimer": 0,
-          "testDeviceId": "0123456789ABCDEF0123456789ABCDEF"})");
+          "testDeviceId": "hewn-local/device/1"})");
     }
     ~MatchWorld() { AINamesGenerator::AiNames::unload(); }
 

@@ -27,7 +27,7 @@ TEST_F(ThreadedAdvert, InitConfiguresTheNetworkAndRequestsAdsTwoSecondsLater) {
     RequestConfiguration rc = net.requestConfiguration();
     EXPECT_EQ(rc.tagForChildDirectedTreatment, -1);
     EXPECT_EQ(rc.testDeviceIds,
-              (std::vector<std::string>{"SIMULATOR", "0123456789ABCDEF0123456789ABCDEF"}));
+              (std::vector<std::string>{"SIMULATOR", "hewn-local/device/7"}));
     EXPECT_TRUE(net.initialized());
 
     auto banner = w.ads("request", "banner");
@@ -38,8 +38,8 @@ TEST_F(ThreadedAdvert, InitConfiguresTheNetworkAndRequestsAdsTwoSecondsLater) {
     double first = 1.0 / 60;
     EXPECT_NEAR(banner[0]["t"].get<double>(), first + 2.0, 1e-3);
     EXPECT_LE(banner[0]["f"].get<int>(), inter[0]["f"].get<int>());
-    EXPECT_EQ(banner[0]["unit"], "test-banner");
-    EXPECT_EQ(inter[0]["unit"], "test-interstitial");
+    EXPECT_EQ(banner[0]["unit"], "hewn-local/banner/1");
+    EXPECT_EQ(inter[0]["unit"], "hewn-local/interstitial/1");
     for (auto& r : {banner[0], inter[0]}) {
         EXPECT_EQ(r["keyword"], "game");
         EXPECT_EQ(r["npa"], "0");  // no stored consent
@@ -230,7 +230,7 @@ TEST_F(ThreadedAdvert, TheDiagnosticsControlsTakeAdsDownAndOpenTheInspector) {
 
 TEST(ThreadedAdvertFailures, AnInterstitialThatFailsToLoadIsNotShownAndNotRetried) {
     ServicesWorld w;
-    w.settings.failingUnits = {"test-interstitial"};
+    w.settings.failingUnits = {"hewn-local/interstitial/1"};
     w.make();
     w.load();
     w.run(3.5);

@@ -37,9 +37,15 @@ TEST(ServicesConfig, AdsFileProblemsNameTheField) {
         {with("maxTimer", "\"30\""), "config/ads.json: field 'maxTimer': expected a number"},
         {with("maxTimer", "-1"), "config/ads.json: field 'maxTimer': expected a number from 0"},
         {with("rewardedIndex", "1.5"), "config/ads.json: field 'rewardedIndex': expected a whole"},
-        {with("testDeviceId", "\"0123456789abcdef0123456789abcdef\""),
-         "config/ads.json: field 'testDeviceId': expected 32 upper-case hexadecimal digits"},
-        {with("testDeviceId", "\"0123\""), "config/ads.json: field 'testDeviceId': expected 32"},
+        // Ids in another network's format are refused: the stand-in has ids of its own.
+        {with("testDeviceId", "\"0123456789ABCDEF0123456789ABCDEF\""),
+         "config/ads.json: field 'testDeviceId': expected a device id hewn-local/device/<number>"},
+        {with("testDeviceId", "\"hewn-local/device/\""), "config/ads.json: field 'testDeviceId'"},
+        {with("interstitialId_android", "\"interstitial-1\""),
+         "config/ads.json: field 'interstitialId_android': expected an ad unit id "
+         "hewn-local/interstitial/<number>"},
+        {with("bannerId_ios", "\"hewn-local/rewarded/1\""),
+         "config/ads.json: field 'bannerId_ios'"},
         {with("maxTimmer", "30"), "config/ads.json: field 'maxTimmer': unknown member"},
         {"[1, 2]", "config/ads.json: expected a JSON object"},
         {"{", "config/ads.json: not valid JSON"},

@@ -23,12 +23,12 @@
 namespace hewn::test {
 
 inline const char* kTestAdsConfig = R"({
-  "bannerId_ios": "ios-banner", "interstitialId_ios": "ios-interstitial",
-  "rewardedId_ios": "ios-rewarded",
-  "bannerId_android": "test-banner", "interstitialId_android": "test-interstitial",
-  "rewardedId_android": "test-rewarded",
+  "bannerId_ios": "hewn-local/banner/2", "interstitialId_ios": "hewn-local/interstitial/2",
+  "rewardedId_ios": "hewn-local/rewarded/2",
+  "bannerId_android": "hewn-local/banner/1", "interstitialId_android": "hewn-local/interstitial/1",
+  "rewardedId_android": "hewn-local/rewarded/1",
   "rewardedIndex": 0, "timer": 0, "maxTimer": 10,
-  "testDeviceId": "0123456789ABCDEF0123456789ABCDEF"
+  "testDeviceId": "hewn-local/device/7"
 })";
 
 struct ServicesWorld {

@@ -115,6 +115,8 @@ void readClips(const Reader& r, const json& doc, AnimationController& c) {
         auto length = r.number(j, "length", at("clips", i, "length"));
         if (!length) r.fail(at("clips", i, "length"), "missing");
         if (*length <= 0) r.fail(at("clips", i, "length"), "must be more than 0 seconds");
+        if (*length < kMinClipLength)
+            r.fail(at("clips", i, "length"), "too short: a clip lasts at least 0.01 seconds");
         clip.length = *length;
         clip.loop = r.flag(j, "loop", at("clips", i, "loop")).value_or(false);
         if (const json* events = r.list(j, "events", at("clips", i, "events"), false)) {
@@ -158,6 +160,7 @@ void readStates(const Reader& r, const json& doc, AnimationController& c) {
         if (s.clip < 0) r.fail(at("states", i, "clip"), "no clip named '" + clip + "'");
         s.speed = r.number(j, "speed", at("states", i, "speed")).value_or(1);
         if (s.speed < 0) r.fail(at("states", i, "speed"), "must not be negative");
+        if (s.speed > kMaxAnimatorSpeed) r.fail(at("states", i, "speed"), "must be at most 100");
         if (j.contains("speedParameter")) {
             std::string p = r.text(j, "speedParameter", at("states", i, "speedParameter"));
             s.speedParameter = c.parameterIndex(p);

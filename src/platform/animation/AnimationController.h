@@ -15,6 +15,11 @@ class Resources;
 
 enum class AnimatorParameterType { Bool, Float, Trigger };
 
+// The shortest clip and the fastest playback (state, parameter and animator speeds together):
+// past them one frame would run a clip's events thousands of times.
+constexpr float kMinClipLength = 0.01f;
+constexpr float kMaxAnimatorSpeed = 100;
+
 struct AnimatorParameter {
     std::string name;
     AnimatorParameterType type = AnimatorParameterType::Bool;

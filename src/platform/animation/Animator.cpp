@@ -239,10 +239,19 @@ void Animator::takeTransition() {
     }
 }
 
+namespace {
+// Playback speed within its bounds; a product that is not a number stands still.
+float boundedSpeed(float v) {
+    return v > 0 ? std::min(v, kMaxAnimatorSpeed) : 0.0f;
+}
+// Laps of a looping clip whose events one step may fire; a faster step skips the rest.
+constexpr double kMaxLapsPerStep = 4;
+}  // namespace
+
 float Animator::stateSpeed() const {
     const AnimatorState& s = controller_->states[static_cast<size_t>(state_)];
     float k = s.speedParameter >= 0 ? values_[static_cast<size_t>(s.speedParameter)] : 1.0f;
-    return std::max(0.0f, s.speed * k * speed);
+    return boundedSpeed(s.speed * k * speed);
 }
 
 void Animator::advance(double dt) {
@@ -252,8 +261,8 @@ void Animator::advance(double dt) {
     if (previous_ >= 0) {
         const AnimatorState& p = controller_->states[static_cast<size_t>(previous_)];
         float k = p.speedParameter >= 0 ? values_[static_cast<size_t>(p.speedParameter)] : 1.0f;
-        previousTime_ += dt * std::max(0.0f, p.speed * k * speed);
-        blendElapsed_ += static_cast<float>(dt * std::max(0.0f, speed));
+        previousTime_ += dt * boundedSpeed(p.speed * k * speed);
+        blendElapsed_ += static_cast<float>(dt * boundedSpeed(speed));
         if (blendElapsed_ >= blendLength_) previous_ = -1;
     }
     double from = time_;
@@ -273,9 +282,14 @@ void Animator::fireEvents(double from, double to) {
             if ((e.time >= from && e.time < to) || atEnd) due.emplace_back(e.time, &e.operation);
             continue;
         }
-        double k = std::ceil((from - e.time) / len);
-        for (double t = e.time + std::max(0.0, k) * len; t < to; t += len)
-            if (t >= from) due.emplace_back(t, &e.operation);
+        // Counted in whole laps: adding a tiny length to a large time would never get past it.
+        const double start = std::max(from, to - kMaxLapsPerStep * len);
+        const double k = std::max(0.0, std::ceil((start - e.time) / len));
+        for (double n = 0; n <= kMaxLapsPerStep; ++n) {
+            const double t = e.time + (k + n) * len;
+            if (t >= to) break;
+            if (t >= start) due.emplace_back(t, &e.operation);
+        }
     }
     std::stable_sort(due.begin(), due.end(), [](auto& a, auto& b) { return a.first < b.first; });
     unsigned entry = entries_;

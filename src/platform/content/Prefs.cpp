@@ -163,7 +163,15 @@ std::optional<std::string> parseStore(const std::string& text,
     return std::nullopt;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
+enum class ReadResult { Ok, Missing, Failed, NotAFile };
+
+std::string describeNonRegular(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder";
+    if (S_ISFIFO(mode)) return "is a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+    if (S_ISSOCK(mode)) return "is a socket";
+    return "is not a regular file";
+}
 
 // Reads the whole file; a FIFO or device must not block or flood the game.
 ReadResult readWholeFile(const fs::path& path, std::string& text, std::string& why) {
@@ -179,8 +187,8 @@ ReadResult readWholeFile(const fs::path& path, std::string& text, std::string& w
         why = "cannot be read: " + errnoText(errno);
         result = ReadResult::Failed;
     } else if (!S_ISREG(st.st_mode)) {
-        why = "not a regular file";
-        result = ReadResult::Failed;
+        why = describeNonRegular(st.st_mode);
+        result = ReadResult::NotAFile;
     } else if (st.st_size > kMaxFileBytes) {
         why = "the file is " + std::to_string(st.st_size) + " bytes, far too large";
         result = ReadResult::Failed;
@@ -206,12 +214,19 @@ ReadResult readWholeFile(const fs::path& path, std::string& text, std::string& w
 
 // Renames from → to unless `to` exists; returns 0 or an errno. Never replaces anything.
 int renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+    // The browser's in-memory file system has neither renameat2 nor hard links, and only this
+    // thread uses it: looking first cannot race.
+    if (::access(to.c_str(), F_OK) == 0) return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // The filesystem cannot do it in one step: a hard link fails on an existing name too.
     if (::link(from.c_str(), to.c_str()) != 0) return errno;
     ::unlink(from.c_str());
     return 0;
+#endif
 }
 
 fs::path folderOf(const fs::path& file) {
@@ -315,6 +330,12 @@ fs::path Prefs::defaultPathFor(const char* xdgDataHome, const char* home) {
     return base / ".local" / "share" / "hewn" / "prefs.json";
 }
 
+std::string Prefs::notAFile(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return describeNonRegular(st.st_mode);
+}
+
 fs::path Prefs::defaultPath() {
     return defaultPathFor(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
 }
@@ -355,20 +376,31 @@ void Prefs::warn(const std::string& text) const {
 }
 
 void Prefs::load() {
-    removeStaleTemps(path_);
-    std::string text, why;
-    ReadResult read = readWholeFile(path_, text, why);
-    if (read == ReadResult::Missing) return;
-    if (read == ReadResult::Ok) {
-        std::map<std::string, int32_t, std::less<>> parsed;
-        auto damage = parseStore(text, parsed);
-        if (!damage) {
-            values_ = std::move(parsed);
+    // Checked before opening: opening a device or a FIFO can already do something.
+    std::string why = notAFile(path_);
+    if (why.empty()) {
+        removeStaleTemps(path_);
+        std::string text;
+        ReadResult read = readWholeFile(path_, text, why);
+        if (read == ReadResult::Missing) return;
+        if (read == ReadResult::Ok) {
+            std::map<std::string, int32_t, std::less<>> parsed;
+            auto damage = parseStore(text, parsed);
+            if (!damage) {
+                values_ = std::move(parsed);
+                return;
+            }
+            why = *damage;
+        }
+        if (read != ReadResult::NotAFile) {
+            setAsideDamaged(why);
             return;
         }
-        why = *damage;
     }
-    setAsideDamaged(why);
+    // Not ours to move or replace.
+    unusable_ = why;
+    warn("prefs: " + path_.string() + " " + why +
+         ", not a preference file; it is left alone and nothing will be saved");
 }
 
 void Prefs::setAsideDamaged(const std::string& reason) {
@@ -392,6 +424,10 @@ void Prefs::noteSaveFailure(const std::string& text) {
 
 bool Prefs::flush() {
     if (!dirty_) return true;
+    if (!unusable_.empty()) {
+        noteSaveFailure(path_.string() + " " + unusable_);
+        return false;
+    }
     if (damagedInPlace_ && !retrySetAside()) return false;
     if (!writeFile()) return false;
     dirty_ = false;

@@ -15,7 +15,9 @@ class Log;
 class Prefs {
 public:
     // Loads the file if there is one. A damaged file is moved aside (kept, never overwritten)
-    // with a warning on the log, and the store starts from defaults.
+    // with a warning on the log, and the store starts from defaults. Something that is not a
+    // regular file (a folder, a FIFO, a device) is left alone: the store starts from defaults,
+    // never saves, and unusable() says why.
     explicit Prefs(std::filesystem::path file, Log* log = nullptr);
     // Writes what is still pending.
     ~Prefs();
@@ -27,6 +29,9 @@ public:
     // The same rule on given values (either may be null), so it can be checked without the
     // environment. A relative or empty XDG_DATA_HOME is ignored.
     static std::filesystem::path defaultPathFor(const char* xdgDataHome, const char* home);
+    // What stands at `file` when it is neither missing nor a regular file ("is a folder", ...);
+    // empty otherwise. Symbolic links are followed.
+    static std::string notAFile(const std::filesystem::path& file);
 
     int32_t getInt(std::string_view key, int32_t fallback = 0) const;
     void setInt(const std::string& key, int32_t value);
@@ -40,6 +45,10 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Where a damaged file was moved to, when loading found one.
     const std::filesystem::path& setAside() const { return setAside_; }
+    // Why the path cannot hold a store (see notAFile); empty when it can.
+    const std::string& unusable() const { return unusable_; }
+    // The last save failed and its changes are still pending.
+    bool saveFailing() const { return saveFailing_; }
     const std::map<std::string, int32_t, std::less<>>& values() const { return values_; }
 
     // Observers for the trace.
@@ -55,6 +64,7 @@ private:
     void noteSaveFailure(const std::string& text);
     std::filesystem::path path_;
     std::filesystem::path setAside_;
+    std::string unusable_;
     Log* log_;
     std::map<std::string, int32_t, std::less<>> values_;
     bool dirty_ = false;

@@ -1,7 +1,11 @@
 // Trace writer: buffered JSON lines, flushed in large blocks and at close.
 #include "platform/debug/Trace.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "platform/debug/FrameProfiler.h"
 
@@ -33,6 +37,21 @@ std::string jsonQuote(std::string_view s) {
 }
 
 namespace {
+// Open traces, flushed by exit() too: a library that ends the process (Xlib when the display
+// goes away) must not lose what is buffered.
+std::mutex& openMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<Trace*>& openTraces() {
+    static std::vector<Trace*> traces;
+    return traces;
+}
+void flushOpenTraces() {
+    std::lock_guard<std::mutex> lock(openMutex());
+    for (Trace* t : openTraces()) t->flush();
+}
+
 void appendNumber(std::string& out, double v) {
     if (!std::isfinite(v)) {
         out += "null";
@@ -50,11 +69,24 @@ Trace::~Trace() { close(); }
 bool Trace::open(const std::string& path) {
     close();
     file_ = std::fopen(path.c_str(), "wb");
-    return file_ != nullptr;
+    if (!file_) return false;
+    // The lists exist before the handler is registered, so they outlive it at exit.
+    openMutex();
+    openTraces();
+    static const bool registered = std::atexit(flushOpenTraces) == 0;
+    (void)registered;
+    std::lock_guard<std::mutex> lock(openMutex());
+    openTraces().push_back(this);
+    return true;
 }
 
 void Trace::close() {
     if (!file_) return;
+    {
+        std::lock_guard<std::mutex> lock(openMutex());
+        auto& all = openTraces();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    }
     flush();
     std::fclose(file_);
     file_ = nullptr;

@@ -1,10 +1,14 @@
 // Input file parsing (strict, one message naming the line and field) and timed playback.
 #include "platform/input/InputScript.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>     // open flags
+#include <sys/stat.h>  // fstat
+#include <unistd.h>    // read, close
 
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>  // input files are JSON lines
+#include <sstream>
 
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
@@ -14,6 +18,57 @@ namespace hewn {
 using json = nlohmann::json;
 
 namespace {
+
+// Far beyond any script a test or a tool writes; /dev/zero and friends must not eat the memory.
+constexpr off_t kMaxScriptBytes = 16 * 1024 * 1024;
+
+// Reads a whole regular file of sane size; a FIFO, a folder or a device is refused without
+// reading (the open does not block: O_NONBLOCK).
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = path + ": cannot be read: " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok) {
+        error = path + ": cannot be read: " + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        ok = false;
+        error = path + ": " +
+                (S_ISDIR(st.st_mode)                          ? "is a folder"
+                 : S_ISFIFO(st.st_mode)                       ? "is a FIFO"
+                 : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "is a device"
+                                                              : "is not a regular file") +
+                ", not an input file";
+    } else if (st.st_size > kMaxScriptBytes) {
+        ok = false;
+        error = path + ": " + std::to_string(st.st_size) +
+                " bytes, more than an input file may hold (" + std::to_string(kMaxScriptBytes) +
+                ")";
+    }
+    // The size can still grow while it is read: never past the limit.
+    char buf[65536];
+    while (ok) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            error = path + ": cannot be read: " + std::strerror(errno);
+        } else if (n == 0) {
+            break;
+        } else if (text.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxScriptBytes)) {
+            ok = false;
+            error = path + ": more than an input file may hold (" +
+                    std::to_string(kMaxScriptBytes) + " bytes)";
+        } else {
+            text.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fd);
+    return ok;
+}
 
 struct LineError {
     std::string field, what;
@@ -77,6 +132,12 @@ InputAction parseLine(const json& j) {
         a.kind = InputAction::Kind::Dump;
         a.text = j.contains("what") ? text(j, "what") : "ui";
         if (a.text != "ui" && a.text != "world") throw LineError{"what", "expected \"ui\" or \"world\""};
+    } else if (what == "focus") {
+        allowOnly(j, {"t", "do", "on"});
+        if (!j.contains("on") || !j["on"].is_boolean())
+            throw LineError{"on", "expected true or false"};
+        a.kind = InputAction::Kind::Focus;
+        a.down = j["on"].get<bool>();
     } else if (what == "screenshot") {
         allowOnly(j, {"t", "do", "file"});
         a.kind = InputAction::Kind::Screenshot;
@@ -120,20 +181,17 @@ std::optional<std::vector<InputAction>> InputScript::parse(const std::string& sr
 }
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return std::nullopt;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    auto actions = parse(ss.str(), path, error);
+    std::string text;
+    if (!readScriptFile(path, text, error)) return std::nullopt;
+    auto actions = parse(text, path, error);
     if (!actions) return std::nullopt;
     return InputScript(std::move(*actions));
 }
 
 void InputScript::beginFrame(Engine& engine) {
-    while (next_ < actions_.size() && actions_[next_].t <= engine.time().time + kTimeEpsilon)
+    // Real time: it goes on while the game is paused, so a file can end the pause it began.
+    while (next_ < actions_.size() &&
+           actions_[next_].t <= engine.time().unscaledTime + kTimeEpsilon)
         perform(engine, actions_[next_++]);
 }
 
@@ -168,6 +226,11 @@ void InputScript::perform(Engine& engine, const InputAction& a) {
             break;
         case InputAction::Kind::Screenshot:
             if (onScreenshot) onScreenshot(a.text);
+            break;
+        case InputAction::Kind::Focus:
+            // As the window does: leaving lets go of everything held.
+            if (!a.down && input) input->injectReleaseAll();
+            engine.setFocused(a.down);
             break;
     }
 }

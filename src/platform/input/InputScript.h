@@ -1,4 +1,5 @@
-// Timed input from a file: JSON lines {"t": seconds, "do": ...} fed into Input at their time.
+// Timed input from a file: JSON lines {"t": seconds, "do": ...} fed into Input at their time,
+// counted in real frame time (the same as game time until something pauses the game).
 // Screen points in the file are pixels from the top-left corner, as in a screenshot.
 #pragma once
 
@@ -14,12 +15,12 @@
 namespace hewn {
 
 struct InputAction {
-    enum class Kind { Press, Move, Release, Key, Click, Joystick, Dump, Screenshot };
+    enum class Kind { Press, Move, Release, Key, Click, Joystick, Dump, Screenshot, Focus };
     double t = 0;
     Kind kind = Kind::Press;
     Vec2 point;           // press / move / release, top-left origin
     Key key = Key::A;     // key
-    bool down = false;    // key
+    bool down = false;    // key; focus: whether the window has it
     float h = 0, v = 0;   // joystick
     std::string text;     // click: UI path; screenshot: file; dump: "ui" or "world"
     int line = 0;

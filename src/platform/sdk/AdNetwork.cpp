@@ -34,7 +34,9 @@ const char* adFormatName(AdFormat format) {
 namespace detail {
 
 AdNetworkCore::AdNetworkCore(Engine& e, AdNetworkSettings s) : engine(e), settings(std::move(s)) {
+#ifndef __EMSCRIPTEN__
     worker = std::thread([this] { workerLoop(); });
+#endif
 }
 
 AdNetworkCore::~AdNetworkCore() {
@@ -82,16 +84,20 @@ void AdNetworkCore::workerLoop() {
     while (true) {
         wake.wait(lock, [&] { return stopping || clockGen != settledGen; });
         if (stopping) return;
-        Job job;
-        while (!stopping && takeDue(job)) {
-            lock.unlock();
-            job.run();  // handlers run here, on this thread, while the game loop runs its frame
-            job.run = nullptr;
-            lock.lock();
-        }
-        settledGen = clockGen;
-        settledCv.notify_all();
+        runPass(lock);
     }
+}
+
+void AdNetworkCore::runPass(std::unique_lock<std::mutex>& lock) {
+    Job job;
+    while (!stopping && takeDue(job)) {
+        lock.unlock();
+        job.run();  // handlers run here, on the worker, while the game loop runs its frame
+        job.run = nullptr;
+        lock.lock();
+    }
+    settledGen = clockGen;
+    settledCv.notify_all();
 }
 
 void AdNetworkCore::release() {
@@ -109,7 +115,12 @@ void AdNetworkCore::release() {
 void AdNetworkCore::settle() {
     std::unique_lock lock(mutex);
     if (!passOpen) return;
+#ifdef __EMSCRIPTEN__
+    // The browser build has one thread: the pass runs here, where the loop waits for it.
+    if (!stopping) runPass(lock);
+#else
     settledCv.wait(lock, [&] { return stopping || settledGen == clockGen; });
+#endif
     passOpen = false;
 }
 

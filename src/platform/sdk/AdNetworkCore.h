@@ -114,6 +114,8 @@ struct AdNetworkCore {
 
   private:
     void workerLoop();
+    // Runs the jobs of the open pass, then marks it settled.
+    void runPass(std::unique_lock<std::mutex>& lock);
     // The next job of the current pass, removed from the list; false when the pass is done.
     bool takeDue(Job& out);
 };

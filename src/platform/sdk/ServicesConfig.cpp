@@ -1,6 +1,7 @@
 // Strict readers of the services' configuration files.
 #include "platform/sdk/ServicesConfig.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>  // the configuration files
 #include <set>
@@ -92,10 +93,13 @@ json parseJson(const std::string& file, const std::string& text) {
     return doc;
 }
 
-bool upperHex(const std::string& s) {
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    return true;
+// The stand-in's own ids, "hewn-local/<kind>/<number>": no real network's ids or devices.
+bool localId(const std::string& s, const std::string& kind) {
+    const std::string prefix = "hewn-local/" + kind + "/";
+    if (!s.starts_with(prefix) || s.size() == prefix.size() || s.size() > prefix.size() + 9)
+        return false;
+    return std::all_of(s.begin() + static_cast<std::ptrdiff_t>(prefix.size()), s.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string fileOf(Resources& resources, std::string_view name) {
@@ -107,18 +111,24 @@ AdsConfig parseAdsConfig(const std::string& file, const std::string& text) {
     json doc = parseJson(file, text);
     ConfigReader r(file, doc);
     AdsConfig c;
-    c.bannerId_ios = r.text("bannerId_ios");
-    c.interstitialId_ios = r.text("interstitialId_ios");
-    c.rewardedId_ios = r.text("rewardedId_ios");
-    c.bannerId_android = r.text("bannerId_android");
-    c.interstitialId_android = r.text("interstitialId_android");
-    c.rewardedId_android = r.text("rewardedId_android");
+    auto unit = [&](const char* field, const char* kind) {
+        std::string id = r.text(field);
+        if (!localId(id, kind))
+            r.fail(field, std::string("expected an ad unit id hewn-local/") + kind + "/<number>");
+        return id;
+    };
+    c.bannerId_ios = unit("bannerId_ios", "banner");
+    c.interstitialId_ios = unit("interstitialId_ios", "interstitial");
+    c.rewardedId_ios = unit("rewardedId_ios", "rewarded");
+    c.bannerId_android = unit("bannerId_android", "banner");
+    c.interstitialId_android = unit("interstitialId_android", "interstitial");
+    c.rewardedId_android = unit("rewardedId_android", "rewarded");
     c.rewardedIndex = r.integer("rewardedIndex");
     c.timer = static_cast<float>(r.number("timer", -1e6, 1e6));
     c.maxTimer = static_cast<float>(r.number("maxTimer", 0, 1e6));
     c.testDeviceId = r.text("testDeviceId");
-    if (c.testDeviceId.size() != 32 || !upperHex(c.testDeviceId))
-        r.fail("testDeviceId", "expected 32 upper-case hexadecimal digits");
+    if (!localId(c.testDeviceId, "device"))
+        r.fail("testDeviceId", "expected a device id hewn-local/device/<number>");
     r.noOthers();
     return c;
 }

@@ -25,7 +25,7 @@ struct AdsConfig {
     int32_t rewardedIndex = 0;
     float timer = 0;           // the pacing timer's start value
     float maxTimer = 0;        // seconds between full-screen ads
-    std::string testDeviceId;  // 32 upper-case hexadecimal digits
+    std::string testDeviceId;  // "hewn-local/device/<number>", the stand-in's own
 };
 
 // How the local stand-ins behave.
