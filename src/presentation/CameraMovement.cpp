@@ -3,13 +3,15 @@
 #include "presentation/CameraMovement.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
 
 namespace hewn {
@@ -56,6 +58,7 @@ void CameraMovement::start() {
 }
 
 void CameraMovement::fixedUpdate() {
+    unshake();
     if (stop || !Character) return;
     float t = clamp01(static_cast<float>(engine().time().fixedDeltaTime) * followSpeed);
     Vec3 target = Character->position() - cameraPositionOffset;
@@ -63,7 +66,38 @@ void CameraMovement::fixedUpdate() {
 }
 
 void CameraMovement::update() {
+    unshake();
     GetAllpoiontintheray();
+}
+
+void CameraMovement::lateUpdate() {
+    if (shakeStart_ < 0) return;
+    const double t = engine().time().time - shakeStart_;
+    if (t > kShakeSeconds) {
+        shakeStart_ = -1;
+        return;
+    }
+    // A fixed wobble that dies away: no draws from the game's random source.
+    const float k = kShakeStrength * (1 - static_cast<float>(t) / kShakeSeconds);
+    const float a = static_cast<float>(t) * 60.0f;
+    shakeApplied_ = Vec3{std::sin(a * 1.7f), std::sin(a * 2.3f + 1.0f), 0} * k;
+    transform().setPosition(transform().position() + shakeApplied_);
+}
+
+void CameraMovement::shake() {
+    shakeStart_ = engine().time().time;
+}
+
+void CameraMovement::unshake() {
+    if (shakeApplied_.lengthSquared() == 0) return;
+    transform().setPosition(transform().position() - shakeApplied_);
+    shakeApplied_ = Vec3{};
+}
+
+void shakeCamera(Engine& engine) {
+    if (Camera* cam = Camera::main(engine.scene()))
+        if (auto* follow = cam->gameObject().getComponent<CameraMovement>())
+            if (follow->enabled()) follow->shake();
 }
 
 void CameraMovement::GetAllpoiontintheray() {
@@ -77,10 +111,18 @@ void CameraMovement::GetAllpoiontintheray() {
         const float length = (c + up - p).length() - fadeoffset;
         const Vec3 dir = (p + up - c).normalized();
         if (length > 0 && dir.lengthSquared() > 0) {
-            for (const RaycastHit& hit :
-                 physics->sphereCastAll(c, kSweepRadius, dir, length, layerBit(kFadeLayer))) {
-                auto* r = hit.collider->gameObject().getComponent<MeshRenderer>();
-                if (r && !contains(_allrenderer, r)) fadeHit(*r);
+            // Triggers too: a crown or a house stands in the way through a see-through volume.
+            for (const RaycastHit& hit : physics->sphereCastAll(
+                     c, kSweepRadius, dir, length, layerBit(kFadeLayer), QueryTriggers::Collide)) {
+                GameObject& o = hit.collider->gameObject();
+                if (auto* r = o.getComponent<MeshRenderer>()) {
+                    if (!contains(_allrenderer, r)) fadeHit(*r);
+                    continue;
+                }
+                // A volume without a look of its own fades the shown renderers under it: the
+                // tiles of a house.
+                for (MeshRenderer* r : o.getComponentsInChildren<MeshRenderer>())
+                    if (!contains(_allrenderer, r)) fadeHit(*r);
             }
         }
     }

@@ -44,6 +44,12 @@ class CameraMovement : public Component {
     void start() override;
     void fixedUpdate() override;
     void update() override;
+    void lateUpdate() override;
+
+    // A short shake, laid over the follow for what is drawn only.
+    void shake();
+    static constexpr float kShakeSeconds = 0.3f;
+    static constexpr float kShakeStrength = 0.25f;
 
     void GetAllpoiontintheray();
     void isstop();
@@ -54,6 +60,14 @@ class CameraMovement : public Component {
   private:
     void fadeHit(MeshRenderer& r);
     void restoreCleared();
+    void unshake();
+
+    double shakeStart_ = -1;
+    Vec3 shakeApplied_;
 };
+
+class Engine;
+// Shakes the main camera when it is the follow camera.
+void shakeCamera(Engine& engine);
 
 }  // namespace hewn

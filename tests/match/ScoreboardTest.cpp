@@ -4,6 +4,8 @@
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "presentation/HouseSigns.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -22,8 +24,13 @@ TEST(Scoreboard, SetUpNamesTheRowsAndTintsThem) {
     EXPECT_EQ(w.text("label2"), "Kim");
     for (const char* row : {"row0", "row1", "row2"}) EXPECT_TRUE(w.active(row));
     EXPECT_FALSE(w.active("row3"));  // a row beyond the competitors is left alone
-    EXPECT_EQ(w.object("row0").getComponent<Image>()->color, (Color{0, 0, 1, 1}));
-    EXPECT_EQ(w.object("row2").getComponent<Image>()->color, (Color{1, 0, 0, 1}));
+    // Each plate in its competitor's colour, darkened as far as its label needs to read on it.
+    EXPECT_EQ(w.object("row0").getComponent<Image>()->color, plateLook(Color{0, 0, 1, 1}).plate);
+    EXPECT_EQ(w.object("row2").getComponent<Image>()->color, plateLook(Color{1, 0, 0, 1}).plate);
+    for (const char* row : {"0", "1", "2"})
+        EXPECT_GE(contrastRatio(w.object(std::string("row") + row).getComponent<Image>()->color,
+                                w.object(std::string("label") + row).getComponent<Text>()->color),
+                  4.5f);
     EXPECT_EQ(w.gm().scoreBoard, (std::map<int32_t, int32_t>{{0, 0}, {1, 0}, {2, 0}}));
     EXPECT_EQ(w.gm()._rankpos.size(), 3u);
 }

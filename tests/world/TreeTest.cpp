@@ -101,7 +101,7 @@ TEST_F(TreeTest, TheFifthHitFellsAFiveBlockTreeAndTheSixthDoesNothing) {
         EXPECT_EQ(orb.externalcollider->enabled(), !c.felled);
     }
     EXPECT_EQ(orb.top->transform().parent(), &root.transform());
-    test::frames(*engine, 15);
+    test::frames(*engine, 40);  // the crown tumbles into the ground over 0.6 s
     EXPECT_FLOAT_EQ(orb.top->transform().localPosition().y, -13.5f);
 }
 

@@ -18,7 +18,7 @@ struct ParticlePreset;
 
 class ParticleEffect : public RendererDrawable {
   public:
-    std::string kind = "confetti";  // "confetti", "splash" or "sparkles"
+    std::string kind = "confetti";  // a preset: "confetti", "splash", "sparkles", "chips", ...
     bool playOnAwake = false;
     bool loop = false;
     // Overrides of the kind's own values; negative keeps the kind's value.

@@ -1,0 +1,75 @@
+// Owner signs: each row's name on a plate that follows its house's sign anchor on screen.
+#include "presentation/HouseSigns.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "characters/Movementparent.h"
+#include "match/Gamemanager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "world/Newhouse.h"
+
+namespace hewn {
+
+namespace {
+constexpr float kWanted = 4.6f;  // a little over 4.5:1, so rounding never drops below it
+const Color kDarkText{0.1f, 0.12f, 0.2f, 1};
+const Color kWhite{1, 1, 1, 1};
+
+float channel(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float luminance(Color c) {
+    return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b);
+}
+}  // namespace
+
+float contrastRatio(Color a, Color b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+PlateLook plateLook(Color owner) {
+    owner.a = 1;
+    if (contrastRatio(owner, kDarkText) >= kWanted) return {owner, kDarkText};
+    Color plate = owner;
+    for (int i = 0; i < 40 && contrastRatio(plate, kWhite) < kWanted; ++i)
+        plate = Color{plate.r * 0.95f, plate.g * 0.95f, plate.b * 0.95f, 1};
+    return {plate, kWhite};
+}
+
+void HouseSigns::lateUpdate() {
+    Gamemanager* gm = Gamemanager::instance;
+    Camera* cam = Camera::main(scene());
+    for (size_t i = 0; i < plates.size(); ++i) {
+        RectTransform* plate = plates[i].get();
+        if (!plate) continue;
+        Movementparent* owner = nullptr;
+        const Transform* anchor = nullptr;
+        const std::string* name = nullptr;
+        if (gm && i < gm->_allcharcter.size() && gm->_allcharcter[i].character) {
+            owner = gm->_allcharcter[i].character->getComponent<Movementparent>();
+            auto it = gm->rowNames().find(static_cast<int32_t>(i));
+            if (it != gm->rowNames().end()) name = &it->second;
+        }
+        if (owner && owner->_newhouse) anchor = owner->_newhouse->transform().find("Sign");
+        Vec3 at{};
+        if (cam && anchor) at = cam->worldToScreenPoint(anchor->position());
+        const bool show = name && anchor && at.z > 0;
+        if (plate->gameObject().activeSelf() != show) plate->gameObject().setActive(show);
+        if (!show) continue;
+        const PlateLook look = plateLook(owner->textcolor);
+        if (auto* image = plate->gameObject().getComponent<Image>()) image->color = look.plate;
+        if (auto* label = plate->gameObject().getComponentInChildren<Text>(true)) {
+            label->text = *name;
+            label->color = look.text;
+        }
+        plate->transform().setPosition({at.x, at.y, 0});  // after activation, which lays it out
+    }
+}
+
+}  // namespace hewn

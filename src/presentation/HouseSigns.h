@@ -1,0 +1,35 @@
+// The owners' names over their houses: one plate per scoreboard row, in the row's colour, kept
+// over the `Sign` anchor of that competitor's house wherever the camera puts it.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/Math.h"
+#include "platform/ui/RectTransform.h"  // complete type for the field table
+
+namespace hewn {
+
+// A plate in an owner's colour and the label colour that reads on it.
+struct PlateLook {
+    Color plate;
+    Color text;
+};
+
+// Contrast of two colours by their relative luminance (alpha ignored), 1 to 21.
+float contrastRatio(Color a, Color b);
+// Dark text where it reads at 4.5:1 on the owner's colour, else white, on the colour darkened
+// as little as it takes: the hue stays, so the six colours stay apart.
+PlateLook plateLook(Color owner);
+
+class HouseSigns : public Component {
+  public:
+    std::vector<Ref<RectTransform>> plates;  // row order; each has a Text below it
+
+    static void reflect(FieldTable<HouseSigns>& t) { t.field("plates", &HouseSigns::plates); }
+
+    void lateUpdate() override;
+};
+
+}  // namespace hewn
