@@ -103,7 +103,7 @@ TEST(TapOwnership, TheOpenSettingsPanelOwnsTheScreenAndHidesTheHint) {
 
     // Its background and a switch: neither starts nor steers.
     const hewn::Vec3 before = playerPos(g);
-    for (const char* path : {"Canvas/SettingsPanel", "Canvas/SettingsPanel/Textures"}) {
+    for (const char* path : {"Canvas/SettingsPanel", "Canvas/SettingsPanel/Sound"}) {
         SCOPED_TRACE(path);
         auto at = g.centreOf(path);
         ASSERT_TRUE(at);
