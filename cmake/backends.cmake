@@ -30,8 +30,16 @@ add_library(hewn_render_gl STATIC ${RENDER_SOURCES})
 target_link_libraries(hewn_render_gl PUBLIC hewn_platform PRIVATE PkgConfig::HEWN_GFX ${CMAKE_DL_LIBS})
 target_compile_definitions(hewn_render_gl PRIVATE HEWN_BACKEND_RENDER)
 
+# --- Sound (src/platform/audio/sdl): SDL2's audio callback pulling from the platform's mixer.
+pkg_check_modules(HEWN_SDL_AUDIO REQUIRED IMPORTED_TARGET sdl2)
+file(GLOB AUDIO_SOURCES CONFIGURE_DEPENDS src/platform/audio/sdl/*.cpp)
+add_library(hewn_audio_sdl STATIC ${AUDIO_SOURCES})
+target_link_libraries(hewn_audio_sdl PUBLIC hewn_platform PRIVATE PkgConfig::HEWN_SDL_AUDIO)
+target_compile_definitions(hewn_audio_sdl PRIVATE HEWN_BACKEND_AUDIO)
+
 add_library(hewn_engine INTERFACE)
-target_link_libraries(hewn_engine INTERFACE hewn_platform hewn_bullet hewn_recast hewn_render_gl)
+target_link_libraries(hewn_engine INTERFACE hewn_platform hewn_bullet hewn_recast hewn_render_gl
+  hewn_audio_sdl)
 # The renderer facade writes its screenshots through the backend's PNG writer: a cycle between
 # the two static libraries, declared so that the linker sees them in both orders.
 target_link_libraries(hewn_platform INTERFACE hewn_render_gl)

@@ -27,6 +27,7 @@ LAYER_STAIRS = 10
 LAYER_FADE = 11       # walls and roofs the follow camera fades
 LAYER_TREE_BLOCK = 12  # a tree's log blocks; they never meet the tree's own colliders below
 LAYER_TREE = 13        # a tree's trigger and its outer collider
+ALL_LAYERS = -1
 
 PLAYER_HOUSE = (0.0, -9.0)
 PLAYER_START = (0.0, -4.5)
@@ -109,9 +110,12 @@ def tree_template(blocks, crown_scale, block_scale):
         piece_children = [obj("Model", pos=(0, -2.82, 0), scale=(block_scale, block_scale * 1.2, block_scale),
                               comps=[mesh("models/TreeBlock", "materials/Baked")])]
         if i == blocks - 1:
+            # A see-through volume on the fade layer: the follow camera fades a crown in the way.
             piece_children.append(obj("Crown", oid="crown", pos=(0, -1.85, 0),
-                                      scale=(crown_scale, crown_scale, crown_scale),
-                                      comps=[mesh("models/Crown", "materials/Baked")]))
+                                      scale=(crown_scale, crown_scale, crown_scale), layer=LAYER_FADE,
+                                      comps=[mesh("models/Crown", "materials/Baked"),
+                                             {"type": "SphereCollider", "radius": 0.85, "center": [0, 0.6, 0],
+                                              "isTrigger": True}]))
         # Dynamic from the start: when a block is cut, the ones above drop onto what remains.
         piece = obj("Piece%d" % i, pos=(0, 2.82, 0), layer=LAYER_TREE_BLOCK, comps=[
             {"type": "Rigidbody", "mass": 2, "constraints": 122},
@@ -126,12 +130,13 @@ def tree_template(blocks, crown_scale, block_scale):
         # Wide enough to reach from where the navigation mesh lets a rival stand.
         box((2.6, 2.0, 2.6), trigger=True),
         {"type": "Attackorb", "tree": list(reversed(tree_ids))[::-1], "parent": ref("trunk"),
-         "top": ref("crown"), "externalcollider": ref("outer")},
+         "top": ref("crown"), "externalcollider": ref("outer"), "chips": ref("chips")},
     ])
+    chips = obj("Chips", oid="chips", pos=(0, 0.7, 0), comps=[{"type": "ParticleEffect", "kind": "chips"}])
     # Keeps characters off the trunk; it stands inside the blocks, so it must not shove them.
     outer = obj("Outer", oid="outer", pos=(0, 1.0, 0), layer=LAYER_TREE, comps=[box((0.6, 2.0, 0.6))])
     stump = obj("Stump", comps=[mesh("models/Stump", "materials/Baked")], scale=(block_scale, 1, block_scale))
-    return {"object": obj("Tree", children=[orb, trunk, outer, stump])}
+    return {"object": obj("Tree", children=[orb, trunk, outer, stump, chips])}
 
 
 def coin_template():
@@ -144,7 +149,16 @@ def coin_template():
 
 def character_parts():
     # The stack grows upward along the anchor's X, rows of ten step back along its Z.
-    return [obj("LogAnchor", oid="anchor", pos=(0, 0.75, -0.42), rot=(0, 0, 90))]
+    # Unstick: a trigger a little wider than the body, so it meets a stuck zone the body presses
+    # on. Its own kinematic body keeps its contacts to itself: the character's trigger callbacks
+    # (trees, logs, the house) count once a step.
+    unstick = obj("Unstick", layer=LAYER_CHARACTER, comps=[
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
+        {"type": "CapsuleCollider", "radius": 0.5, "height": 1.8, "center": [0, 0.9, 0], "isTrigger": True},
+        {"type": "playerstuck"},
+    ])
+    hit = obj("Hit", oid="hitfx", pos=(0, 1.9, 0), comps=[{"type": "ParticleEffect", "kind": "hit"}])
+    return [obj("LogAnchor", oid="anchor", pos=(0, 0.75, -0.42), rot=(0, 0, 90)), unstick, hit]
 
 
 def character_look(colour):
@@ -161,7 +175,7 @@ def character_shared(colour, house_ref, haptic=False):
     return {
         "loginitpoint": ref("anchor"), "yvalue": 0.2, "zvalue": -0.22, "cutlog": "templates/Cutlog",
         "textcolor": COLOURS[colour], "ishaptic": haptic, "_col": MATERIAL_OF[colour],
-        "_timetobuild": 0.3, "_newhouse": house_ref, "isfall": True,
+        "_timetobuild": 0.3, "_newhouse": house_ref, "isfall": True, "hitfx": ref("hitfx"),
     }
 
 
@@ -180,63 +194,231 @@ def rival_template():
     return {"object": obj("Rival", oid="rival", layer=LAYER_CHARACTER, comps=comps, children=parts)}
 
 
-def house_tiles(tiles, cols, size=0.62):
-    """Tile grid of a house: rows of `cols`, storeys of cols*cols tiles, bottom up."""
+def house_plan(n, width):
+    """A cottage of exactly n tiles in build order: floor, walls with a door and windows, corners,
+    a pitched roof, eaves last. Each tile is (kind, position, euler rotation, size).
+
+    The house keeps its footprint; more tiles make smaller ones. The floor takes up what the walls
+    and roof leave, so every tile count gives a whole house."""
+    best = None
+    for w in range(6, 16):
+        for d in range(max(4, round(w * 0.6)), round(w * 0.85) + 1):
+            for h in range(max(4, round(w * 0.45)), round(w * 0.7) + 1):
+                floor = n - len(house_shell(w, d, h, width))
+                if floor < w * d * 0.5 or floor > w * d * 3:
+                    continue
+                score = abs(math.log(floor / (w * d))) + abs(d / w - 0.72) + abs(h / w - 0.55)
+                if best is None or score < best[0]:
+                    best = (score, w, d, h)
+    if best is None:
+        sys.exit("no cottage fits %d tiles" % n)
+    _, w, d, h = best
+    shell = house_shell(w, d, h, width)
+    return house_floor(n - len(shell), w, d, width) + shell
+
+
+def house_dims(w, d, h, width):
+    u = (width - 0.5) / (w + 2)  # along a wall; corners are a tile each
+    hu = 2.1 / h                 # a wall course
+    return u, hu
+
+
+def house_floor(count, w, d, width):
+    """Floorboards over the inside, then a doorstep: the grid nearest the inside's shape."""
+    u, _ = house_dims(w, d, 1, width)
+    ix, iz = w * u, d * u
+    best = None
+    for step in range(0, 4):
+        boards = count - step
+        for fx in range(1, boards + 1):
+            if boards % fx:
+                continue
+            fz = boards // fx
+            err = abs(math.log((ix / fx) / (iz / fz)))
+            if best is None or err < best[0]:
+                best = (err, fx, fz, step)
+    _, fx, fz, step = best
     out = []
-    per_storey = cols * cols
-    for i in range(tiles):
-        storey, k = divmod(i, per_storey)
-        r, c = divmod(k, cols)
-        x = (c - (cols - 1) / 2) * size
-        z = (r - (cols - 1) / 2) * size
-        out.append((x, 0.16 + storey * 0.34, z))
+    sx, sz = ix / fx, iz / fz
+    for r in range(fz):
+        for c in range(fx):
+            out.append(("floor", (-ix / 2 + (c + 0.5) * sx, 0.05, iz / 2 - (r + 0.5) * sz), (0, 0, 0),
+                        (sx, 0.1, sz)))
+    dz = -(d + 2) * u / 2
+    for k in range(step):
+        out.append(("step", (0, 0.04, dz - (k + 0.6) * 0.32), (0, 0, 0), (2 * u, 0.08, 0.28)))
     return out
+
+
+def house_shell(w, d, h, width):
+    u, hu = house_dims(w, d, h, width)
+    ox, oz = (w + 2) * u / 2, (d + 2) * u / 2  # outer half sizes
+    top = 0.1 + h * hu
+    door = (w // 2 - 1, w // 2)  # columns of the front wall, up to course h - 2
+    win_rows = (h // 2 - 1, h // 2) if h >= 5 else (h // 2,)
+    def win_cols(length):
+        if length >= 8:
+            return [(1, 2), (length - 3, length - 2)]
+        return [(length // 2 - 1, length // 2)]
+    # Walls round the house from the front's left: (name, start, along, normal-out, length).
+    walls = [("front", (-ox + u, -oz + u / 2), (1, 0), w), ("east", (ox - u / 2, -oz + u), (0, 1), d),
+             ("back", (ox - u, oz - u / 2), (-1, 0), w), ("west", (-ox + u / 2, oz - u), (0, -1), d)]
+    courses, panes = [], []
+    for row in range(h):
+        y = 0.1 + (row + 0.5) * hu
+        for name, (sx, sz), (ax, az), length in walls:
+            wins = win_cols(length)
+            for k in range(length):
+                x, z = sx + ax * (k + 0.5) * u, sz + az * (k + 0.5) * u
+                size = (u, hu, u) if ax else (u, hu, u)
+                in_door = name == "front" and door[0] <= k <= door[1] and row <= h - 2
+                in_win = row in win_rows and any(a <= k <= b for a, b in wins) and not (
+                    name == "front" and door[0] - 1 <= k <= door[1] + 1)
+                if in_door:
+                    courses.append(("door", (x, y, z + 0.04), (0, 0, 0), (u, hu, u * 0.6)))
+                elif in_win:
+                    if row == win_rows[0] and any(a == k for a, b in wins):
+                        # One pane per window, set in its opening.
+                        cx = x + ax * u / 2
+                        cz = z + az * u / 2
+                        cy = 0.1 + (win_rows[0] + len(win_rows) / 2) * hu
+                        sz2 = (2 * u if ax else u * 0.3, len(win_rows) * hu, u * 0.3 if ax else 2 * u)
+                        courses.append(("pane", (cx, cy, cz), (0, 0, 0), sz2))
+                else:
+                    courses.append(("wall", (x, y, z), (0, 0, 0), size))
+    # Gables: the east and west walls go on up under the roof's slopes.
+    pitch = math.radians(38)
+    rise = oz * math.tan(pitch)
+    row = 0
+    while True:
+        y0 = top + row * hu
+        half = oz - (row + 1) * hu / math.tan(pitch)
+        k = int(2 * half / u + 1e-6)
+        if k < 1:
+            break
+        for x in (-ox + u / 2, ox - u / 2):
+            for j in range(k):
+                courses.append(("wall", (x, y0 + hu / 2, -k * u / 2 + (j + 0.5) * u), (0, 0, 0), (u, hu, u)))
+        row += 1
+    corners = []
+    for row in range(h):
+        for (x, z) in ((-ox + u / 2, -oz + u / 2), (ox - u / 2, -oz + u / 2), (ox - u / 2, oz - u / 2),
+                       (-ox + u / 2, oz - u / 2)):
+            corners.append(("corner", (x, 0.1 + (row + 0.5) * hu, z), (0, 0, 0), (u * 1.08, hu, u * 1.08)))
+    # The roof: rows up both slopes together, the ridge, then the eaves over the walls' edges.
+    over = 0.28
+    span = 2 * ox + 2 * over
+    cols = w + 4
+    cu = span / cols
+    slope = oz / math.cos(pitch)
+    rows = max(2, round(slope / (cu * 1.6)))
+    ru = slope / rows
+    t = 0.12
+    deg = math.degrees(pitch)
+    roof, eaves = [], []
+    def slope_point(s, side):
+        # s along the slope from the wall's top edge; side -1 front, +1 back; lifted to sit on it.
+        zz = side * (oz - s * math.cos(pitch))
+        yy = top + s * math.sin(pitch)
+        return zz - side * (-t / 2 * math.sin(pitch)), yy + t / 2 * math.cos(pitch)
+    for r in range(rows):
+        for side in (-1, 1):
+            zz, yy = slope_point((r + 0.5) * ru, side)
+            for c in range(cols):
+                roof.append(("roof", (-span / 2 + (c + 0.5) * cu, yy, zz), (side * deg, 0, 0),
+                             (cu, t, ru)))
+    for c in range(cols):
+        roof.append(("ridge", (-span / 2 + (c + 0.5) * cu, top + rise + t, 0), (0, 0, 0), (cu, t * 1.2, 0.3)))
+    eave = 0.34
+    for side in (-1, 1):
+        zz, yy = slope_point(-eave / 2, side)
+        for c in range(cols):
+            eaves.append(("eave", (-span / 2 + (c + 0.5) * cu, yy, zz), (side * deg, 0, 0), (cu, t, eave)))
+    return courses + corners + roof + eaves
+
+
+# What each kind of house tile is made of; None takes the owner's colour.
+TILE_LOOK = {
+    "floor": ("bevelbox", "materials/Wood"), "step": ("bevelbox", "materials/Wall"),
+    "door": ("bevelbox", "materials/Wood"), "pane": ("box", "materials/Glass"),
+    "wall": ("bevelbox", None), "corner": ("bevelbox", "materials/Wall"),
+    "roof": ("models/RoofTile", None), "ridge": ("bevelbox", "materials/Wood"),
+    "eave": ("bevelbox", "materials/Wall"),
+}
+
+
+def rounded(v):
+    return [round(x, 4) for x in v]
 
 
 def newhouse_object(oid, name, pos, tiles, cols, prefix, material):
     size = 0.62
+    width = cols * size
+    plan = house_plan(tiles, width)
     tile_objs = []
     tile_refs = []
-    for i, (x, y, z) in enumerate(house_tiles(tiles, cols, size)):
+    ghost_parts = []
+    for i, (kind, at, rot, dims) in enumerate(plan):
         tid = "%s_t%d" % (prefix, i)
         tile_refs.append(ref(tid))
+        m, mat = TILE_LOOK[kind]
         # The tile pops to scale 1, so its look sits on a child at the tile's size.
-        tile_objs.append(obj("Tile%d" % i, oid=tid, pos=(x, y, z), active=False, children=[
-            obj("Model", scale=(size * 0.96, 0.32, size * 0.96), comps=[mesh("models/Tile", material)])]))
-    width = cols * size
-    storeys = math.ceil(tiles / (cols * cols))
-    ghost = obj("Placeholder", pos=(0, storeys * 0.17, 0), scale=(width, storeys * 0.34, width),
-                comps=[mesh("models/Placeholder", "materials/Placeholder", shadows=False)])
+        tile_objs.append(obj("Tile%d" % i, oid=tid, pos=rounded(at), rot=rounded(rot) if any(rot) else None,
+                             active=False, children=[
+                                 obj("Model", scale=rounded([x * 0.96 for x in dims]),
+                                     comps=[mesh(m, mat or material)])]))
+        ghost_parts.append({"mesh": "box", "position": rounded(at), "rotation": rounded(rot),
+                            "scale": rounded([x * 0.9 for x in dims])})
+    # The whole house as one see-through model in the owner's colour: what is left to build.
+    ghost_model = "models/HouseGhost%d_%d" % (tiles, cols)
+    write(ghost_model + ".json", {"parts": ghost_parts})
+    ghost = obj("Ghost", comps=[mesh(ghost_model, material.replace("materials/", "materials/Ghost"), shadows=False)])
+    top = max(at[1] for (_, at, _, _) in plan)
+    # On the fade layer: the camera sees through the house to a player behind it.
+    shell = [box((width, top + 0.4, width), center=(0, (top + 0.4) / 2, 0), trigger=True)]
     return obj(name, oid=oid, pos=pos, comps=[
         box((width + 1.6, 2.0, width + 1.6), center=(0, 1.0, 0), trigger=True),
         {"type": "Newhouse", "floor": tile_refs, "multiplie": 5, "Aipos": ref(prefix + "_aipos"),
-         "mat1": "Standard"},
-    ], children=[ghost, obj("Tiles", children=tile_objs),
+         "mat1": "Standard", "dust": ref(prefix + "_dust")},
+    ], children=[ghost, obj("Tiles", layer=LAYER_FADE, comps=shell, children=tile_objs),
                  obj("Aipos", oid=prefix + "_aipos", pos=(0, 0, width / 2 + 0.4)),
+                 obj("Sign", oid=prefix + "_sign", pos=(0, top + 1.0, 0)),
+                 obj("Dust", oid=prefix + "_dust", comps=[{"type": "ParticleEffect", "kind": "dust"}]),
                  obj("Pad", pos=(0, 0.01, 0), scale=(width + 1.6, 0.02, width + 1.6),
                      comps=[mesh("box", "materials/Sand", shadows=False)])])
 
 
 # ---------------------------------------------------------------- levels
 
-# (rivals, tiles per house, time, trees kinds, walls, stairs/raised ground)
+# Per level: rivals, tiles per rival house, the rivals' skill (speed: running m/s; chop: the chop
+# clip's speed; near: the share of tree choices that take the nearest free tree; appetite: logs
+# gathered before delivering, from lo up to hi excluded, default (15, 20)), match time, walls,
+# stairs/raised ground. The skill is tuned with `scripts/balance` (docs/balance.md): level 1 won
+# nearly always, the last about 40 % of the time, never much easier than the level before.
 LEVELS = [
     # Early levels: few, slow rivals with big houses; later ones: more, quicker rivals, smaller
     # houses, walls, a terrace with stairs, and a short last level.
-    dict(rivals=2, tiles=420, speed=2.6, chop=0.55, time=90, walls=0, raised=False, seed=1, open_grid=True),
-    dict(rivals=2, tiles=400, speed=2.8, chop=0.60, time=90, walls=1, raised=False, seed=2),
-    dict(rivals=3, tiles=380, speed=3.0, chop=0.65, time=90, walls=1, raised=False, seed=3),
-    dict(rivals=3, tiles=360, speed=3.1, chop=0.70, time=100, walls=2, raised=False, seed=4),
-    dict(rivals=3, tiles=340, speed=3.3, chop=0.75, time=100, walls=2, raised=True, seed=5),
-    dict(rivals=4, tiles=330, speed=3.4, chop=0.80, time=100, walls=2, raised=True, seed=6),
-    dict(rivals=4, tiles=320, speed=3.6, chop=0.85, time=110, walls=3, raised=True, seed=7),
-    dict(rivals=4, tiles=300, speed=3.7, chop=0.90, time=110, walls=3, raised=True, seed=8),
-    dict(rivals=5, tiles=290, speed=3.8, chop=0.95, time=110, walls=3, raised=True, seed=9),
-    dict(rivals=5, tiles=280, speed=3.9, chop=1.00, time=120, walls=4, raised=True, seed=10),
-    dict(rivals=5, tiles=260, speed=4.0, chop=1.05, time=120, walls=4, raised=True, seed=11),
-    dict(rivals=5, tiles=240, speed=4.2, chop=1.10, time=60, walls=2, raised=True, seed=12),
+    dict(rivals=2, tiles=420, speed=2.6, chop=0.55, near=0, time=90, walls=0, raised=False, seed=1, open_grid=True),
+    dict(rivals=2, tiles=400, speed=2.8, chop=0.60, near=0, time=90, walls=1, raised=False, seed=2),
+    dict(rivals=3, tiles=380, speed=3.0, chop=0.65, near=0, time=90, walls=1, raised=False, seed=3),
+    dict(rivals=3, tiles=360, speed=3.1, chop=0.70, near=0, time=100, walls=2, raised=False, seed=4),
+    dict(rivals=3, tiles=340, speed=3.6, chop=0.75, near=0.45, time=100, walls=2, raised=True, seed=5),
+    dict(rivals=4, tiles=330, speed=3.6, chop=0.80, near=0.3, time=100, walls=2, raised=True, seed=6),
+    dict(rivals=4, tiles=320, speed=3.6, chop=0.85, near=0.4, time=110, walls=3, raised=True, seed=7),
+    dict(rivals=4, tiles=300, speed=3.7, chop=0.90, near=0.55, time=110, walls=3, raised=True, seed=8),
+    dict(rivals=5, tiles=290, speed=3.8, chop=1.15, near=0.7, time=110, walls=3, raised=True, seed=9),
+    dict(rivals=5, tiles=280, speed=3.9, chop=1.20, near=0.8, time=120, walls=4, raised=True, seed=10),
+    dict(rivals=5, tiles=260, speed=4.2, chop=1.15, near=0.9, time=120, walls=4, raised=True, seed=11),
+    dict(rivals=5, tiles=240, speed=4.2, chop=1.10, near=0.8, time=60, walls=2, raised=True, seed=12),
 ]
 PLAYER_TILES = 400
+
+
+def rival_skill(spec):
+    """A level's rival skill beyond running speed: the chop clip's speed, the share of tree choices
+    that take the nearest free tree, and how many logs a rival gathers before it delivers."""
+    lo, hi = spec.get("appetite", (15, 20))
+    return {"cutting": spec["chop"], "neartree": spec.get("near", 0.0), "minlog": lo, "maxlog": hi}
 
 
 def rival_house_spots(n):
@@ -259,11 +441,10 @@ def level(index, spec):
                                       MATERIAL_OF[colour]))
         start = (hx * 0.6, 0, hz * 0.6 if hz > 0 else 0)
         children.append({"template": "templates/Rival", "name": "Rival%d" % (r + 1), "position": list(start),
-                         "set": {"AiPlayer": {"_newhouse": ref(hid), "textcolor": COLOURS[colour],
-                                              "_col": MATERIAL_OF[colour]},
+                         "set": {"AiPlayer": dict({"_newhouse": ref(hid), "textcolor": COLOURS[colour],
+                                                   "_col": MATERIAL_OF[colour]}, **rival_skill(spec)),
                                  "Figure": {"color": COLOURS[colour]},
-                                 "NavMeshAgent": {"speed": spec["speed"]},
-                                 "Animator": {"speed": spec["chop"]}}})
+                                 "NavMeshAgent": {"speed": spec["speed"]}}})
     children = houses + children
     # Rectangles (x0, z0, x1, z1) nothing may be planted in: houses, the start, walls, terrace.
     blocked = [(PLAYER_HOUSE[0] - 4.2, PLAYER_HOUSE[1] - 4.2, PLAYER_HOUSE[0] + 4.2, PLAYER_HOUSE[1] + 4.2),
@@ -300,7 +481,7 @@ def level(index, spec):
     spots = [(x, 0, z) for (x, z) in spots] + (terrace_spots() if spec["raised"] else [])
     pos_objs = [obj("Spot%d" % k, oid="spot%d" % k, pos=(x, y, z), children=[obj("Used")])
                 for k, (x, y, z) in enumerate(spots)]
-    return finish_level(index, children, pos_objs)
+    return finish_level(index, children, pos_objs, raised=spec["raised"])
 
 
 # The field: the ground every level stands on (the game scene's Ground objects), x0, z0, x1, z1.
@@ -314,14 +495,16 @@ STAIRS_FOOT = TERRACE[1] - STAIR_RUN * STAIR_COUNT
 
 
 def field_border():
-    """Invisible walls round the field: nobody walks or is knocked off the edge."""
+    """Invisible walls round the field: nobody walks or is knocked off the edge; and whoever still
+    ends up under the ground is put back where it last stood."""
     x0, z0, x1, z1 = FIELD
     t, h = 1.0, 3.0
     w, d = x1 - x0 + 2 * t, z1 - z0
     sides = [("North", (0, h / 2, z1 + t / 2), (w, h, t)), ("South", (0, h / 2, z0 - t / 2), (w, h, t)),
              ("East", (x1 + t / 2, h / 2, (z0 + z1) / 2), (t, h, d)),
              ("West", (x0 - t / 2, h / 2, (z0 + z1) / 2), (t, h, d))]
-    return [obj("Border", children=[obj(name, pos=pos, comps=[box(size)]) for name, pos, size in sides])]
+    return [obj("Border", comps=[{"type": "Fieldguard", "belowground": -2}],
+                children=[obj(name, pos=pos, comps=[box(size)]) for name, pos, size in sides])]
 
 
 def terrace_and_stairs():
@@ -367,20 +550,62 @@ def level_open_grid(index, spec, rnd, children):
     return finish_level(index, children, pos_objs)
 
 
-def finish_level(index, children, pos_objs):
+def stuck_zones(raised):
+    """Chamfers in the inside corners where a pushed or knocked character gets pinned.
+
+    A character touching one switches it off for a moment and slips free; each stands in a
+    corner of solid geometry, so nobody passes through to anywhere while it is off."""
+    x0, z0, x1, z1 = FIELD
+    # (x, z, height): the field's corners under the border.
+    corners = [(x0, z0, 3.0), (x1, z0, 3.0), (x0, z1, 3.0), (x1, z1, 3.0)]
+    if raised:
+        # Where the terrace's sides meet the north border, and the pocket between the flight's
+        # west side and the terrace's front; no higher than the terrace, so its top stays clear.
+        tx0, tz0, tx1, tz1 = TERRACE
+        corners += [(tx0, tz1, TERRACE_TOP), (tx1, tz1, TERRACE_TOP),
+                    (STAIR_X - STAIR_WIDTH / 2, tz0, TERRACE_TOP)]
+    zones = [obj("Corner%d" % (k + 1), pos=(x, h / 2, z), rot=(0, 45, 0), comps=[
+        box((STUCK_CHAMFER, h, STUCK_CHAMFER)), {"type": "stuckcollider"}])
+        for k, (x, z, h) in enumerate(corners)]
+    return obj("StuckZones", children=zones)
+
+
+# Side of a corner's chamfer block: it stands centred on the corner, turned 45 degrees.
+STUCK_CHAMFER = 1.2
+
+
+def finish_level(index, children, pos_objs, raised=False):
     """The tree manager over the planting positions, the stuck zone and the navigation rebuild."""
     kinds = ["templates/TreeA", "templates/TreeB", "templates/TreeC"]
     children.append(obj("Trees", comps=[{"type": "Treemanager", "_alltree": kinds,
                                          "treepos": [ref("spot%d" % k) for k in range(len(pos_objs))]}],
                         children=pos_objs))
-    # A stuck zone along the north edge, where characters can wedge against the terrace.
-    children.append(obj("StuckZone", pos=(0, 0.5, 26.5), comps=[box((30, 1, 1), trigger=True),
-                                                                {"type": "playerstuck"}]))
+    children.append(stuck_zones(raised))
     children.append(obj("Navmesh", comps=[{"type": "buildnavemesh"}]))
     return {"object": obj("Level%02d" % (index + 1), children=children)}
 
 
 # ---------------------------------------------------------------- the game scene
+
+# Fills that white labels read on at 4.5:1 or better, and the dark label for light fills.
+GO_GREEN = (0.13, 0.50, 0.22, 1)
+BURNT_ORANGE = (0.75, 0.30, 0.04, 1)
+OFF_GREY = (0.38, 0.38, 0.45, 1)
+DARK_TEXT = (0.1, 0.12, 0.2, 1)
+
+
+def luminance(c):
+    lin = [x / 12.92 if x <= 0.04045 else ((x + 0.055) / 1.055) ** 2.4 for x in c[:3]]
+    return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+
+
+def plate_of(colour):
+    """The owner's colour darkened until white reads on it, as the game's house signs do."""
+    c = list(colour[:3])
+    while (1.05) / (luminance(c) + 0.05) < 4.6:
+        c = [x * 0.95 for x in c]
+    return [round(x, 4) for x in c] + [1]
+
 
 def rect(anchor, pos, size, pivot=(0.5, 0.5)):
     return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
@@ -407,13 +632,29 @@ def ui(name, anchor, pos, size, comps=(), children=None, oid=None, active=None, 
                children=children)
 
 
+def switch(name, oid, label, call, y):
+    """A settings switch: its name on the left and its state on the right, OFF under an ON
+    that shows while it is on."""
+    pill = lambda state, colour, **kw: ui(state, (1, 0.5), (-20, 0), (170, 80), pivot=(1, 0.5), comps=[
+        image("rounded", colour)], children=[ui("Label", (0.5, 0.5), (0, 0), (170, 80), comps=[text(state.upper(), 40)])],
+        **kw)
+    return ui(name, (0.5, 0.5), (0, y), (640, 100), oid=oid, comps=[
+        image("rounded", (0.25, 0.3, 0.45, 1), raycast=True),
+        {"type": "Toggle", "graphic": ref(oid + "on"), "onValueChangedTargets": [ref("manager")],
+         "onValueChangedCalls": [call]}], children=[
+        ui("Label", (0, 0.5), (40, 0), (400, 100), pivot=(0, 0.5), comps=[text(label, 46, "MiddleLeft")]),
+        pill("Off", OFF_GREY),
+        pill("On", GO_GREEN, oid=oid + "on")])
+
+
 def scoreboard_rows():
     rows, labels, anchors = [], [], []
     for r in range(6):
         rid = "row%d" % r
-        # The plate is the label's ancestor, so it takes the competitor's colour.
+        # The plate is the label's ancestor, so it takes the competitor's colour (and the label one
+        # that reads on it).
         rows.append(ui("Row%d" % (r + 1), (0, 1), (30, -260 - r * 78), (420, 68), pivot=(0, 1),
-                       oid="rowanchor%d" % r, active=False, comps=[image("rounded", (1, 1, 1, 0.85))],
+                       oid="rowanchor%d" % r, active=False, comps=[image("rounded", (0.25, 0.3, 0.45, 0.85))],
                        children=[ui("Label", (0.5, 0.5), (10, 0), (400, 68), oid=rid,
                                     comps=[text("", 40, "MiddleLeft")])]))
         labels.append(ref(rid))
@@ -428,9 +669,11 @@ def card(name, oid, icon_colour, label_id, level_id, target_op):
         ui("Icon", (0.5, 0.5), (0, 60), (150, 150), comps=[image("coin" if name == "Income" else "circle",
                                                                    icon_colour)]),
         ui("Title", (0.5, 0.5), (0, 150), (400, 60), comps=[text(name.upper(), 42, colour=(0.25, 0.25, 0.35, 1))]),
-        ui("Level", (0.5, 0.5), (0, -50), (400, 60), oid=level_id, comps=[text("LVL 1", 44)]),
+        # Dark on the white card: white or gold would not read on it.
+        ui("Level", (0.5, 0.5), (0, -50), (400, 60), oid=level_id,
+           comps=[text("LVL 1", 44, colour=(0.25, 0.25, 0.35, 1))]),
         ui("Price", (0.5, 0.5), (0, -120), (400, 70), oid=label_id, comps=[text("$100", 56,
-                                                                             colour=(1, 0.9, 0.3, 1))]),
+                                                                             colour=(0.45, 0.22, 0, 1))]),
     ])
 
 
@@ -444,6 +687,13 @@ def game_scene():
              "deadZone": 0, "hideWhenReleased": True}], children=[
             ui("Ring", (0.5, 0.5), (0, 0), (300, 300), oid="joyring", comps=[image("ring", (1, 1, 1, 0.45))]),
             ui("Knob", (0.5, 0.5), (0, 0), (130, 130), oid="joyknob", comps=[image("knob", (1, 1, 1, 0.8))])]),
+        # The owners' names over the houses, under every other element; placed by HouseSigns.
+        ui("Signs", (0.5, 0.5), (0, 0), (10, 10), comps=[{"type": "HouseSigns", "plates": [
+            ref("sign%d" % r) for r in range(6)]}], children=[
+            ui("Sign%d" % (r + 1), (0.5, 0.5), (0, 0), (210, 58), oid="sign%d" % r, active=False,
+               comps=[image("rounded", (0.25, 0.3, 0.45, 1))],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (200, 58), comps=[text("", 38)])])
+            for r in range(6)]),
         ui("Gameplay", (0.5, 0.5), (0, 0), (1080, 1920), oid="gameplay", comps=[{"type": "CanvasGroup", "alpha": 0}],
            children=[
                ui("LevelCaption", (0, 1), (40, -60), (360, 90), pivot=(0, 1), oid="levelno",
@@ -459,26 +709,43 @@ def game_scene():
                       comps=[text("0", 56, "MiddleRight")])]),
                ui("Scoreboard", (0, 1), (0, 0), (10, 10), pivot=(0, 1), children=rows),
            ]),
+        # Points to the player's house from the screen's edge while it carries logs.
+        ui("HomeMarker", (0.5, 0.5), (0, 0), (10, 10), comps=[
+            {"type": "HouseMarker", "player": ref("player"), "pin": ref("homepin"), "arrow": ref("homearrow"),
+             "arrowDistance": 62}], children=[
+            ui("Pin", (0.5, 0.5), (0, 0), (124, 124), oid="homepin", active=False, children=[
+                ui("Arrow", (0.5, 0.5), (0, 0), (66, 66), oid="homearrow", comps=[image("", plate_of(COLOURS["blue"]))]),
+                ui("Body", (0.5, 0.5), (0, 0), (124, 124), comps=[image("circle", plate_of(COLOURS["blue"]))],
+                   children=[ui("Label", (0.5, 0.5), (0, 0), (120, 60), comps=[text("HOME", 34)])])])]),
         ui("Settings", (1, 1), (-40, -170), (110, 110), pivot=(1, 1), comps=[
             image("gear", (1, 1, 1, 0.95), raycast=True), button(["manager"], ["Setting.Showpanel"])]),
-        ui("SettingsPanel", (0.5, 0.5), (0, 0), (820, 900), oid="settingspanel", active=False, comps=[
+        # Over the gear, under the settings panel that its second control opens.
+        ui("PausePanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="pausepanel", active=False, comps=[
+            image("", (0.05, 0.07, 0.15, 0.6), raycast=True)], children=[
+            ui("Headline", (0.5, 0.5), (0, 330), (1000, 200), comps=[text("PAUSED", 110)]),
+            ui("Resume", (0.5, 0.5), (0, 40), (560, 170), comps=[
+                image("button", GO_GREEN, raycast=True), button(["manager"], ["PauseMenu.Resume"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("RESUME", 72)])]),
+            ui("Settings", (0.5, 0.5), (0, -190), (560, 150), comps=[
+                image("button", BURNT_ORANGE, raycast=True), button(["manager"], ["PauseMenu.Opensettings"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("SETTINGS", 60)])])]),
+        # The player's switches; the display switches under them only with the developer keys.
+        # Both stay between the gear and the cards.
+        ui("SettingsPanel", (0.5, 0.5), (0, 345), (820, 660), oid="settingspanel", active=False, comps=[
             image("panel", (0.12, 0.14, 0.24, 0.95), raycast=True)], children=[
-            ui("Title", (0.5, 1), (0, -90), (700, 100), comps=[text("SETTINGS", 64)]),
-            ui("NewHouses", (0.5, 0.5), (0, 150), (640, 110), oid="newhousetoggle", comps=[
-                image("rounded", (0.3, 0.6, 0.4, 1), raycast=True),
-                {"type": "Toggle", "onValueChangedTargets": [ref("manager")], "onValueChangedCalls": ["Setting._newhouse"]}],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (600, 100), comps=[text("New houses", 46)])]),
-            ui("Textures", (0.5, 0.5), (0, 0), (640, 110), oid="texturetoggle", comps=[
-                image("rounded", (0.3, 0.6, 0.4, 1), raycast=True),
-                {"type": "Toggle", "onValueChangedTargets": [ref("manager")], "onValueChangedCalls": ["Setting.istexture"]}],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (600, 100), comps=[text("Own tile looks", 46)])]),
-            ui("Outline", (0.5, 0.5), (0, -150), (640, 110), comps=[
-                image("rounded", (0.3, 0.6, 0.4, 1), raycast=True),
-                {"type": "Toggle", "onValueChangedTargets": [ref("manager")], "onValueChangedCalls": ["Setting.Setoutline"]}],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (600, 100), comps=[text("Outlines", 46)])]),
-            ui("Close", (0.5, 0), (0, 110), (400, 120), comps=[
-                image("button", (0.95, 0.55, 0.2, 1), raycast=True), button(["manager"], ["Setting.hidepanel"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (380, 110), comps=[text("CLOSE", 52)])]),
+            ui("Title", (0.5, 1), (0, -70), (700, 90), comps=[text("SETTINGS", 60)]),
+            switch("Sound", "soundtoggle", "Sound", "Setting.Setsound", 100),
+            switch("Music", "musictoggle", "Music", "Setting.Setmusic", -15),
+            switch("Vibration", "vibrationtoggle", "Vibration", "Setting.Setvibration", -130),
+            ui("Close", (0.5, 0), (0, 75), (400, 100), comps=[
+                image("button", BURNT_ORANGE, raycast=True), button(["manager"], ["Setting.hidepanel"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (380, 100), comps=[text("CLOSE", 50)])]),
+            ui("Developer", (0.5, 0), (0, -15), (820, 420), pivot=(0.5, 1), oid="devsettings", active=False, comps=[
+                image("panel", (0.2, 0.12, 0.12, 0.95), raycast=True)], children=[
+                ui("Title", (0.5, 1), (0, -40), (700, 60), comps=[text("DEVELOPER", 42)]),
+                switch("NewHouses", "newhousetoggle", "New houses", "Setting._newhouse", 75),
+                switch("Textures", "texturetoggle", "Own tile looks", "Setting.istexture", -35),
+                switch("Outline", "outlinetoggle", "Outlines", "Setting.Setoutline", -145)]),
         ]),
         ui("Cards", (0.5, 0), (0, 0), (1080, 700), pivot=(0.5, 0), oid="cards",
            comps=[{"type": "CanvasGroup"}, {"type": "ButtonManager", "income": ref("income"),
@@ -505,7 +772,7 @@ def game_scene():
             image("", (0.05, 0.07, 0.15, 0.6), raycast=True)], children=[
             ui("Headline", (0.5, 0.5), (0, 380), (1000, 200), comps=[text("YOU WIN!", 120, colour=(1, 0.9, 0.3, 1))]),
             ui("Next", (0.5, 0.5), (0, -450), (560, 170), comps=[
-                image("button", (0.3, 0.75, 0.35, 1), raycast=True), button(["manager"], ["Gamemanager.Reload"])],
+                image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
                children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("NEXT", 72)])])]),
         ui("LosePanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="loosepanel", active=False, comps=[
             image("", (0.05, 0.07, 0.15, 0.6), raycast=True),
@@ -517,11 +784,11 @@ def game_scene():
                 ui("Amount", (0.5, 0.5), (60, 0), (360, 150), comps=[text("+40", 96, "MiddleLeft",
                                                                            (1, 0.9, 0.3, 1))])]),
             ui("Claim", (0.5, 0.5), (0, -330), (560, 170), oid="claim", comps=[
-                image("button", (1, 0.7, 0.2, 1), raycast=True),
+                image("button", (1, 0.7, 0.2, 1), raycast=True),  # gold, with a dark label
                 button(["manager", "loosepanel"], ["Gamemanager.spawnDiamond", "EndPanelGate.claimed"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("CLAIM", 72)])]),
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("CLAIM", 72, colour=DARK_TEXT)])]),
             ui("Continue", (0.5, 0.5), (0, -540), (560, 150), oid="continue", active=False, comps=[
-                image("button", (0.3, 0.75, 0.35, 1), raycast=True), button(["manager"], ["Gamemanager.Reload"])],
+                image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
                children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("CONTINUE", 60)])])]),
     ]
     canvas = obj("Canvas", oid="canvas", comps=[
@@ -563,7 +830,10 @@ def game_scene():
                                               "ambientSky": [0.55, 0.65, 0.8, 1], "ambientGround": [0.35, 0.38, 0.3, 1],
                                               "shadows": True, "shadowStrength": 0.6, "shadowSoftness": 1.5,
                                               "shadowDistance": 50}]),
-        obj("Navigation", oid="surface", comps=[{"type": "NavMeshSurface", "agentRadius": 0.35, "agentHeight": 1.8,
+        # Trees are left out of the walkable surface: those planted before it is built would cut
+        # holes that close the terrace, those planted after would not.
+        obj("Navigation", oid="surface", comps=[{"type": "NavMeshSurface", "layerMask": ALL_LAYERS & ~(1 << LAYER_TREE),
+                                                 "agentRadius": 0.35, "agentHeight": 1.8,
                                                  "agentClimb": 0.3, "agentSlope": 40, "cellSize": 0.3}]),
         obj("Field", pos=(0, -0.5, 6), scale=(60, 1, 70), comps=[mesh("box", "materials/Grass", shadows=False)]),
         player_house,
@@ -583,7 +853,11 @@ def game_scene():
              "camerapos": ref("camerapos"), "cards": ref("cards"), "_Levelname": levels,
              "m_Raycaster": ref("canvas"), "buttonmanager": ref("cards"), "_surface": ref("surface")},
             {"type": "Setting", "id": "settings", "panel": ref("settingspanel"),
-             "newhousetoggle": ref("newhousetoggle"), "texturetoggle": ref("texturetoggle")},
+             "newhousetoggle": ref("newhousetoggle"), "texturetoggle": ref("texturetoggle"),
+             "outlinetoggle": ref("outlinetoggle"), "devgroup": ref("devsettings"),
+             "soundtoggle": ref("soundtoggle"), "musictoggle": ref("musictoggle"),
+             "vibrationtoggle": ref("vibrationtoggle")},
+            {"type": "PauseMenu", "panel": ref("pausepanel"), "settings": ref("settings")},
         ]),
         canvas,
     ] + grounds}
@@ -618,9 +892,9 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
     # --out DIR writes there instead of assets/ (the CI check compares the two byte for byte).
     if len(sys.argv) == 3 and sys.argv[1] == "--out":
         ROOT = sys.argv[2]
     elif len(sys.argv) != 1:
         sys.exit("usage: gen_content.py [--out DIR]")
+    main()

@@ -14,6 +14,7 @@ set(probe_cases
   "game_bullet|game|#include <btBulletDynamicsCommon.h>|is not for this layer"
   "game_json|game|#include <nlohmann/json.hpp>|is not for this layer"
   "app_backend|app|#include \"platform/render/gl/GlRenderer.h\"|belongs to"
+  "app_backend_audio|app|#include \"platform/audio/sdl/SdlAudio.h\"|belongs to"
   "app_egl|app|#include <EGL/egl.h>|is not for this layer"
   "app_json|app|#include <nlohmann/json.hpp>|")
 set(probe_table "")

@@ -2,15 +2,17 @@
 // the game.
 #include "app/App.h"
 
-#include <cstdio>
-#include <memory>
 #include <unistd.h>  // readlink for the installed assets folder
 
+#include <cstdio>
+#include <memory>
+
 #include "app/Bench.h"
+#include "app/StartFault.h"
 #include "app/Systems.h"
 #include "game/GameComponents.h"
-#include "platform/core/Engine.h"
 #include "platform/content/Prefs.h"
+#include "platform/core/Engine.h"
 
 namespace hewn::app {
 
@@ -63,6 +65,12 @@ int run(const Options& o) {
         return 2;
     }
     fs::path prefsPath = o.prefs.empty() ? Prefs::defaultPath() : fs::path(o.prefs);
+    // A folder, FIFO or device is someone else's: refused, never moved aside or replaced.
+    if (std::string why = Prefs::notAFile(prefsPath); !why.empty()) {
+        std::fprintf(stderr, "hewn: preference file '%s' %s, not a regular file\n",
+                     prefsPath.c_str(), why.c_str());
+        return 2;
+    }
     engine->setPrefs(std::make_unique<Prefs>(prefsPath, &engine->log()));
     // --level N: the match manager plays level N whatever the store holds; a win still stores
     // the next one, as it always does.
@@ -77,6 +85,7 @@ int run(const Options& o) {
 
     RunMode mode = chooseMode(o);
     addSystems(*engine, o, mode);
+    if (mode == RunMode::Headless) engine->addSystem(std::make_unique<StartFaultExit>());
 
     std::string scene = startScene(o, *engine);
     try {

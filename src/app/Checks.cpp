@@ -4,10 +4,12 @@
 #include "app/Checks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>  // the build list and a level file's top-level member
+#include <optional>
 #include <set>
 
 #include "app/UiTools.h"
@@ -22,14 +24,26 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
 #include "platform/input/Joystick.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/physics/ColliderGeometry.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshLibrary.h"
+#include "platform/physics/Collider.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/sdk/ServicesConfig.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/ui/UiSelectable.h"
 #include "presentation/infinityTut.h"
+#include "world/Attackorb.h"
+#include "world/Fieldguard.h"
 #include "world/Newhouse.h"
+#include "world/Stairs.h"
 #include "world/Treemanager.h"
+#include "world/playerstuck.h"
+#include "world/stuckcollider.h"
 
 namespace hewn::app {
 
@@ -50,6 +64,12 @@ std::string counted(size_t n, const std::string& one, const std::string& many = 
 std::string seconds(float s) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g s", static_cast<double>(s));
+    return buf;
+}
+
+std::string number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
     return buf;
 }
 
@@ -111,6 +131,322 @@ bool isTemplateFile(Engine& engine, const std::string& name) {
     return doc.is_object() && doc.contains("object");
 }
 
+// ---- the field's edge and raised ground
+
+struct Bounds {
+    Vec3 min{kInfinity, kInfinity, kInfinity};
+    Vec3 max{-kInfinity, -kInfinity, -kInfinity};
+};
+
+Bounds boundsOf(const BoxCollider& box) {
+    Bounds b;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner{(i & 1 ? 0.5f : -0.5f) * box.size.x, (i & 2 ? 0.5f : -0.5f) * box.size.y,
+                          (i & 4 ? 0.5f : -0.5f) * box.size.z};
+        const Vec3 w = box.transform().transformPoint(box.center + corner);
+        b.min = {std::min(b.min.x, w.x), std::min(b.min.y, w.y), std::min(b.min.z, w.z)};
+        b.max = {std::max(b.max.x, w.x), std::max(b.max.y, w.y), std::max(b.max.z, w.z)};
+    }
+    return b;
+}
+
+// Inert objects are never activated: read the switches of the object and its ancestors.
+bool switchedOn(const Component& c) {
+    if (!c.enabled()) return false;
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (!t->gameObject().activeSelf()) return false;
+    return true;
+}
+
+bool solid(const BoxCollider& box) {
+    return switchedOn(box) && !box.isTrigger();
+}
+
+// What keeps a flight from taking a character up `rise` metres above the field's top, or "".
+std::string stairsFault(const Stairs& stairs, float top, float rise, std::string& field) {
+    constexpr int kStairsLayer = 10;  // the only layer the player's stair rays test
+    field = "";
+    if (!switchedOn(stairs)) return "is switched off, so no stair is built";
+    field = "stair";
+    const Transform* stair = stairs.stair.get();
+    if (!stair) return "names no stair to copy";
+    if (!stair->gameObject().activeSelf())
+        return "'" + stair->gameObject().name() + "' is switched off, so every copy is too";
+    const BoxCollider* box = nullptr;
+    for (BoxCollider* b : stair->gameObject().getComponents<BoxCollider>())
+        if (solid(*b)) box = b;
+    if (!box || stair->gameObject().layer() != kStairsLayer)
+        return "'" + stair->gameObject().name() + "' has no solid box on the stairs layer (" +
+               std::to_string(kStairsLayer) + "), so nobody climbs it";
+    field = "noofstair";
+    if (stairs.noofstair < 1) return "builds no stair";
+    const float end =
+        boundsOf(*box).max.y + stairs.yoffset * static_cast<float>(stairs.noofstair - 1);
+    if (end < top + rise - 0.05f) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf,
+                      "the flight ends %.2f m above the field, short of the %.2f m",
+                      static_cast<double>(end - top), static_cast<double>(rise));
+        return std::string(buf) + " where trees are planted";
+    }
+    field = "";
+    return "";
+}
+
+// The field needs a wall along each edge and a guard that puts back whoever still falls under it;
+// trees planted on raised ground need a working flight of stairs up there.
+void checkFieldAndStairs(const std::string& file, const std::vector<GameObject*>& roots,
+                         const GameObject* ground, std::vector<std::string>& problems) {
+    auto problem = [&](const std::string& what) {
+        problems.push_back(problemAt(file, nullptr, "", "", what));
+    };
+    // A level without a solid ground has no field to keep characters on.
+    const BoxCollider* groundBox = ground ? ground->getComponent<BoxCollider>() : nullptr;
+    if (!groundBox) return;
+    auto guards = componentsUnder<Fieldguard>(roots);
+    if (std::none_of(guards.begin(), guards.end(), [](Fieldguard* g) { return switchedOn(*g); }))
+        problem("no Fieldguard, so a character that falls under the field falls for ever");
+    const Bounds field = boundsOf(*groundBox);
+    const float top = field.max.y;
+    std::vector<Bounds> walls;
+    for (BoxCollider* box : componentsUnder<BoxCollider>(roots))
+        if (solid(*box)) walls.push_back(boundsOf(*box));
+    constexpr float kWallHeight = 1.0f;  // over the ground: a character does not climb it
+    constexpr float kGap = 0.3f;         // between the edge and the wall: too narrow to fall
+    std::string open;                    // the edges without a wall
+    struct Side {
+        const char* name;
+        bool acrossZ;  // the edge runs along X and is crossed along Z
+        float sign;    // outward
+    };
+    for (const Side& s : {Side{"north", true, 1}, Side{"south", true, -1}, Side{"east", false, 1},
+                          Side{"west", false, -1}}) {
+        auto across = [&](Vec3 v) { return s.acrossZ ? v.z : v.x; };
+        auto along = [&](Vec3 v) { return s.acrossZ ? v.x : v.z; };
+        const float edge = across(s.sign > 0 ? field.max : field.min);
+        const bool walled = std::any_of(walls.begin(), walls.end(), [&](const Bounds& w) {
+            const float inner = s.sign > 0 ? across(w.min) : -across(w.max);
+            const float outer = s.sign > 0 ? across(w.max) : -across(w.min);
+            const float e = s.sign * edge;
+            return along(w.min) <= along(field.min) && along(w.max) >= along(field.max) &&
+                   inner <= e + kGap && outer >= e && w.min.y <= top + 0.2f &&
+                   w.max.y >= top + kWallHeight;
+        });
+        if (!walled) open += (open.empty() ? "" : ", ") + std::string(s.name);
+    }
+    if (!open.empty())
+        problem("no wall along the field's " + open +
+                " edge, so characters walk or are knocked off the world");
+
+    float rise = 0;
+    for (Treemanager* trees : componentsUnder<Treemanager>(roots))
+        for (const Ref<Transform>& p : trees->treepos)
+            if (p) rise = std::max(rise, p->position().y - top);
+    constexpr float kStepUp = 0.4f;  // what a character steps onto without stairs
+    if (rise <= kStepUp) return;
+    auto flights = componentsUnder<Stairs>(roots);
+    std::vector<std::string> faults;
+    for (Stairs* stairs : flights) {
+        std::string field;
+        std::string why = stairsFault(*stairs, top, rise, field);
+        if (why.empty()) return;
+        faults.push_back(problemAt(file, &stairs->gameObject(), "Stairs", field, why));
+    }
+    if (flights.empty()) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f m", static_cast<double>(rise));
+        problem("trees are planted " + std::string(buf) +
+                " above the field, but no Stairs lead up there");
+    }
+    for (std::string& f : faults) problems.push_back(std::move(f));
+}
+
+// ---- planting positions a character can claim
+
+// The walkable ground of a placed level as its navigation mesh is built at match start: solid
+// colliders switched on (the level's ground too) and not moved by physics, and every stair each
+// flight of stairs copies.
+NavMeshGeometry levelGeometry(Engine& engine, const std::vector<GameObject*>& roots,
+                              const GameObject* ground, uint32_t layers) {
+    auto counts = [&](const Collider& c) {
+        if (!c.enabled() || c.isTrigger() || !(layers & layerBit(c.gameObject().layer())))
+            return false;
+        for (const Transform* t = &c.transform(); t; t = t->parent())
+            if (!t->gameObject().activeSelf() && &t->gameObject() != ground) return false;
+        const Rigidbody* body = c.gameObject().getComponentInParent<Rigidbody>(true);
+        return (!body || body->isKinematic()) &&
+               !c.gameObject().getComponentInParent<NavMeshAgent>(true);
+    };
+    NavMeshGeometry g;
+    MeshLibrary meshes(engine.resources().root(), engine.log());
+    for (Collider* c : componentsUnder<Collider>(roots))
+        if (counts(*c)) appendColliderTriangles(*c, meshes, g.vertices, g.triangles);
+    for (Stairs* flight : componentsUnder<Stairs>(roots)) {
+        if (!switchedOn(*flight) || !flight->stair) continue;
+        for (Collider* c : flight->stair->gameObject().getComponentsInChildren<Collider>(true)) {
+            if (!counts(*c)) continue;
+            for (int32_t k = 0; k < flight->noofstair; ++k) {
+                const size_t first = g.vertices.size();
+                appendColliderTriangles(*c, meshes, g.vertices, g.triangles);
+                const Vec3 shift{0, flight->yoffset * static_cast<float>(k),
+                                 flight->zoofset * static_cast<float>(k)};
+                for (size_t v = first; v < g.vertices.size(); ++v) g.vertices[v] += shift;
+            }
+        }
+    }
+    return g;
+}
+
+// Where, around a tree planted at the origin, a character touching it can claim it: the
+// smallest trigger of the manager's tree templates.
+std::optional<Bounds> claimZone(Engine& engine, const Treemanager& trees) {
+    std::optional<Bounds> zone;
+    for (const TemplateRef& tpl : trees._alltree) {
+        if (!tpl) continue;
+        std::vector<GameObject*> roots = SceneLoader::instantiateInert(engine, *tpl);
+        for (Attackorb* orb : componentsUnder<Attackorb>(roots))
+            for (BoxCollider* box : orb->gameObject().getComponents<BoxCollider>()) {
+                if (!box->isTrigger()) continue;
+                const Bounds b = boundsOf(*box);
+                if (!zone || (b.max.x - b.min.x) * (b.max.z - b.min.z) <
+                                 (zone->max.x - zone->min.x) * (zone->max.z - zone->min.z))
+                    zone = b;
+            }
+        for (GameObject* root : roots) engine.scene().destroy(*root);
+        engine.scene().destroyPending();
+    }
+    return zone;
+}
+
+// Every planting position must be claimable from every house: a navigation path from the
+// house's delivery point that ends where a character touches the tree's trigger. A rival sent
+// to a tree it can never claim runs on the spot.
+void checkPlantingReach(Engine& engine, const std::string& file,
+                        const std::vector<GameObject*>& sceneRoots,
+                        const std::vector<GameObject*>& roots, const GameObject* ground,
+                        std::vector<std::string>& problems) {
+    std::vector<GameObject*> all = sceneRoots;
+    all.insert(all.end(), roots.begin(), roots.end());
+    auto surfaces = componentsUnder<NavMeshSurface>(all);
+    auto managers = componentsUnder<Treemanager>(roots);
+    if (surfaces.empty() || managers.empty()) return;
+    const NavMeshSurface& surface = *surfaces.front();
+    Navigation* nav = engine.system<Navigation>();
+    if (!nav) nav = &addNavigation(engine);
+    if (!nav->build(surface.settings(),
+                    levelGeometry(engine, all, ground, static_cast<uint32_t>(surface.layerMask)))) {
+        problems.push_back(
+            problemAt(file, nullptr, "", "", "nothing to walk on: no navigation mesh"));
+        return;
+    }
+    std::vector<const Newhouse*> houses;
+    for (Newhouse* h : componentsUnder<Newhouse>(all))
+        if (switchedOn(*h)) houses.push_back(h);
+    for (Treemanager* trees : managers) {
+        const std::optional<Bounds> zone = claimZone(engine, *trees);
+        if (!zone) continue;  // the manager's own check reports templates without a tree
+        for (size_t i = 0; i < trees->treepos.size(); ++i) {
+            const Transform* spot = trees->treepos[i].get();
+            if (!spot) continue;
+            const Vec3 at = spot->position();
+            std::string unreached;
+            for (const Newhouse* h : houses) {
+                const Vec3 from = h->Aipos ? h->Aipos->position() : h->transform().position();
+                const NavMeshPath path = nav->calculatePath(from, at);
+                bool claims = false;
+                if (path.status != PathStatus::None && !path.corners.empty()) {
+                    const Vec3 end = path.corners.back() - at;
+                    claims = end.x >= zone->min.x && end.x <= zone->max.x && end.z >= zone->min.z &&
+                             end.z <= zone->max.z && end.y <= zone->max.y &&
+                             end.y + surface.agentHeight >= zone->min.y;
+                }
+                if (!claims)
+                    unreached += (unreached.empty() ? "'" : ", '") + h->gameObject().name() + "'";
+            }
+            if (unreached.empty()) continue;
+            char where[64];
+            std::snprintf(where, sizeof where, "(%.1f, %.1f, %.1f)", static_cast<double>(at.x),
+                          static_cast<double>(at.y), static_cast<double>(at.z));
+            problems.push_back(problemAt(
+                file, &trees->gameObject(), "Treemanager", indexed("treepos", i),
+                "'" + spot->gameObject().name() + "' at " + where + ": no path from " + unreached +
+                    " gets within claiming distance of a tree planted there"));
+        }
+    }
+    nav->clear();
+}
+
+// ---- the stuck rescue
+
+// Why a character is never freed from a stuck zone, or "": the rescue runs on trigger contact.
+std::string stuckRescueFault(const GameObject& character) {
+    for (playerstuck* rescue : character.getComponentsInChildren<playerstuck>(true)) {
+        if (!switchedOn(*rescue)) continue;
+        for (Collider* c : rescue->gameObject().getComponents<Collider>())
+            if (switchedOn(*c) && c->isTrigger()) return "";
+    }
+    return "carries no playerstuck beside a trigger collider, so no stuck zone ever frees it";
+}
+
+// A rival's skill, set per level: what is out of its range, as (component, field, why).
+std::vector<std::array<std::string, 3>> rivalSkillFaults(const AiPlayer& rival) {
+    std::vector<std::array<std::string, 3>> out;
+    auto within = [&](const char* type, const char* field, float v, float lo, float hi, const char* unit) {
+        if (!(v >= lo && v <= hi))
+            out.push_back({type, field, number(v) + ": expected " + number(lo) + " to " + number(hi) + unit});
+    };
+    if (const auto* agent = rival.gameObject().getComponent<NavMeshAgent>())
+        within("NavMeshAgent", "speed", agent->speed, 0.5f, 8.0f, " m/s");
+    within("AiPlayer", "cutting", rival.cutting, 0.25f, 4.0f, " times the chop clip's speed");
+    within("AiPlayer", "neartree", rival.neartree, 0.0f, 1.0f, " (a share of tree choices)");
+    if (rival.minlog < 1 || rival.maxlog <= rival.minlog || rival.maxlog > 60)
+        out.push_back({"AiPlayer", "maxlog",
+                       "delivers after " + std::to_string(rival.minlog) + " up to " + std::to_string(rival.maxlog) +
+                           " (excluded) logs: expected 1 <= minlog < maxlog <= 60"});
+    return out;
+}
+
+// A level needs stuck zones, each a solid collider a character can reach on the field.
+void checkStuckZones(const std::string& file, const std::vector<GameObject*>& roots,
+                     const GameObject* ground, std::vector<std::string>& problems) {
+    const BoxCollider* groundBox = ground ? ground->getComponent<BoxCollider>() : nullptr;
+    constexpr float kReach = 0.5f;   // a character's trigger past its feet
+    constexpr float kHeight = 1.8f;  // and above the ground
+    size_t zones = 0;
+    for (stuckcollider* zone : componentsUnder<stuckcollider>(roots)) {
+        const GameObject& obj = zone->gameObject();
+        std::vector<const BoxCollider*> boxes;
+        bool anySolid = false;
+        for (Collider* c : obj.getComponents<Collider>()) {
+            if (!switchedOn(*c) || c->isTrigger()) continue;
+            anySolid = true;
+            if (auto* box = dynamic_cast<const BoxCollider*>(c)) boxes.push_back(box);
+        }
+        if (!anySolid) {
+            problems.push_back(problemAt(file, &obj, "stuckcollider", "",
+                                         "marks no solid collider; a trigger holds nobody"));
+            continue;
+        }
+        ++zones;
+        if (!groundBox || boxes.empty()) continue;
+        const Bounds field = boundsOf(*groundBox);
+        const bool reached = std::any_of(boxes.begin(), boxes.end(), [&](const BoxCollider* b) {
+            const Bounds z = boundsOf(*b);
+            return z.max.x >= field.min.x - kReach && z.min.x <= field.max.x + kReach &&
+                   z.max.z >= field.min.z - kReach && z.min.z <= field.max.z + kReach &&
+                   z.max.y >= field.max.y && z.min.y <= field.max.y + kHeight;
+        });
+        if (!reached)
+            problems.push_back(problemAt(file, &obj, "stuckcollider", "",
+                                         "stands where no character reaches, off the field or "
+                                         "over their heads"));
+    }
+    if (zones == 0)
+        problems.push_back(problemAt(file, nullptr, "", "",
+                                     "no stuck zone (a solid collider with stuckcollider), so a "
+                                     "pinned character is never freed"));
+}
+
 // One scene with a match manager: its lists, its characters, and each level it can place.
 class MatchContentCheck {
   public:
@@ -145,6 +481,7 @@ class MatchContentCheck {
     Engine& engine_;
     std::string sceneFile_;
     std::vector<std::string>& problems_;
+    std::vector<GameObject*> sceneRoots_;
     std::vector<Character> sceneCharacters_;
     HouseOwners sceneHouses_;
     std::set<std::string> reportedKeys_;
@@ -157,6 +494,7 @@ class MatchContentCheck {
 };
 
 void MatchContentCheck::run(Gamemanager& manager, const std::vector<GameObject*>& sceneRoots) {
+    sceneRoots_ = sceneRoots;
     checkLevelLists(manager);
     collectEditorCharacters(manager);
     for (AiPlayer* rival : componentsUnder<AiPlayer>(sceneRoots))
@@ -184,10 +522,13 @@ void MatchContentCheck::checkLevelLists(Gamemanager& manager) {
     sameLength("leveltime", manager.leveltime.size());
     sameLength("ground", manager.ground.size());
     for (size_t i = 0; i < manager.leveltime.size(); ++i)
-        if (!(manager.leveltime[i] > 0))
+        if (!(manager.leveltime[i] > 0 && manager.leveltime[i] <= Gamemanager::kMaxLevelTime))
             report(problemAt(sceneFile_, &manager.gameObject(), "Gamemanager",
                              indexed("leveltime", i),
-                             seconds(manager.leveltime[i]) + ": a match needs a time above 0"));
+                             seconds(manager.leveltime[i]) +
+                                 (manager.leveltime[i] > 0
+                                      ? ": longer than the clock shows (99:59, 5999 s)"
+                                      : ": a match needs a time above 0")));
 }
 
 void MatchContentCheck::collectEditorCharacters(Gamemanager& manager) {
@@ -241,6 +582,15 @@ void MatchContentCheck::checkLevel(Gamemanager& manager, size_t index) {
     std::vector<GameObject*> roots = SceneLoader::instantiateInert(engine_, *level);
     const std::string file = fileOf(name);
     checkTrees(file, roots);
+    checkFieldAndStairs(file, roots,
+                        index < manager.ground.size() ? manager.ground[index].get() : nullptr,
+                        problems_);
+    checkStuckZones(file, roots,
+                    index < manager.ground.size() ? manager.ground[index].get() : nullptr,
+                    problems_);
+    checkPlantingReach(engine_, file, sceneRoots_, roots,
+                       index < manager.ground.size() ? manager.ground[index].get() : nullptr,
+                       problems_);
 
     std::vector<Character> rivals;
     for (AiPlayer* rival : componentsUnder<AiPlayer>(roots)) rivals.push_back({rival, file});
@@ -293,6 +643,12 @@ void MatchContentCheck::checkCharacter(const Character& c, HouseOwners& owners) 
                          rival ? "is on for a rival; only the player's actions pulse"
                                : "is off for the player, so strikes, knocks and deliveries "
                                  "never pulse"));
+    if (std::string why = stuckRescueFault(obj); !why.empty())
+        reportOnce(std::string(type) + "|playerstuck|" + why,
+                   problemAt(c.file, &obj, type, "", why));
+    if (auto* ai = dynamic_cast<AiPlayer*>(c.movement))
+        for (const auto& [component, field, why] : rivalSkillFaults(*ai))
+            report(problemAt(c.file, &obj, component, field, why));
     auto [it, fresh] = owners.emplace(house, &obj);
     if (!fresh)
         report(problemAt(
@@ -338,6 +694,9 @@ void MatchContentCheck::checkAnimation(const Character& c) {
         return;
     }
     GameObject& animated = animator->gameObject();
+    if (!(animator->speed >= 0 && animator->speed <= kMaxAnimatorSpeed))
+        fault(animated, "Animator", "speed",
+              number(animator->speed) + " is out of range: from 0 to 100");
     if (!offersOperation(engine_, animated, kStrikeEvent))
         fault(animated, "", "",
               "nothing takes the strike event 'hitno' (a Checknoofhit), so the character never "
@@ -413,10 +772,11 @@ void MatchContentCheck::checkNamesList() {
     // An unreadable or empty list is the file's own check.
     if (!readRecord(engine_.resources().loadText(kNamesList), list, error) || list.names.empty())
         return;
+    // Rivals draw their names independently, so a short list only repeats names.
     if (list.names.size() < mostRivals_)
-        report(problemAt(fileOf(kNamesList), nullptr, "", "names",
-                         counted(list.names.size(), "name") + ", but a level has " +
-                             counted(mostRivals_, "rival")));
+        report("warning: " + problemAt(fileOf(kNamesList), nullptr, "", "names",
+                                       counted(list.names.size(), "name") + ", but a level has " +
+                                           counted(mostRivals_, "rival") + "; names repeat"));
 }
 
 void checkNamesFile(const std::string& name, const std::string& text,
@@ -433,6 +793,18 @@ void checkNamesFile(const std::string& name, const std::string& text,
         if (list.names[i].find_first_not_of(' ') == std::string::npos)
             problems.push_back(
                 problemAt(fileOf(name), nullptr, "", indexed("names", i), "an empty name"));
+}
+
+// Models and materials are read when first drawn; a fault there draws a box or plain white.
+void checkModelOrMaterial(Engine& engine, const std::string& name, const std::string& text,
+                          std::vector<std::string>& problems) {
+    std::string error;
+    if (name.starts_with("models/")) {
+        MeshLibrary meshes(engine.resources().root(), engine.log());
+        if (!meshes.parseModel(text, fileOf(name), error)) problems.push_back(error);
+    } else if (name.starts_with("materials/")) {
+        if (!parseMaterial(text, name.substr(10), fileOf(name), error)) problems.push_back(error);
+    }
 }
 
 void checkBuildList(Engine& engine, const std::string& name, const std::string& text,
@@ -555,6 +927,7 @@ void checkDataFile(Engine& engine, const std::string& name, const std::string& t
                    std::vector<std::string>& problems) {
     if (name == kNamesList) checkNamesFile(name, text, problems);
     if (name == kBuildList) checkBuildList(engine, name, text, problems);
+    checkModelOrMaterial(engine, name, text, problems);
     if (name.starts_with("animators/")) {
         try {
             AnimationController::parse(text, fileOf(name));

@@ -1,18 +1,27 @@
 // Facility wiring and the main loops.
 #include "app/Systems.h"
 
-#include <chrono>  // real frame times in a window
-#include <cstdio>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>  // whether the run is in a page
+#endif
+
 #include <algorithm>
+#include <chrono>  // real frame times in a window
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "app/Autoplay.h"
+#include "app/FpsOverlay.h"
 #include "app/MatchWatcher.h"
 #include "app/UiTools.h"
 #include "app/WorldDump.h"
 #include "platform/animation/AnimatorSystem.h"
+#include "platform/audio/Audio.h"
+#include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
@@ -20,21 +29,50 @@
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 #include "platform/sdk/Services.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/render/Window.h"
 
 namespace hewn::app {
 
+namespace {
+// A screenshot that was asked for and not written makes the run fail.
+bool screenshotFailed = false;
+// SIGINT, SIGTERM or SIGHUP: the loop ends the run the normal way, so the trace and the store
+// are written out.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int sig) {
+    stopSignal = sig;
+}
+
+bool stopRequested(Engine& engine) {
+    if (stopSignal != 0 && !engine.quitRequested()) {
+        std::fprintf(stderr, "hewn: stopped by signal %d\n", static_cast<int>(stopSignal));
+        engine.requestQuit(128 + stopSignal);
+    }
+    return engine.quitRequested();
+}
+}  // namespace
+
 RunMode chooseMode(const Options& o) {
     if (o.headless) return RunMode::Headless;
+#ifdef __EMSCRIPTEN__
+    // In a browser the page's canvas is the display; under Node there is none.
+    if (EM_ASM_INT({ return typeof document !== 'undefined'; })) return RunMode::Window;
+#endif
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     if ((!x || !*x) && (!w || !*w)) {
         std::fprintf(stderr, "hewn: no display found, running headless\n");
         return RunMode::Headless;
     }
+    // Only the displays named: SDL would otherwise fall back to an offscreen window that nobody
+    // sees. A driver the player chose wins.
+    std::string drivers = x && *x ? "x11" : "";
+    if (w && *w) drivers += drivers.empty() ? "wayland" : ",wayland";
+    ::setenv("SDL_VIDEODRIVER", drivers.c_str(), 0);
     return RunMode::Window;
 }
 
@@ -46,6 +84,11 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     addTweens(engine);
     addUi(engine);
     addHaptics(engine);
+    addAudio(engine, {mode == RunMode::Window});  // headless runs open no device
+    // A paused game is silent.
+    engine.watchPause([&engine](bool paused) {
+        if (Audio* audio = engine.system<Audio>()) audio->setPaused(paused);
+    });
     addRenderSystems(engine);
     ServicesOptions services;
     services.window = mode == RunMode::Window;
@@ -62,7 +105,9 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
             else
                 dumpUi(engine);
         };
-        s.onScreenshot = [&engine](const std::string& file) { takeScreenshot(engine, file); };
+        s.onScreenshot = [&engine](const std::string& file) {
+            if (!takeScreenshot(engine, file)) screenshotFailed = true;
+        };
     }
     engine.addSystem(std::make_unique<Autoplay>(o.autoplay));
     int matches = o.matches.value_or(0);
@@ -75,11 +120,8 @@ std::string firstBuildScene(Engine& engine) {
     return engine.sceneCount() > 0 ? engine.buildScenes().front() : std::string("scenes/Empty");
 }
 
-void takeScreenshot(Engine& engine, const std::string& file) {
-    if (auto* r = engine.system<Renderer>()) {
-        r->writeScreenshot(file);
-        return;
-    }
+bool takeScreenshot(Engine& engine, const std::string& file) {
+    if (auto* r = engine.system<Renderer>()) return r->writeScreenshot(file);
     // Headless runs make a GL context only when a picture is asked for. The picture keeps the
     // engine's screen, so input coordinates and the UI layout stay as they were.
     RenderOptions options;
@@ -87,11 +129,10 @@ void takeScreenshot(Engine& engine, const std::string& file) {
     auto r = createOffscreenRenderer(engine, engine.screenWidth() * 2 / 3, engine.screenHeight() * 2 / 3, options);
     if (!r) {
         engine.log().error("screenshot " + file + ": no offscreen drawing available");
-        return;
+        return false;
     }
-    r->writeScreenshot(file);
+    return r->writeScreenshot(file);
 }
-
 
 namespace {
 
@@ -101,12 +142,20 @@ int runHeadless(Engine& engine, const Options& o) {
     // of game time for each match asked for.
     const double cap = o.seconds ? *o.seconds : 3600.0 * std::max(1, o.matches.value_or(1));
     bool shot = false;
-    while (!engine.quitRequested() && engine.time().time + kTimeEpsilon < cap) {
+    // Real time (of fixed frames): a paused game still comes to the end of its run.
+    while (!stopRequested(engine) && engine.time().unscaledTime + kTimeEpsilon < cap) {
         engine.step(dt);
         if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
-            takeScreenshot(engine, o.screenshot);
+            if (!takeScreenshot(engine, o.screenshot)) screenshotFailed = true;
             shot = true;
         }
+    }
+    if (!o.screenshot.empty() && !shot) {
+        std::fprintf(
+            stderr,
+            "hewn: screenshot '%s' not written: the run ended at %.2f s, before --at %.2f s\n",
+            o.screenshot.c_str(), engine.time().time, o.screenshotAt);
+        screenshotFailed = true;
     }
     if (!o.seconds && !engine.quitRequested()) {
         // The matches asked for never finished: not a success.
@@ -118,22 +167,34 @@ int runHeadless(Engine& engine, const Options& o) {
 
 int runWindow(Engine& engine, const Options& o, Window& window) {
     if (auto* script = engine.system<InputScript>())
-        script->onScreenshot = [&window](const std::string& f) { window.renderer().writeScreenshot(f); };
+        script->onScreenshot = [&window](const std::string& f) {
+            if (!window.renderer().writeScreenshot(f)) screenshotFailed = true;
+        };
     using Clock = std::chrono::steady_clock;
+    std::unique_ptr<FpsOverlay> fps;
+    if (o.fps) fps = std::make_unique<FpsOverlay>(engine);
     auto last = Clock::now();
     bool shot = false;
-    while (window.pumpEvents() && !engine.quitRequested()) {
+    while (window.pumpEvents() && !stopRequested(engine)) {
         auto now = Clock::now();
         // A long stall (a dragged window) must not turn into a burst of physics steps.
         double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
         last = now;
         engine.step(dt);
         if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
-            window.renderer().writeScreenshot(o.screenshot);
+            if (!window.renderer().writeScreenshot(o.screenshot)) screenshotFailed = true;
             shot = true;
         }
-        if (o.seconds && engine.time().time + kTimeEpsilon >= *o.seconds) break;
+        if (o.seconds && engine.time().unscaledTime + kTimeEpsilon >= *o.seconds) break;
         window.present();
+        if (fps) fps->frame(dt, std::chrono::duration<double>(Clock::now() - now).count());
+    }
+    if (!o.screenshot.empty() && !shot) {
+        std::fprintf(
+            stderr,
+            "hewn: screenshot '%s' not written: the window closed at %.2f s, before --at %.2f s\n",
+            o.screenshot.c_str(), engine.time().time, o.screenshotAt);
+        screenshotFailed = true;
     }
     return 0;
 }
@@ -141,19 +202,42 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
 }  // namespace
 
 int runLoop(Engine& engine, const Options& o, RunMode mode) {
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &stop, nullptr);
     std::unique_ptr<Window> window;
     if (mode == RunMode::Window) {
-        window = createWindow(engine);
-        if (!window) std::fprintf(stderr, "hewn: no window could be opened, running headless\n");
+        WindowOptions options;
+        // The window keeps its size beside the preference file.
+        if (engine.hasPrefs())
+            options.sizeFile = engine.prefs().path().parent_path() / "window-size";
+        window = createWindow(engine, options);
+        // A display was named but does not take us: playing on unseen would help nobody.
+        if (!window) {
+            std::fprintf(stderr,
+                         "hewn: cannot open a window on the display (see above); use --headless to "
+                         "run without one\n");
+            engine.requestQuit(1);
+        }
     }
     if (window)
         runWindow(engine, o, *window);
-    else
+    else if (mode == RunMode::Headless)
         runHeadless(engine, o);
+    int code = engine.quitCode();
+    if (code == 0 && screenshotFailed) code = 1;
+    // Headless runs are tools and tests: progress that could not be kept is a failure. A window
+    // run has warned and goes on.
+    if (engine.hasPrefs() && !engine.prefs().flush() && !window) {
+        std::fprintf(stderr, "hewn: the preferences could not be saved to '%s'\n",
+                     engine.prefs().path().c_str());
+        if (code == 0) code = 1;
+    }
     engine.trace().setClock(engine.time().time, engine.time().frameCount);
-    engine.trace().event("exit", {{"code", engine.quitCode()}});
+    engine.trace().event("exit", {{"code", code}});
     engine.trace().flush();
-    return engine.quitCode();
+    return code;
 }
 
 }  // namespace hewn::app

@@ -1,17 +1,23 @@
 // The shared character behaviour: contacts with trees, logs, houses and other characters.
 #include "characters/Movementparent.h"
 
+#include <algorithm>
+
 #include "characters/AiPlayer.h"
 #include "characters/Log.h"
 #include "characters/PlayerMovement.h"
+#include "platform/audio/Audio.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/debug/Trace.h"
 #include "platform/input/Haptics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleEffect.h"
+#include "presentation/CameraMovement.h"
 #include "presentation/Setting.h"
 #include "world/Attackorb.h"
-#include "platform/debug/Trace.h"
 #include "world/Newhouse.h"
 
 namespace hewn {
@@ -22,6 +28,10 @@ constexpr int kLogsPerRow = 10;
 constexpr double kDeliveryPulseWindow = 0.15;
 constexpr float kLogReleaseHeight = 2.0f;
 constexpr double kFallPhase = 1.0;  // the fall lasts two of these
+// A delivery's note rises with the stack it comes from, up to an octave.
+float stackPitch(int32_t stack) {
+    return 1.0f + 0.025f * static_cast<float>(std::min(stack, 40));
+}
 }  // namespace
 
 void Movementparent::Stopmoving(Attackorb&) {}
@@ -59,6 +69,7 @@ void Movementparent::touchLog(Collider& other) {
     auto* item = other.gameObject().getComponent<characters::Log>();
     if (!item || item->collect) return;
     item->collect = true;
+    if (ishaptic) playSound(engine(), "pickup");
     spawnlogpoint(*item);
 }
 
@@ -111,6 +122,7 @@ void Movementparent::Makefloor(Newhouse& _house) {
         _alllogs.pop_back();
         return;
     }
+    if (ishaptic) playSound(engine(), "deliver", 1, stackPitch(logindex + 1));
     Ref<Newhouse> house = _house.ref<Newhouse>();
     Ref<GameObject> logObject = item->gameObject().ref();
     startRoutine(item->SimpleMOve(tile, [this, house, first, logObject] {
@@ -125,6 +137,7 @@ void Movementparent::deliveryArrived(Newhouse* house, int32_t first, GameObject*
     double now = engine().time().time;
     if (now - _time > kDeliveryPulseWindow + kTimeEpsilon) {
         if (ishaptic) heavyPulse();
+        if (ishaptic) playSound(engine(), "reveal");
         _time = now;
     }
 }
@@ -133,7 +146,9 @@ void Movementparent::Killtree() {
     Attackorb* orb = _orb.get();
     if (!orb || !orb->canhit) return;
     if (ishaptic) heavyPulse();
+    if (ishaptic) playSound(engine(), "chop");
     orb->deletetree();
+    if (ishaptic && !orb->canhit) playSound(engine(), "fell");
     if (cutlog) {
         Vec3 at = orb->transform().position() + Vec3::up() * kLogReleaseHeight;
         engine().instantiate(*cutlog, Pose{at, Quat::identity()});
@@ -146,11 +161,18 @@ void Movementparent::onCollisionEnter(const Collision& collision) {
     if (!other) return;
     if (ishaptic) heavyPulse();
     engine().log().info("hits1");
-    if (other->logindex < logindex) other->ishit();
+    if (other->logindex < logindex && (ishaptic || other->ishaptic) && !other->isfall)
+        playSound(engine(), "knockdown");
+    if (other->logindex < logindex && !other->isfall) {
+        other->ishit();
+        // The player's knocks, given or taken, are felt on screen too.
+        if (ishaptic || other->ishaptic) shakeCamera(engine());
+    }
 }
 
 void Movementparent::ishit() {
     if (!fall()) return;
+    if (hitfx) hitfx->play();
     engine().trace().event("knock", {{"who", gameObject().name()}});
     startRoutine(reassignfall());
 }
@@ -212,7 +234,8 @@ void Movementparent::reflectShared(FieldTable<T>& t) {
         .field("ishaptic", &Movementparent::ishaptic)
         .resource("outlinemat", &Movementparent::outlinemat)
         .field("_timetobuild", &Movementparent::_timetobuild)
-        .field("_newhouse", &Movementparent::_newhouse);
+        .field("_newhouse", &Movementparent::_newhouse)
+        .field("hitfx", &Movementparent::hitfx);
 }
 
 void Movementparent::reflect(FieldTable<Movementparent>& t) {

@@ -17,6 +17,7 @@ class Attackorb;
 class Collider;
 class GameObject;
 class Newhouse;
+class ParticleEffect;
 class Transform;
 struct Collision;
 namespace characters {
@@ -55,6 +56,8 @@ class Movementparent : public Component {
     float _timetobuild = 0;
     // The house this character builds and delivers to.
     Ref<Newhouse> _newhouse;
+    // Stars over a knock-down.
+    Ref<ParticleEffect> hitfx;
 
   private:
     // Game clock at the last delivery that opened the haptic window; a double, so that the

@@ -1,18 +1,19 @@
 // Steering the player's character from the on-screen joystick.
 #include "characters/PlayerMovement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "match/Gamemanager.h"
 #include "platform/animation/Animator.h"
+#include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
-#include "platform/render/ParticleEffect.h"
 #include "platform/physics/Physics.h"
-#include "platform/content/Prefs.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleEffect.h"
 
 namespace hewn {
 
@@ -29,6 +30,9 @@ constexpr float kStairBackReach = 1.5f;
 constexpr float kStairStepUp = 0.6f;
 constexpr float kStairPushBack = -5.0f;  // world Z, whatever the facing
 constexpr float kCuttingPerLevel = 0.25f;
+// About 30 strikes a second; a higher stored level (an edited store) would have the chop clip
+// fire millions of strikes a frame.
+constexpr int32_t kMaxCuttingLevel = 100;
 }  // namespace
 
 void PlayerMovement::awake() {
@@ -39,6 +43,8 @@ void PlayerMovement::awake() {
 
 void PlayerMovement::SetCutting() {
     int32_t level = engine().hasPrefs() ? engine().prefs().getInt("fastcuttinglevel") : 0;
+    // A negative level from a damaged store counts as the first one.
+    level = std::clamp(level, 0, kMaxCuttingLevel);
     if (Animator* a = _Anim.get())
         a->setFloat("cutting", static_cast<float>(level) * kCuttingPerLevel + 1.0f);
 }

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include "characters/Movementparent.h"
 #include "characters/PlayerMovement.h"
 #include "match/AiNames.h"
+#include "platform/audio/Audio.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/core/Engine.h"
@@ -29,6 +33,7 @@
 #include "platform/ui/UiRaycaster.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
+#include "presentation/HouseSigns.h"
 #include "presentation/Setting.h"
 #include "services/advert.h"
 #include "services/analytics.h"
@@ -50,6 +55,24 @@ std::string twoDigits(int v) {
 // The balance format "F0": a whole number, no separators, a minus sign when negative.
 std::string formatF0(int32_t v) {
     return std::to_string(v);
+}
+
+// Balances stop at the 32-bit limits: an edited or long-played store must not wrap the player's
+// coins into a debt.
+int32_t saturated(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// The income price saturates near level 180; a higher stored level comes from an edited store,
+// and each reward coin is an object in flight.
+constexpr int32_t kMaxIncomeLevel = 1000;
+// A purchase shows one flying coin per 10 spent, up to this many.
+constexpr int32_t kMaxSpentCoins = 500;
+
+int32_t storedIncomeLevel(const Prefs& prefs) {
+    // A negative level from a damaged store counts as the first one.
+    return std::clamp(prefs.getInt("pricelevel"), 0, kMaxIncomeLevel);
 }
 
 std::string contentError(const std::string& field, const std::string& what) {
@@ -108,8 +131,12 @@ void Gamemanager::awake() {
     std::vector<noofcharcter> editorEntries;
     for (auto& c : editorCharacters) editorEntries.push_back(noofcharcter{c, 0});
     _allcharcter.insert(_allcharcter.begin(), editorEntries.begin(), editorEntries.end());
-    generatelevel();
-    spawnlevel();
+    try {
+        generatelevel();
+        spawnlevel();
+    } catch (const std::exception& e) {
+        failStart(e.what());
+    }
 }
 
 void Gamemanager::start() {
@@ -117,20 +144,30 @@ void Gamemanager::start() {
     widenViewOnTallScreens();
     takeEventSystem();
     instance = this;
-    INitialisename();
-    moneymultiple = prefs().getInt("pricelevel");
+    if (!contentFault_.empty()) return;
+    try {
+        INitialisename();
+    } catch (const std::exception& e) {
+        failStart(e.what());
+        return;
+    }
+    moneymultiple = storedIncomeLevel(prefs());
     startRoutine(claculatescore());
     creative = Setting::texture;
     Buildnavmesh();
     startRoutine(canclick());
+    playMusic(engine(), "music_calm");
 }
 
 void Gamemanager::update() {
+    if (!contentFault_.empty()) return;
     developerKeys();
     if (stop) return;
     float t = initilatime;
     if (startgame) {
         t -= static_cast<float>(engine().time().deltaTime);
+        // The last ten seconds tick as each whole second goes.
+        if (t > 0 && t < 10 && std::ceil(t) < std::ceil(initilatime)) playSound(engine(), "tick");
         initilatime = t;
     }
     DisplayTime(t);
@@ -149,7 +186,7 @@ void Gamemanager::onDestroy() {
 void Gamemanager::creditCoinsInFlight() {
     // Leaving the panel while reward coins still fly must not lose them.
     if (rewardInFlight <= 0 || !engine().hasPrefs()) return;
-    totalprice += 10 * rewardInFlight;
+    totalprice = saturated(int64_t{totalprice} + int64_t{10} * rewardInFlight);
     rewardInFlight = 0;
     prefs().setInt("price", totalprice);
 }
@@ -182,8 +219,10 @@ void Gamemanager::spawnlevel() {
     if (static_cast<size_t>(a) >= leveltime.size())
         throw std::runtime_error(
             contentError("leveltime", "has no entry for level index " + std::to_string(a)));
-    initilatime = stopwatchtime = leveltime[static_cast<size_t>(a)];
-    setLevelCaption("LEVEL " + std::to_string(levelno + 1));
+    // A time the clock cannot show (1e38 s overflows its minutes) plays as the longest match.
+    const float time = leveltime[static_cast<size_t>(a)];
+    initilatime = stopwatchtime = std::isnan(time) ? 0.0f : std::min(time, kMaxLevelTime);
+    setLevelCaption("LEVEL " + std::to_string(int64_t{levelno} + 1));
 }
 
 void Gamemanager::widenViewOnTallScreens() {
@@ -231,6 +270,35 @@ Routine Gamemanager::REloading() {
     engine().loadScene(scene().buildIndex());
 }
 
+void Gamemanager::failStart(const std::string& why) {
+    if (!contentFault_.empty()) return;
+    contentFault_ = why;
+    stop = true;
+    engine().log().error("the match cannot start: " + why);
+    showFault();
+}
+
+void Gamemanager::showFault() {
+    // Over everything, and it takes every tap: the match under it never starts.
+    GameObject& root = scene().createObject("ContentError");
+    root.addComponent<Canvas>().sortingOrder = 1000;
+    auto element = [&](const char* name, Transform& parent, Vec2 inset) -> GameObject& {
+        GameObject& o = scene().createObject(name, &parent);
+        auto& rect = o.addComponent<RectTransform>();
+        rect.anchorMin = {0, 0};
+        rect.anchorMax = {1, 1};
+        rect.sizeDelta = {-2 * inset.x, -2 * inset.y};
+        return o;
+    };
+    GameObject& panel = element("Panel", root.transform(), {0, 0});
+    panel.addComponent<Image>().color = {0.08f, 0.08f, 0.12f, 0.94f};
+    GameObject& label = element("Message", panel.transform(), {60, 300});
+    auto& text = label.addComponent<Text>();
+    text.text = "The match cannot start:\n" + contentFault_;
+    text.fontSize = 40;
+    text.raycastTarget = false;
+}
+
 // ---------------------------------------------------------------- clock, start and end
 
 void Gamemanager::DisplayTime(float timeToDisplay) {
@@ -244,6 +312,8 @@ void Gamemanager::DisplayTime(float timeToDisplay) {
 void Gamemanager::Checkgraphic() {
     if (buttonUnderPointer()) return;
     startgame = true;
+    playSound(engine(), "start");
+    playMusic(engine(), "music_match");
     traceState("running");
     fadeOutCards();
     for (auto& entry : _allcharcter)
@@ -282,6 +352,7 @@ void Gamemanager::WIn() {
 }
 
 Routine Gamemanager::iswin() {
+    playMusic(engine(), "");
     reportLevelFinished();
     stopFollowCamera();
     if (auto* player = scene().findObjectOfType<PlayerMovement>()) player->Win();
@@ -289,13 +360,16 @@ Routine Gamemanager::iswin() {
     if (CONFETTI) CONFETTI->setActive(true);
     co_await wait(0.5);
     if (winpanel) winpanel->setActive(true);
+    playSound(engine(), "win");
     if (auto* h = engine().system<Haptics>()) h->success();
-    prefs().setInt("level", levelno + 1);
+    prefs().setInt("level", saturated(int64_t{levelno} + 1));
 }
 
 Routine Gamemanager::loose() {
     reportLevelFailed();
+    playMusic(engine(), "");
     co_await wait(0.5);
+    playSound(engine(), "lose");
     if (auto* h = engine().system<Haptics>()) h->failure();
     noofcoin = moneymultiple + engine().random().range(3, 5);
     if (coinvalue) {
@@ -335,7 +409,8 @@ void Gamemanager::INitialisename() {
         if (Movementparent* m = movementOf(_allcharcter[i])) tintRow(i, m->textcolor);
         scoreBoard[row] = 0;
         traceScore(row, 0);
-        _rankpos.push_back(namespos[i] ? namespos[i]->position() : Vec3{});
+        // In the rows' own parent: screen positions go stale when the window is resized.
+        _rankpos.push_back(namespos[i] ? namespos[i]->localPosition() : Vec3{});
     }
 }
 
@@ -397,8 +472,8 @@ void Gamemanager::rankingPass() {
         const size_t k = static_cast<size_t>(row);
         if (k < namespos.size() && namespos[k] && j < _rankpos.size()) {
             Transform& anchor = *namespos[k];
-            const Vec3 current = anchor.position();
-            anchor.setPosition(current + (_rankpos[j] - current) * f);
+            const Vec3 current = anchor.localPosition();
+            anchor.setLocalPosition(current + (_rankpos[j] - current) * f);
         }
         setRowLabel(
             k, std::to_string(j + 1) + ". " + names[row] + " - " + std::to_string(points) + " pts");
@@ -408,15 +483,16 @@ void Gamemanager::rankingPass() {
 // ---------------------------------------------------------------- coins
 
 void Gamemanager::UpdatePrice(int32_t money, Transform* pos) {
-    totalprice -= money;
+    // A purchase never adds coins.
+    totalprice = saturated(int64_t{totalprice} - std::max(0, money));
     prefs().setInt("price", totalprice);
     showBalance(false);
-    moneymultiple = prefs().getInt("pricelevel");
+    moneymultiple = storedIncomeLevel(prefs());
     Spawndiamond2(pos, money);
 }
 
 void Gamemanager::UpgradeCuttingspeed(int32_t money, Transform* pos) {
-    totalprice -= money;
+    totalprice = saturated(int64_t{totalprice} - std::max(0, money));
     if (PlayerMovement* p = player()) p->SetCutting();
     prefs().setInt("price", totalprice);
     showBalance(false);
@@ -427,10 +503,12 @@ void Gamemanager::Upgrade() {
     if (Camera* cam = Camera::main(scene()))
         Tweens::of(engine()).shakePosition(cam->transform(), 0.2f, 0.2f, 10, 90, false, true);
     if (PlayerMovement* p = player()) p->Upgrade();
+    playSound(engine(), "upgrade");
 }
 
 void Gamemanager::AddDiamond(int32_t amount) {
-    totalprice += amount;
+    totalprice = saturated(int64_t{totalprice} + amount);
+    playSound(engine(), "coin");
     if (auto* h = engine().system<Haptics>()) h->medium();
     prefs().setInt("price", totalprice);
     showBalance(true);
@@ -472,7 +550,7 @@ void Gamemanager::Spawndiamond2(Transform* pos, int32_t money) {
     Tweens& tw = Tweens::of(engine());
     Random& rnd = engine().random();
     const Vec3 target = pos->position();
-    for (int32_t i = 0; i < money / 10; ++i) {
+    for (int32_t i = 0; i < std::min(money / 10, kMaxSpentCoins); ++i) {
         GameObject& coin = engine().instantiate(*Gemprefab, _gemparent2.get());
         Transform& t = coin.transform();
         t.setPosition(Gemcollector->position());
@@ -594,8 +672,11 @@ void Gamemanager::setRowLabel(size_t row, const std::string& text) {
 
 void Gamemanager::tintRow(size_t row, Color color) {
     if (row >= _allnames.size() || !_allnames[row]) return;
+    // The competitor's colour, with a label colour that reads on it (as on the house signs).
+    const PlateLook look = plateLook(color);
     if (auto* image = _allnames[row]->gameObject().getComponentInParent<Image>())
-        image->color = color;
+        image->color = look.plate;
+    _allnames[row]->color = look.text;
 }
 
 void Gamemanager::setRewardLabel(const std::string& text) {

@@ -175,6 +175,10 @@ class Gamemanager : public Component {
     // The ranking that decided the match, (row, points) highest first; empty while it runs.
     const std::vector<std::pair<int32_t, int32_t>>& endRanking() const { return endRanking_; }
     bool endedInWin() const { return endedInWin_; }
+    // Why the match could not start (a content error found while setting it up), or "".
+    const std::string& contentFault() const { return contentFault_; }
+    // The longest match a level may ask for: the clock shows it as 99:59.
+    static constexpr float kMaxLevelTime = 5999;
 
   private:
     void widenViewOnTallScreens();
@@ -223,6 +227,10 @@ class Gamemanager : public Component {
     void traceEnd(bool won);
     std::vector<std::pair<int32_t, int32_t>> endRanking_;
     bool endedInWin_ = false;
+    // A content error stops the match before it starts and shows the message on screen.
+    void failStart(const std::string& why);
+    void showFault();
+    std::string contentFault_;
 
     // The editor's competitor entries (the player first), put in front of _allcharcter when
     // the manager is created; rivals append theirs as they are created.

@@ -2,18 +2,19 @@
 // purchases through the match manager, and the fade-out at the start tap.
 #include "presentation/ButtonManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "match/Gamemanager.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/content/Prefs.h"
-#include "platform/ui/Text.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
 
 namespace hewn {
 
@@ -30,6 +31,11 @@ int32_t truncToInt32(double v) {
     if (!(v >= lo)) return std::numeric_limits<int32_t>::min();
     if (v >= hi) return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(v);
+}
+
+// Never below zero: a negative price would make a purchase add coins.
+int32_t priceOf(double v) {
+    return std::max(0, truncToInt32(v));
 }
 
 int32_t nextLevel(int32_t level) {
@@ -62,8 +68,9 @@ void ButtonManager::start() {
 void ButtonManager::Initialisecard() {
     if (Gamemanager* m = scene().findObjectOfType<Gamemanager>()) _manager = m->ref<Gamemanager>();
     Prefs& prefs = engine().prefs();
-    priceunlock = prefs.getInt(kIncomeKey);
-    cuttingunlock = prefs.getInt(kCuttingKey);
+    // A damaged store may hold negative levels; they count as the first level.
+    priceunlock = std::max(0, prefs.getInt(kIncomeKey));
+    cuttingunlock = std::max(0, prefs.getInt(kCuttingKey));
     Checkcutting();
     checkprice();
 }
@@ -71,14 +78,14 @@ void ButtonManager::Initialisecard() {
 void ButtonManager::Checkcutting() {
     // 200 x level in 32-bit integers, the sum in single precision.
     const auto step = static_cast<int64_t>(kCuttingStep) * cuttingunlock;
-    cuttingcost = truncToInt32(basePowerCost + static_cast<float>(truncToInt32(step)));
+    cuttingcost = priceOf(basePowerCost + static_cast<float>(truncToInt32(step)));
     if (donttouch) return;
     showCard(cutting.get(), cuttinglabel.get(), cuttinglevel.get(), cuttingcost, cuttingunlock);
 }
 
 void ButtonManager::checkprice() {
     // In double precision from the single-precision multiplier.
-    pricecost = truncToInt32(
+    pricecost = priceOf(
         std::pow(static_cast<double>(powerCostMultiplier), static_cast<double>(priceunlock)) *
         static_cast<double>(basePowerCost));
     if (donttouch) return;

@@ -6,6 +6,9 @@
 #include "presentation/CameraMovement.h"
 #include "presentation/Camera_Movement.h"
 #include "presentation/EndPanelGate.h"
+#include "presentation/HouseMarker.h"
+#include "presentation/HouseSigns.h"
+#include "presentation/PauseMenu.h"
 #include "presentation/Setting.h"
 #include "presentation/infinityTut.h"
 
@@ -18,6 +21,9 @@ void registerPresentationComponents(ComponentRegistry& registry) {
     registry.add<infinityTut>("infinityTut");
     registry.add<Camera_Movement>("Camera_Movement");
     registry.add<EndPanelGate>("EndPanelGate");
+    registry.add<PauseMenu>("PauseMenu");
+    registry.add<HouseSigns>("HouseSigns");
+    registry.add<HouseMarker>("HouseMarker");
 }
 
 }  // namespace hewn

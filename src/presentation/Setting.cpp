@@ -1,9 +1,15 @@
-// Settings panel: the process-wide display switches and scene loading for the UI.
+// Settings panel: the player's switches, the process-wide display switches and scene loading
+// for the UI.
 #include "presentation/Setting.h"
 
 #include "match/Gamemanager.h"
+#include "platform/audio/Audio.h"
+#include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Haptics.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
 
 namespace hewn {
@@ -12,18 +18,55 @@ void Setting::reflect(FieldTable<Setting>& t) {
     t.field("panel", &Setting::panel)
         .field("newhousetoggle", &Setting::newhousetoggle)
         .field("texturetoggle", &Setting::texturetoggle)
+        .field("outlinetoggle", &Setting::outlinetoggle)
+        .field("devgroup", &Setting::devgroup)
+        .field("soundtoggle", &Setting::soundtoggle)
+        .field("musictoggle", &Setting::musictoggle)
+        .field("vibrationtoggle", &Setting::vibrationtoggle)
         .operation("Showpanel", &Setting::Showpanel)
         .operation("hidepanel", &Setting::hidepanel)
         .operation("Setoutline", &Setting::Setoutline)
         .operation("_newhouse", &Setting::_newhouse)
         .operation("istexture", &Setting::istexture)
+        .operation("Setsound", &Setting::Setsound)
+        .operation("Setmusic", &Setting::Setmusic)
+        .operation("Setvibration", &Setting::Setvibration)
         .operation("Loadscene", &Setting::Loadscene)
         .operation("reload", &Setting::reload);
+}
+
+bool Setting::stored(const char* key) const {
+    return !engine().hasPrefs() || engine().prefs().getInt(key, 1) != 0;
+}
+
+void Setting::store(const char* key, bool on) {
+    if (engine().hasPrefs()) engine().prefs().setInt(key, on ? 1 : 0);
+}
+
+void Setting::awake() {
+    // Before any start: the scene's first music and pulses already follow the stored switches.
+    if (Audio* a = engine().system<Audio>()) {
+        a->setSoundOn(stored(kSoundKey));
+        a->setMusicOn(stored(kMusicKey));
+    }
+    if (Haptics* h = engine().system<Haptics>()) h->setEnabled(stored(kVibrationKey));
 }
 
 void Setting::start() {
     if (newhousetoggle) newhousetoggle->setIsOn(newhouses);
     if (texturetoggle) texturetoggle->setIsOn(texture);
+    // Shown as it is; setting it must not reload the scene again.
+    if (outlinetoggle) outlinetoggle->setIsOnWithoutNotify(outline);
+    if (devgroup) devgroup->setActive(engine().devKeys());
+    if (soundtoggle) soundtoggle->setIsOnWithoutNotify(stored(kSoundKey));
+    if (musictoggle) musictoggle->setIsOnWithoutNotify(stored(kMusicKey));
+    if (vibrationtoggle) vibrationtoggle->setIsOnWithoutNotify(stored(kVibrationKey));
+    // Every control of the scene clicks when pressed; the panels are still closed here.
+    Engine* e = &engine();
+    for (Button* b : scene().findObjectsOfType<Button>(true))
+        b->onClick.addListener([e] { playSound(*e, "button"); });
+    for (Toggle* t : scene().findObjectsOfType<Toggle>(true))
+        t->onValueChanged.addListener([e] { playSound(*e, "button"); });
 }
 
 void Setting::Showpanel() {
@@ -53,6 +96,21 @@ void Setting::_newhouse(bool val) {
 
 void Setting::istexture(bool val) {
     texture = val;
+}
+
+void Setting::Setsound(bool on) {
+    store(kSoundKey, on);
+    if (Audio* a = engine().system<Audio>()) a->setSoundOn(on);
+}
+
+void Setting::Setmusic(bool on) {
+    store(kMusicKey, on);
+    if (Audio* a = engine().system<Audio>()) a->setMusicOn(on);
+}
+
+void Setting::Setvibration(bool on) {
+    store(kVibrationKey, on);
+    if (Haptics* h = engine().system<Haptics>()) h->setEnabled(on);
 }
 
 void Setting::Loadscene(std::string level) {

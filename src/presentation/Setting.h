@@ -1,4 +1,6 @@
-// The settings panel: three process-wide display switches, and scene loading for the UI.
+// The settings panel: the player's Sound, Music and Vibration switches (stored, applied at once),
+// the three process-wide display switches (shown with the developer keys only), and scene
+// loading for the UI.
 #pragma once
 
 #include <string>
@@ -19,9 +21,21 @@ class Setting : public Component {
     static inline bool texture = false;
     Ref<Toggle> newhousetoggle;
     Ref<Toggle> texturetoggle;
+    Ref<Toggle> outlinetoggle;
+    // The display switches' group: a player would not know what they mean.
+    Ref<GameObject> devgroup;
+    Ref<Toggle> soundtoggle;
+    Ref<Toggle> musictoggle;
+    Ref<Toggle> vibrationtoggle;
+
+    // Preference keys of the player's switches: 1 on (the default), 0 off.
+    static constexpr const char* kSoundKey = "sound";
+    static constexpr const char* kMusicKey = "music";
+    static constexpr const char* kVibrationKey = "vibration";
 
     static void reflect(FieldTable<Setting>& t);
 
+    void awake() override;
     void start() override;
 
     void Showpanel();
@@ -29,10 +43,15 @@ class Setting : public Component {
     void Setoutline(bool _val);
     void _newhouse(bool val);
     void istexture(bool val);
+    void Setsound(bool on);
+    void Setmusic(bool on);
+    void Setvibration(bool on);
     void Loadscene(std::string level);
     void reload();
 
   private:
+    bool stored(const char* key) const;
+    void store(const char* key, bool on);
     // The tutorial hint hidden while the panel is open, shown again when it closes.
     Ref<GameObject> hiddenTut_;
 };

@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/tween/Tweens.h"
 #include "world/Treemanager.h"
 
@@ -19,6 +20,8 @@ constexpr float kPieceStackY = 2.82f;
 constexpr float kCrownSeatY = -1.85f;
 constexpr float kBuriedY = -20.0f;
 constexpr float kMoveSeconds = 0.2f;
+constexpr float kTumbleSeconds = 0.6f;
+const Vec3 kTumbleEuler{75, 40, 20};
 
 Transform* physicalPiece(GameObject& block) {
     return block.transform().childCount() > 0 ? &block.transform().child(0) : nullptr;
@@ -47,7 +50,8 @@ void Attackorb::reflect(FieldTable<Attackorb>& t) {
         .field("resetpoint", &Attackorb::resetpoint)
         .field("top", &Attackorb::top)
         .field("attacker", &Attackorb::attacker)
-        .field("externalcollider", &Attackorb::externalcollider);
+        .field("externalcollider", &Attackorb::externalcollider)
+        .field("chips", &Attackorb::chips);
 }
 
 void Attackorb::start() {
@@ -72,6 +76,7 @@ void Attackorb::update() {
 void Attackorb::deletetree() {
     if (index < 0 || index >= static_cast<int32_t>(tree.size())) return;
     if (auto& b = tree[static_cast<size_t>(index)]) b->setActive(false);
+    if (chips) chips->play();
     ++index;
     if (index < static_cast<int32_t>(tree.size())) return;
     fall();
@@ -82,9 +87,10 @@ void Attackorb::fall() {
     GameObject& root = rootObject();
     if (top) {
         top->transform().setParent(&root.transform(), true);
-        Tweens::of(engine())
-            .moveLocalY(top->transform(), kSunkCrownY, kMoveSeconds)
-            .setEase(Ease::Linear);
+        // It tips over with a small spin as it drops, slow at first, then gone into the ground.
+        Tweens& tw = Tweens::of(engine());
+        tw.rotateLocal(top->transform(), kTumbleEuler, kTumbleSeconds).setEase(Ease::OutQuad);
+        tw.moveLocalY(top->transform(), kSunkCrownY, kTumbleSeconds).setEase(Ease::InCubic);
     }
     if (_treemanger) _treemanger->pushdeceasetree(root);
     setOwnCollider(false);
@@ -107,6 +113,7 @@ void Attackorb::Resettree() {
     if (top) {
         Tweens::of(engine()).kill(*top);  // a crown still sinking must not fight the reseat
         top->transform().setLocalPosition({0, kCrownSeatY, 0});
+        top->transform().setLocalRotation(Quat::identity());
     }
     rise();
 }

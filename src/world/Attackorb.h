@@ -13,6 +13,7 @@ namespace hewn {
 
 class Collider;
 class GameObject;
+class ParticleEffect;
 class Transform;
 class Treemanager;
 class Tween;
@@ -44,6 +45,7 @@ class Attackorb : public Component {
     Ref<GameObject> top;       // the crown
     Ref<GameObject> attacker;  // the character that claimed the tree this physics step
     Ref<Collider> externalcollider;
+    Ref<ParticleEffect> chips;  // flies on every strike
 
     static void reflect(FieldTable<Attackorb>& t);
 

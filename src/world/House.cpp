@@ -1,11 +1,11 @@
 // Storeyed house: registration, tile counting, storey rise, next tile and weight.
 #include "world/House.h"
 
-#include <charconv>
 #include <string>
 
 #include "characters/Movementparent.h"
 #include "match/Gamemanager.h"
+#include "platform/core/Charconv.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/ParticleEffect.h"
@@ -20,9 +20,7 @@ constexpr float kAllOwnedWeight = -200.0f;
 
 // A float as plain text, the shortest form that reads back the same ("150", "77.5").
 std::string plain(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return shortestText(v);
 }
 
 Floor* floorOf(const Ref<GameObject>& tile) {

@@ -7,6 +7,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/tween/Tweens.h"
 
 namespace hewn {
@@ -22,7 +23,8 @@ void Newhouse::reflect(FieldTable<Newhouse>& t) {
         .field("multiplie", &Newhouse::multiplie)
         .field("_controller", &Newhouse::_controller)
         .field("Aipos", &Newhouse::Aipos)
-        .field("mat1", &Newhouse::mat1);
+        .field("mat1", &Newhouse::mat1)
+        .field("dust", &Newhouse::dust);
 }
 
 Ref<Transform> Newhouse::getpart(const std::function<void(int32_t)>& _no) {
@@ -40,6 +42,13 @@ void Newhouse::Changefloor(int32_t startval, GameObject* _character, Color) {
     // keep matching the final board.
     if (Gamemanager::instance && Gamemanager::instance->stopped()) return;
     const int32_t last = static_cast<int32_t>(floor.size()) - 1;
+    if (dust && startval >= 0 && startval <= last) {
+        // Moved only between puffs: a run's particles follow their emitter.
+        if (GameObject* tile = floor[static_cast<size_t>(startval)].get();
+            tile && !dust->isPlaying())
+            dust->transform().setPosition(tile->transform().position());
+        dust->play();
+    }
     for (int32_t i = startval; i < startval + multiplie; ++i) {
         if (i < 0 || i > last) break;  // a block never reaches past the house
         engine().log().info(std::to_string(i));

@@ -16,6 +16,7 @@ namespace hewn {
 
 class CapsuleCollider;
 class GameObject;
+class ParticleEffect;
 class Transform;
 
 class Newhouse : public Component {
@@ -26,6 +27,7 @@ class Newhouse : public Component {
     Ref<CapsuleCollider> _controller;    // the house's capsule mover
     Ref<Transform> Aipos;                // where rivals walk to deliver
     std::string mat1;                    // shader name
+    Ref<ParticleEffect> dust;            // puffs where a delivered log lands
 
     static void reflect(FieldTable<Newhouse>& t);
 

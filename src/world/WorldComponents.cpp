@@ -3,6 +3,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "world/Attackorb.h"
+#include "world/Fieldguard.h"
 #include "world/Floor.h"
 #include "world/House.h"
 #include "world/Newhouse.h"
@@ -28,6 +29,7 @@ void registerWorldComponents(ComponentRegistry& registry) {
     registry.add<playerstuck>("playerstuck");
     registry.add<stuckcollider>("stuckcollider");
     registry.add<buildnavemesh>("buildnavemesh");
+    registry.add<Fieldguard>("Fieldguard");
 }
 
 }  // namespace hewn

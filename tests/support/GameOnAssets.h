@@ -16,6 +16,7 @@
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
 #include "platform/animation/AnimatorSystem.h"
+#include "platform/audio/Audio.h"
 #include "platform/ui/Button.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -42,6 +43,7 @@ struct GameSetup {
     uint64_t seed = 1;
     std::map<std::string, int32_t> prefs;  // more stored keys
     std::vector<FieldOverride> overrides;  // values that win over the data files
+    std::filesystem::path assets = sourceAssets();  // a patched copy for content faults
 };
 
 class GameOnAssets {
@@ -50,7 +52,7 @@ class GameOnAssets {
         auto registry = std::make_shared<ComponentRegistry>();
         registerAllComponents(*registry);
         EngineConfig cfg;
-        cfg.assets = sourceAssets();
+        cfg.assets = setup.assets;
         cfg.seed = setup.seed;
         engine = std::make_unique<Engine>(cfg, registry);
         engine->log().setEcho(false);
@@ -73,6 +75,7 @@ class GameOnAssets {
         addTweens(*engine);
         addUi(*engine);
         addHaptics(*engine);
+        addAudio(*engine);
         addServices(*engine);
         engine->loadSceneNow("scenes/Game");
         step();
@@ -82,6 +85,7 @@ class GameOnAssets {
     Engine* operator->() { return engine.get(); }
     Gamemanager& manager() { return *Gamemanager::instance; }
     Haptics& haptics() { return *engine->system<Haptics>(); }
+    Audio& audio() { return *engine->system<Audio>(); }
 
     void step(int n = 1) { frames(*engine, n); }
     void seconds(double s) { step(static_cast<int>(s * 60 + 0.5)); }
