@@ -1,6 +1,8 @@
 // Frame time of the renderer at 720 x 1280 offscreen, with shadows, for a level-sized scene of
-// about 2,000 boxes, beside a bare baseline that draws the same boxes in one instanced draw with
-// no shadows. Run with LP_NUM_THREADS=1 for the single-thread figure on llvmpipe.
+// about 2,000 boxes, beside the same-frame baseline (the frame's meshes, shadow casters and UI
+// quads drawn again with none of the renderer's per-frame work; aim: the renderer within 2x of
+// it) and a bare one that draws the boxes in one instanced draw with no shadows. Run with
+// LP_NUM_THREADS=1 for the single-thread figure on llvmpipe.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -159,26 +161,25 @@ void BM_BaselineOneInstancedDraw(benchmark::State& state) {
     state.counters["drawCalls"] = 1;
 }
 
-// Both in turn, frame by frame, so that a busy machine slows them alike; reports each one's
-// median frame time and their ratio.
+// The renderer and the same-frame baseline in turn, frame by frame, so that a busy machine slows
+// them alike; reports each one's median frame time and their ratio.
 void BM_RendererAgainstBaseline(benchmark::State& state) {
     Level level = makeLevel();
     auto engine = makeScene(level);
-    RenderOptions opt = settings(state.range(0) != 0);
+    RenderOptions opt = settings(state.range(0) == 0);
     auto renderer = createOffscreenRenderer(*engine, kW, kH, opt);
-    std::string error;
-    auto base = createDrawBaseline(kW, kH, error);
-    if (!renderer || !base) {
+    if (!renderer) {
         state.SkipWithError("no EGL offscreen context");
         return;
     }
-    base->setBoxes(level.models, level.colors);
-    float aspect = static_cast<float>(kW) / kH;
-    base->setViewProjection(perspectiveMatrix(60, aspect, 0.3f, 1000) *
-                                viewMatrix(kCameraPos, Quat::euler(kCameraEuler)),
-                            Quat::euler(kSunEuler) * Vec3::forward());
-    renderer->drawFrame();
+    renderer->drawFrame();  // uploads meshes once
     renderer->finish();
+    std::string error;
+    auto base = createFrameBaseline(*renderer, error);
+    if (!base) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     base->drawFrame();
     using Clock = std::chrono::steady_clock;
     std::vector<double> r, b;

@@ -28,17 +28,19 @@
 #include "app/Systems.h"
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
+#include "platform/content/Prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/debug/FrameProfiler.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawBaseline.h"
-#include "platform/core/Engine.h"
-#include "platform/debug/FrameProfiler.h"
-#include "platform/core/GameObject.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/navigation/NavMeshSurface.h"
-#include "platform/content/Prefs.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 
 extern char** environ;
 
@@ -58,6 +60,10 @@ constexpr int kStressRivals[] = {5, 20, 50};
 constexpr int kDrawW = 720, kDrawH = 1280;
 constexpr int kDrawFrames = 40;
 constexpr double kWindowSeconds = 20;
+constexpr int kWindowFrames = 720;  // 12 s of play at 60 frames a second
+constexpr int kWindowWarmup = 60;   // the first second: shaders, meshes and the atlas come in
+// The commit the speed aims compare with.
+constexpr const char* kBeforeCommit = "efde2a7";
 
 double secondsSince(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
@@ -265,13 +271,20 @@ struct MatchFigures {
     double gameSeconds = 0, wallSeconds = 0, cpuSeconds = 0;
     uint64_t frames = 0;
     bool finished = false;
+    uint64_t physicsSteps = 0, testedPairs = 0;
     double speed() const { return wallSeconds > 0 ? gameSeconds / wallSeconds : 0; }
+    double pairsPerStep() const {
+        return physicsSteps ? static_cast<double>(testedPairs) / static_cast<double>(physicsSteps)
+                            : 0;
+    }
 };
 
 // Steps until the end panel is up (or `cap` game seconds), timing only the stepping.
 MatchFigures playMatch(BenchRun& run, double cap) {
     Engine& e = *run.engine;
     MatchFigures m;
+    Physics* physics = e.system<Physics>();
+    Physics::StepStats p0 = physics ? physics->stepStats() : Physics::StepStats{};
     double t0 = e.time().time;
     uint64_t f0 = e.time().frameCount;
     auto w0 = Clock::now();
@@ -284,6 +297,11 @@ MatchFigures playMatch(BenchRun& run, double cap) {
     m.gameSeconds = e.time().time - t0;
     m.frames = e.time().frameCount - f0;
     m.finished = run.watcher && run.watcher->finished() >= 1;
+    if (physics) {
+        Physics::StepStats p1 = physics->stepStats();
+        m.physicsSteps = p1.steps - p0.steps;
+        m.testedPairs = p1.testedPairs - p0.testedPairs;
+    }
     return m;
 }
 
@@ -481,17 +499,20 @@ struct StressFigures {
     CostFigures costs;
 };
 
+bool haveDisplay();
+
 // ---------------------------------------------------------------- drawing
 
 struct DrawFigures {
     bool available = false;
     std::string why;
     double rendererMs = 0, baselineMs = 0;
-    int items = 0, boxes = 0;
+    int items = 0, casters = 0, uiQuads = 0;
 };
 
 // The game's frame on level 1 a few seconds into the match, drawn offscreen at 720 x 1280,
-// beside the baseline drawing a box for every mesh the scene holds in one instanced draw.
+// beside the baseline drawing the same frame's meshes, shadow casters and UI quads with none of
+// the renderer's per-frame work, in turn frame by frame so that a busy machine slows both alike.
 DrawFigures measureDrawing(const fs::path& assets, const fs::path& work, uint64_t seed) {
     DrawFigures d;
     BenchRun run = makeRun(assets, work, seed, 0, false);
@@ -499,29 +520,19 @@ DrawFigures measureDrawing(const fs::path& assets, const fs::path& work, uint64_
     loadGame(e);
     e.run(8.0, kFrame);
     auto renderer = createOffscreenRenderer(e, kDrawW, kDrawH);
-    std::string error;
-    auto base = createDrawBaseline(kDrawW, kDrawH, error);
-    if (!renderer || !base) {
-        d.why = renderer ? error : "no offscreen renderer (EGL)";
+    if (!renderer) {
+        d.why = "no offscreen renderer (EGL)";
         return d;
     }
-    std::vector<Mat4> models;
-    std::vector<Color> colors;
-    for (auto* m : e.scene().findObjectsOfType<MeshRenderer>()) {
-        if (!m->isActiveAndEnabled()) continue;
-        models.push_back(m->transform().localToWorld());
-        MaterialPtr mat = m->sharedMaterial();
-        colors.push_back(mat ? mat->color() : Color{1, 1, 1, 1});
-    }
-    base->setBoxes(models, colors);
-    Camera* cam = Camera::main(e.scene());
-    float aspect = static_cast<float>(kDrawW) / kDrawH;
-    Mat4 vp = cam ? cam->projectionMatrix(aspect) * cam->worldToCameraMatrix()
-                  : perspectiveMatrix(60, aspect, 0.3f, 1000);
-    Light* light = e.scene().findObjectOfType<Light>();
-    base->setViewProjection(vp, light ? light->direction() : Vec3{0, -1, 0});
     renderer->drawFrame();
     renderer->finish();
+    std::string error;
+    auto base = createFrameBaseline(*renderer, error);
+    if (!base) {
+        d.why = error;
+        return d;
+    }
+    RenderStats stats = renderer->stats();
     base->drawFrame();
     std::vector<double> r, b;
     for (int i = 0; i < kDrawFrames; ++i) {
@@ -536,9 +547,55 @@ DrawFigures measureDrawing(const fs::path& assets, const fs::path& work, uint64_
     d.available = true;
     d.rendererMs = median(r);
     d.baselineMs = median(b);
-    d.items = renderer->stats().drawnItems;
-    d.boxes = static_cast<int>(models.size());
+    d.items = stats.drawnItems;
+    d.casters = stats.shadowCasters;
+    d.uiQuads = stats.uiQuads;
     return d;
+}
+
+// ---------------------------------------------------------------- windowed frames
+
+struct WindowFigures {
+    bool available = false;
+    std::string why;
+    Spread frameMs;
+    int frames = 0;
+};
+
+// Level 1 from the start screen in a window, the bot playing: each frame's step and present,
+// with vsync and the frame cap off so that the time is the frame's own work.
+WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64_t seed) {
+    WindowFigures wf;
+    if (!haveDisplay()) {
+        wf.why = "no display (run under xvfb-run)";
+        return wf;
+    }
+    BenchRun run = makeRun(assets, work, seed, 0, false);
+    Engine& e = *run.engine;
+    WindowOptions options;
+    options.vsync = false;
+    options.frameCap = 0;
+    auto window = createWindow(e, options);
+    if (!window) {
+        wf.why = "no window on the display";
+        return wf;
+    }
+    loadGame(e);
+    std::vector<double> frames;
+    for (int i = 0; i < kWindowFrames && window->pumpEvents(); ++i) {
+        auto t0 = Clock::now();
+        e.step(kFrame);
+        window->present();
+        if (i >= kWindowWarmup) frames.push_back(secondsSince(t0) * 1e3);
+    }
+    if (frames.empty()) {
+        wf.why = "the window closed";
+        return wf;
+    }
+    wf.available = true;
+    wf.frames = static_cast<int>(frames.size());
+    wf.frameMs = spreadOf(frames);
+    return wf;
 }
 
 // ---------------------------------------------------------------- memory
@@ -691,6 +748,8 @@ int runBench(const Options& o, const fs::path& assetsIn) {
                   {"speeds_of_runs", speeds},
                   {"speed_cpu", m.cpuSeconds > 0 ? m.gameSeconds / m.cpuSeconds : 0},
                   {"speed_profiled", again.speed()},
+                  {"physics_steps", m.physicsSteps},
+                  {"tested_pairs_per_step", m.pairsPerStep()},
                   {"costs", costsJson(c)}};
         matches.push_back(j);
         std::string tag = name + (level == largest ? " (largest)" : "");
@@ -700,7 +759,11 @@ int runBench(const Options& o, const fs::path& assetsIn) {
                       format("%.2f", m.wallSeconds) + " s; " +
                       format("%.0f", m.cpuSeconds > 0 ? m.gameSeconds / m.cpuSeconds : 0) +
                       "x of CPU time)",
-                  ">= 100x");
+                  ">= 2x the " + std::string(kBeforeCommit) + " figure (docs/performance.md)");
+        table.add(
+            "  " + tag + " physics pairs tested per step",
+            format("%.1f", m.pairsPerStep()) + " (" + std::to_string(m.physicsSteps) + " steps)",
+            "only pairs that move something or that a component hears");
         for (size_t k = 0; k < kFrameCostCount; ++k) {
             if (c.costs[k].avg <= 0) continue;
             table.add(
@@ -714,7 +777,7 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         table.add("  " + tag + " loop share (all but physics, queries, navigation)",
                   format("%.0f", c.loopShare * 100) + " %, " +
                       format("%.0f", c.loopShareWithoutBot * 100) + " % without the bot",
-                  "< 20 %");
+                  "< 15 % with the bot");
         if (largest == 0) break;
     }
     out["match"] = matches;
@@ -765,19 +828,41 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     std::fprintf(stderr, "hewn bench: drawing\n");
     DrawFigures d = measureDrawing(assets, work, seed);
     if (d.available) {
+        double ratioDraw = d.baselineMs > 0 ? d.rendererMs / d.baselineMs : 0;
         out["drawing"] = {{"width", kDrawW},
                           {"height", kDrawH},
                           {"renderer_ms", d.rendererMs},
                           {"baseline_ms", d.baselineMs},
-                          {"ratio", d.baselineMs > 0 ? d.rendererMs / d.baselineMs : 0},
+                          {"ratio", ratioDraw},
                           {"drawn_items", d.items},
-                          {"baseline_boxes", d.boxes}};
-        table.add("drawing 720x1280 renderer / baseline ms",
+                          {"shadow_casters", d.casters},
+                          {"ui_quads", d.uiQuads}};
+        table.add("drawing 720x1280 level 1 renderer / same-frame baseline ms",
                   format("%.2f", d.rendererMs) + " / " + format("%.2f", d.baselineMs) + " = " +
-                      format("%.1f", d.baselineMs > 0 ? d.rendererMs / d.baselineMs : 0) + "x");
+                      format("%.2f", ratioDraw) + "x (" + std::to_string(d.items) + " items, " +
+                      std::to_string(d.casters) + " casters, " + std::to_string(d.uiQuads) +
+                      " UI quads)",
+                  "<= 1.5x");
     } else {
         out["drawing"] = {{"unavailable", d.why}};
-        table.add("drawing 720x1280", "unavailable: " + d.why);
+        table.add("drawing 720x1280", "unavailable: " + d.why, "<= 1.5x");
+    }
+    table.add("drawing 2,000-box scene renderer / same-frame baseline",
+              "build/bench/hewn_bench --benchmark_filter=Against", "<= 2x");
+
+    std::fprintf(stderr, "hewn bench: windowed frames\n");
+    WindowFigures wf = measureWindow(assets, work, seed);
+    if (wf.available) {
+        out["window_frames"] = {{"frames", wf.frames},
+                                {"avg_ms", wf.frameMs.avg},
+                                {"p50_ms", wf.frameMs.p50},
+                                {"p99_ms", wf.frameMs.p99}};
+        table.add("windowed frame time level 1 (540x960, no vsync) p50/p99 ms",
+                  format("%.2f", wf.frameMs.p50) + " / " + format("%.2f", wf.frameMs.p99) + " (" +
+                      std::to_string(wf.frames) + " frames)");
+    } else {
+        out["window_frames"] = {{"unavailable", wf.why}};
+        table.add("windowed frame time", "unavailable: " + wf.why);
     }
 
     // Peak memory of whole runs of this binary.

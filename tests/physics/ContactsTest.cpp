@@ -193,3 +193,37 @@ TEST(Contacts, CallbacksMayDestroyAndSwitchOff) {
     EXPECT_EQ(s.scene().find("visitor"), nullptr);
     s.run(5);
 }
+
+// Pairs that push nothing form only when a component on either side hears them; one that
+// arrives later, on the collider's object or on its body's, still gets every callback.
+TEST(Contacts, ListenerAddedLaterHearsPairsNobodyHeardBefore) {
+    struct Case {
+        const char* name;
+        bool trigger;        // the zone is a trigger, else a solid the body rests in
+        bool onZone;         // the listener goes on the zone, else on the body's object
+        bool childCollider;  // the body's sphere sits on a child object
+    };
+    const Case cases[] = {
+        {"trigger, listener on the zone", true, true, false},
+        {"trigger, listener on the body", true, false, false},
+        {"trigger, listener on the body above its collider", true, false, true},
+        {"kinematic in a solid, listener on the body", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene s;
+        BoxCollider& zone = s.staticBox("zone", {0, 0, 0}, {4, 4, 4});
+        zone.setIsTrigger(c.trigger);
+        GameObject& body = s.object("body", {0, 0, 0});
+        body.addComponent<Rigidbody>().setIsKinematic(true);
+        GameObject& shape =
+            c.childCollider ? s.object("shape", {0, 0, 0}, &body.transform()) : body;
+        shape.addComponent<SphereCollider>();
+        s.run(10);
+        GameObject& listener = c.onZone ? zone.gameObject() : body;
+        ContactLog& log = listener.addComponent<ContactLog>();
+        s.run(10);
+        EXPECT_EQ(c.trigger ? log.triggerEnter : log.collisionEnter, 1);
+        EXPECT_GT(c.trigger ? log.triggerStay : log.collisionStay, 0);
+    }
+}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -20,6 +21,10 @@ struct ComponentType {
     std::vector<FieldInfo> fields;
     std::unique_ptr<Component> sample;  // one instance, to test what a ref may point at
     std::vector<OperationInfo> operations;  // named operations that data may call
+    // Whether the type overrides any trigger / collision callback: physics skips pairs that
+    // nobody on either side would hear about.
+    bool hearsTriggers = true;
+    bool hearsCollisions = true;
     const FieldInfo* field(std::string_view n) const {
         for (auto& f : fields)
             if (f.name == n) return &f;
@@ -45,6 +50,13 @@ public:
             FieldTable<T> table(t->fields, &t->operations);
             T::reflect(table);
         }
+        t->hearsTriggers = overrides<T, &T::onTriggerEnter, &Component::onTriggerEnter>() ||
+                           overrides<T, &T::onTriggerStay, &Component::onTriggerStay>() ||
+                           overrides<T, &T::onTriggerExit, &Component::onTriggerExit>();
+        t->hearsCollisions =
+            overrides<T, &T::onCollisionEnter, &Component::onCollisionEnter>() ||
+            overrides<T, &T::onCollisionStay, &Component::onCollisionStay>() ||
+            overrides<T, &T::onCollisionExit, &Component::onCollisionExit>();
         t->sample = t->create();
         names_[name] = t.get();
         types_.push_back(std::move(t));
@@ -56,6 +68,13 @@ public:
     const std::vector<std::unique_ptr<ComponentType>>& types() const { return types_; }
 
 private:
+    // A callback that T (or a base between it and Component) declares again names that class's
+    // member; one T only inherits still names Component's.
+    template <class T, auto Mine, auto Base>
+    static constexpr bool overrides() {
+        return !std::is_same_v<decltype(Mine), decltype(Base)>;
+    }
+
     std::vector<std::unique_ptr<ComponentType>> types_;
     std::map<std::string, const ComponentType*> names_;
 };

@@ -1,9 +1,11 @@
 // A scene object: name, transform, layer, activation and its components.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -55,15 +57,20 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+            if (auto* t = castTo<T>(c.get()); t && !c->destroyed_) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        getComponents(out);
         return out;
+    }
+    // Appends to the caller's list, which hot callers keep from frame to frame.
+    template <class T>
+    void getComponents(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = castTo<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     }
     // This object first, then its ancestors. Inactive objects are skipped unless asked.
     template <class T>
@@ -96,6 +103,30 @@ public:
     uint64_t sceneOrder() const { return sceneOrder_; }
 
 private:
+    // A component as T, without a dynamic_cast walk once a concrete type has been seen: each
+    // queried type remembers, per concrete type, whether it converts (a failed dynamic_cast
+    // compares type names all the way up the hierarchy).
+    template <class T>
+    static T* castTo(Component* c) {
+        const std::type_info* type = &typeid(*c);
+        if (type == &typeid(T)) return static_cast<T*>(c);
+        struct Slot {
+            const std::type_info* type = nullptr;
+            std::ptrdiff_t offset = 0;  // from the Component to the T; kNo when it does not convert
+        };
+        constexpr std::ptrdiff_t kNo = PTRDIFF_MIN;
+        static thread_local Slot slots[64];
+        Slot& s = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+        if (s.type != type) {
+            T* t = dynamic_cast<T*>(c);
+            s.type = type;
+            s.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : kNo;
+            return t;
+        }
+        if (s.offset == kNo) return nullptr;
+        return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + s.offset);
+    }
+
     friend class Scene;
     friend class Component;
     friend class SceneLoader;
@@ -105,7 +136,7 @@ private:
     void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+            if (auto* t = castTo<T>(c.get()); t && !c->destroyed_) out.push_back(t);
         for (Transform* ch : transform_.children())
             ch->gameObject().collectInChildren<T>(out, includeInactive);
     }

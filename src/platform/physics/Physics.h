@@ -98,6 +98,13 @@ class Physics : public EngineSystem {
     // Runs after navigation has steered its agents' bodies.
     int order() const override { return 0; }
 
+    // What the steps so far cost the backend, for the benchmark.
+    struct StepStats {
+        uint64_t steps = 0;
+        uint64_t testedPairs = 0;  // pairs that reached the narrowphase, over all steps
+    };
+    virtual StepStats stepStats() const { return {}; }
+
   protected:
     // Simulation-side state that the components keep for the backend.
     static ColliderSimState& simState(Collider& c);

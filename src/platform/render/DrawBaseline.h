@@ -25,4 +25,21 @@ class DrawBaseline {
 // context can be made.
 std::unique_ptr<DrawBaseline> createDrawBaseline(int width, int height, std::string& error);
 
+class Renderer;
+
+// The fair baseline for a renderer's frame: the renderer's next frame is kept, and drawFrame
+// draws its meshes, shadow casters and UI quads again in the renderer's own targets, with the
+// same shadow map and multisampling, but none of the per-frame work (no gather, culling,
+// sorting or instance upload; one instanced draw per mesh in each pass). It waits for the
+// drawing to finish.
+class FrameBaseline {
+  public:
+    virtual ~FrameBaseline() = default;
+    virtual void drawFrame() = 0;
+};
+
+// Draws one frame of `renderer` to keep it; null with `error` set for a renderer this drawing
+// backend did not make.
+std::unique_ptr<FrameBaseline> createFrameBaseline(Renderer& renderer, std::string& error);
+
 }  // namespace hewn

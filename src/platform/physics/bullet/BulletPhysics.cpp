@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/MeshLibrary.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletMath.h"
+#include "platform/render/MeshLibrary.h"
 
 namespace hewn::bullet {
 
@@ -289,6 +290,10 @@ void BulletPhysics::updateMassProps(BodyRec& b) {
 
 void BulletPhysics::addBodyToWorld(BodyRec& b) {
     int layer = b.applied.layer;
+    // The body's colliders sit on its object or below; contacts reach those objects.
+    Hearing h = hearingOfTree(b.transform->gameObject());
+    b.tag.hearsTriggers = h.triggers;
+    b.tag.hearsCollisions = h.collisions;
     // Group and mask are always given: Bullet's defaults would keep kinematic bodies from
     // meeting each other and static colliders.
     world_->world.addRigidBody(b.body.get(), static_cast<int>(layerBit(layer)),
@@ -350,9 +355,9 @@ BodyRec* BulletPhysics::owningBody(const Collider& c) const {
 
 bool BulletPhysics::unchanged(const ColliderRec& r) const {
     const Collider& c = *r.collider;
-    return (r.inPlace || r.broken) && c.isTrigger() == r.trigger &&
-           (r.object_->layer() & 31) == r.layer && c.friction() == r.friction &&
-           c.bounciness() == r.bounciness && sameShape(c, r.key);
+    return (r.inPlace || r.broken) && componentCount(r) == r.heardComponents &&
+           c.isTrigger() == r.trigger && (r.object_->layer() & 31) == r.layer &&
+           c.friction() == r.friction && c.bounciness() == r.bounciness && sameShape(c, r.key);
 }
 
 void BulletPhysics::syncCollider(ColliderRec& r) {
@@ -384,6 +389,24 @@ void BulletPhysics::syncCollider(ColliderRec& r) {
         r.broken = !r.shape.shape;
     }
     if (!r.shape.shape) return;
+
+    // A component added since the collider joined may hear contacts its pairs were formed
+    // without: such pairs form again (none are dropped for a component that went).
+    if (size_t count = componentCount(r); count != r.heardComponents) {
+        r.heardComponents = count;
+        if (r.inPlace && r.object) {
+            Hearing was{r.tag.hearsTriggers, r.tag.hearsCollisions};
+            hear(r);
+            if ((r.tag.hearsTriggers && !was.triggers) ||
+                (r.tag.hearsCollisions && !was.collisions))
+                takeOut(r);
+        } else if (r.inPlace && r.body) {
+            Hearing h = hearingOfTree(r.body->transform->gameObject());
+            if ((h.triggers && !r.body->tag.hearsTriggers) ||
+                (h.collisions && !r.body->tag.hearsCollisions))
+                r.body->applied.layer = -1;  // added again at the next sync
+        }
+    }
 
     bool surfaceChanged = c.friction() != r.friction || c.bounciness() != r.bounciness;
     r.friction = c.friction();
@@ -447,6 +470,7 @@ void BulletPhysics::takeOut(ColliderRec& r) {
 
 void BulletPhysics::putIn(ColliderRec& r) {
     r.inPlace = true;
+    r.heardComponents = componentCount(r);
     if (!r.child) {
         placeStandalone(r);
         return;
@@ -470,6 +494,7 @@ void BulletPhysics::placeStandalone(ColliderRec& r) {
     r.tag.body = r.body;
     r.tag.collider = &r;
     r.tag.layer = r.layer;
+    hear(r);
     obj->setUserPointer(&r.tag);
     world_->world.addCollisionObject(obj.get(), static_cast<int>(layerBit(r.layer)),
                                      static_cast<int>(layerTable_[static_cast<size_t>(r.layer)]));
@@ -536,6 +561,61 @@ void BulletPhysics::wakeTouching(btCollisionObject& o) {
     }
 }
 
+// ---- Who hears contacts -------------------------------------------------------------------
+
+BulletPhysics::Hearing BulletPhysics::hearingOf(const GameObject& o) {
+    const auto& types = engine_.registry().types();
+    if (hearingTypes_ != types.size()) {
+        hearing_.clear();
+        for (const auto& t : types)
+            if (const Component* sample = t->sample.get())
+                hearing_[std::type_index(typeid(*sample))] = {t->hearsTriggers, t->hearsCollisions};
+        hearingTypes_ = types.size();
+    }
+    Hearing h;
+    for (const auto& owned : o.components()) {
+        const Component* c = owned.get();
+        auto it = hearing_.find(std::type_index(typeid(*c)));
+        // A type made in code, outside the registry, may listen.
+        Hearing one = it == hearing_.end() ? Hearing{true, true} : it->second;
+        h.triggers = h.triggers || one.triggers;
+        h.collisions = h.collisions || one.collisions;
+    }
+    return h;
+}
+
+BulletPhysics::Hearing BulletPhysics::hearingOfTree(const GameObject& o) {
+    Hearing h = hearingOf(o);
+    for (const Transform* child : o.transform().children()) {
+        Hearing k = hearingOfTree(child->gameObject());
+        h.triggers = h.triggers || k.triggers;
+        h.collisions = h.collisions || k.collisions;
+    }
+    return h;
+}
+
+size_t BulletPhysics::componentCount(const ColliderRec& r) const {
+    size_t n = r.object_->components().size();
+    if (r.body) n += r.body->transform->gameObject().components().size();
+    return n;
+}
+
+void BulletPhysics::hear(ColliderRec& r) {
+    Hearing h = hearingOf(*r.object_);
+    if (r.body && &r.body->transform->gameObject() != r.object_) {
+        Hearing k = hearingOf(r.body->transform->gameObject());
+        h.triggers = h.triggers || k.triggers;
+        h.collisions = h.collisions || k.collisions;
+    }
+    r.tag.hearsTriggers = h.triggers;
+    r.tag.hearsCollisions = h.collisions;
+    r.heardComponents = componentCount(r);
+}
+
+Physics::StepStats BulletPhysics::stepStats() const {
+    return {steps_, world_->dispatcher.tested};
+}
+
 // ---- Stepping -----------------------------------------------------------------------------
 
 void BulletPhysics::physicsStep(Engine&, double dt) {
@@ -544,6 +624,7 @@ void BulletPhysics::physicsStep(Engine&, double dt) {
         sleepWithBodies();
         clearTriggerManifolds();
         world_->world.stepSimulation(static_cast<btScalar>(dt), 0);
+        ++steps_;
         writeBack();
         gatherContacts();
     }

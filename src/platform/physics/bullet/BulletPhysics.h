@@ -6,6 +6,8 @@
 
 #include <array>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/Physics.h"
@@ -42,6 +44,7 @@ class BulletPhysics final : public Physics {
     void setLayersCollide(int a, int b, bool collide) override;
     bool layersCollide(int a, int b) const override;
     void syncTransforms() override;
+    StepStats stepStats() const override;
 
     void physicsStep(Engine& engine, double dt) override;
     void sceneUnloading(Engine& engine) override;
@@ -74,6 +77,16 @@ class BulletPhysics final : public Physics {
     void updateMassProps(BodyRec& b);
     void wakeTouching(btCollisionObject& o);
 
+    // Which contacts the components of an object (and of its descendants, for a body) hear.
+    struct Hearing {
+        bool triggers = false;
+        bool collisions = false;
+    };
+    Hearing hearingOf(const GameObject& o);
+    Hearing hearingOfTree(const GameObject& o);
+    size_t componentCount(const ColliderRec& c) const;
+    void hear(ColliderRec& c);
+
     void sleepWithBodies();
     void clearTriggerManifolds();
     void writeBack();
@@ -93,6 +106,9 @@ class BulletPhysics final : public Physics {
     std::vector<std::unique_ptr<BodyRec>> bodies_;
     std::vector<std::unique_ptr<ColliderRec>> colliders_;
     ContactTracker tracker_;
+    std::unordered_map<std::type_index, Hearing> hearing_;  // by concrete component type
+    size_t hearingTypes_ = 0;                               // registry size it was built from
+    uint64_t steps_ = 0;
     Vec3 gravity_{0, -9.81f, 0};
     uint64_t nextSerial_ = 1;
     bool ownersDirty_ = true;

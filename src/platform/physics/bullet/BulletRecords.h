@@ -30,6 +30,10 @@ struct ObjectTag {
     BodyRec* body = nullptr;
     ColliderRec* collider = nullptr;
     int layer = 0;
+    // Whether a component that contacts of this object reach overrides a trigger / collision
+    // callback: a pair that moves nothing and that neither side hears is never tested.
+    bool hearsTriggers = true;
+    bool hearsCollisions = true;
 };
 
 struct ColliderRec {
@@ -52,6 +56,7 @@ struct ColliderRec {
     unsigned worldVersion = ~0u;
     float friction = -1;
     float bounciness = -1;
+    size_t heardComponents = 0;  // components on its object and its body's when hearing was set
 };
 
 // The settings a body was last built with, to notice what game code changed.

@@ -14,7 +14,9 @@ namespace hewn::bullet {
 
 // Pairs form only between objects of different bodies (two static colliders never pair) whose
 // layers meet in the table, tested both ways. Every object is added with an explicit group and
-// mask as well, so that Bullet's own static/kinematic filter never applies.
+// mask as well, so that Bullet's own static/kinematic filter never applies. A pair that can push
+// nothing (a trigger, or two solids neither of which is dynamic) forms only if a component on
+// either side hears that kind of contact.
 class LayerPairFilter : public btOverlapFilterCallback {
   public:
     explicit LayerPairFilter(const std::array<uint32_t, 32>& table) : table_(table) {}
@@ -22,6 +24,17 @@ class LayerPairFilter : public btOverlapFilterCallback {
 
   private:
     const std::array<uint32_t, 32>& table_;
+};
+
+// Counts the pairs that reach the narrowphase, for the benchmark.
+class CountingDispatcher : public btCollisionDispatcher {
+  public:
+    explicit CountingDispatcher(btCollisionConfiguration* config);
+    uint64_t tested = 0;
+
+  private:
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
 };
 
 struct BulletWorld {
@@ -34,7 +47,7 @@ struct BulletWorld {
     void refreshPairs(btCollisionObject& o);
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    CountingDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -7,10 +7,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <utility>
 
-#include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/RendererDrawable.h"
 #include "platform/render/RendererFrame.h"
@@ -169,9 +171,29 @@ struct GlRenderer::Impl {
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
 
+    std::vector<RendererDrawable*> drawables;
     std::vector<Visible> opaque, transparent, casters;
     std::vector<Instance> instances;
     std::vector<Batch> batches;
+
+    // The baseline's copy of one frame: its casters and visible items grouped by mesh and
+    // submesh, with their instances uploaded once, and what the lit programs read.
+    struct Recorded {
+        struct Group {
+            MeshPtr mesh;
+            int submesh = 0;
+            size_t first = 0;
+            int count = 0;
+        };
+        bool ready = false;
+        std::vector<Group> casters, visible;
+        bool shadows = false;
+        gl::ShadowView sv;
+        Color clear;
+        int uiW = 1, uiH = 1;
+        GLuint vbo = 0;
+    } recorded;
+    bool recordNext = false;
 
     Impl(Engine& e, std::unique_ptr<GlSurface> s, RenderOptions o)
         : engine(e),
@@ -183,6 +205,7 @@ struct GlRenderer::Impl {
     ~Impl() {
         if (surface) surface->makeCurrent();
         if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+        if (recorded.vbo) glDeleteBuffers(1, &recorded.vbo);
     }
 
     bool init() {
@@ -234,13 +257,9 @@ struct GlRenderer::Impl {
 
     void gather() {
         frame.clear(engine.time().time);
-        for (const auto& obj : engine.scene().objects()) {
-            if (obj->destroyed() || !obj->activeInHierarchy()) continue;
-            for (const auto& c : obj->components()) {
-                auto* d = dynamic_cast<RendererDrawable*>(c.get());
-                if (d && d->isActiveAndEnabled()) d->submit(frame);
-            }
-        }
+        // The scene's per-type lists: no walk over every component, no cast per component.
+        engine.scene().findObjectsOfType(drawables);
+        for (RendererDrawable* d : drawables) d->submit(frame);
         stats.meshItems = static_cast<int>(frame.meshItems.size());
         stats.particles = static_cast<int>(frame.particles.size());
         stats.trails = static_cast<int>(frame.trails.size());
@@ -426,6 +445,89 @@ struct GlRenderer::Impl {
             stats.uiQuads = ui.draw(engine, std::max(engine.screenWidth(), 1),
                                     std::max(engine.screenHeight(), 1));
         targets.resolve();
+        if (recordNext) {
+            recordNext = false;
+            recorded.ready = true;
+            recorded.clear = clear;
+            recorded.uiW = std::max(engine.screenWidth(), 1);
+            recorded.uiH = std::max(engine.screenHeight(), 1);
+        }
+    }
+
+    // Copies what this frame draws, each (mesh, submesh) once per pass.
+    void record(const LightSetup& light, const gl::ShadowView& sv) {
+        std::vector<Instance> all;
+        auto group = [&](const std::vector<Visible>& from, std::vector<Recorded::Group>& to) {
+            std::map<std::pair<const Mesh*, int>, std::vector<const MeshDrawItem*>> byMesh;
+            for (const Visible& v : from)
+                byMesh[{v.item->mesh.get(), v.item->submesh}].push_back(v.item);
+            to.clear();
+            for (auto& [key, items] : byMesh) {
+                to.push_back(
+                    {items.front()->mesh, key.second, all.size(), static_cast<int>(items.size())});
+                for (const MeshDrawItem* it : items) all.push_back(toInstance(*it));
+            }
+        };
+        group(casters, recorded.casters);
+        std::vector<Visible> seen = opaque;
+        seen.insert(seen.end(), transparent.begin(), transparent.end());
+        group(seen, recorded.visible);
+        recorded.shadows = light.shadows;
+        recorded.sv = sv;
+        if (!recorded.vbo) glGenBuffers(1, &recorded.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, recorded.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)),
+                     all.data(), GL_STATIC_DRAW);
+    }
+
+    // The recorded frame drawn bare: no gather, culling, sorting or instance upload, one
+    // instanced draw per mesh in each pass with one program, the UI's quads drawn again as
+    // they were built. The same targets, shadow map and multisampling as the renderer's.
+    void drawBaseline() {
+        if (!ready || !recorded.ready || !surface->makeCurrent()) return;
+        int w = surface->width(), h = surface->height();
+        targets.ensure(w, h, options.msaaSamples, surface->defaultFramebuffer());
+        glBindFramebuffer(GL_FRAMEBUFFER, targets.drawBuffer());
+        glViewport(0, 0, w, h);
+        glDepthMask(GL_TRUE);
+        glClearColor(recorded.clear.r, recorded.clear.g, recorded.clear.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glDisable(GL_BLEND);
+        if (recorded.shadows) {
+            shadowMap.begin();
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 2.0f);
+            shadow.use();
+            glUniformMatrix4fv(shadow.uniform("uLightViewProj"), 1, GL_FALSE,
+                               recorded.sv.viewProj.m);
+            for (const auto& g : recorded.casters) {
+                gpuMeshes.bind(g.mesh, recorded.vbo, g.first, true);
+                gpuMeshes.draw(g.mesh, g.submesh, g.count);
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glBindFramebuffer(GL_FRAMEBUFFER, targets.drawBuffer());
+            glViewport(0, 0, w, h);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, shadowMap.texture());
+        if (gl::Program* p = litProgram(recorded.shadows ? 1 : 0)) {
+            setLitUniforms(*p, litFrame);
+            for (const auto& g : recorded.visible) {
+                gpuMeshes.bind(g.mesh, recorded.vbo, g.first, false);
+                gpuMeshes.draw(g.mesh, g.submesh, g.count);
+            }
+        }
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(0);
+        if (options.drawUi) ui.redraw(recorded.uiW, recorded.uiH);
+        targets.resolve();
+        glFinish();
     }
 
     // What every lit program reads this frame.
@@ -480,6 +582,7 @@ struct GlRenderer::Impl {
             frustumPlanes(sv.viewProj, shadowPlanes);
         }
         cull(viewProj, camPos, forward, light.shadows ? shadowPlanes : nullptr);
+        if (recordNext) record(light, sv);
 
         instances.clear();
         batches.clear();
@@ -581,6 +684,14 @@ RenderOptions& GlRenderer::options() {
 }
 RenderStats GlRenderer::stats() const {
     return impl_->stats;
+}
+
+void GlRenderer::recordNextFrame() {
+    impl_->recordNext = true;
+}
+
+void GlRenderer::drawBaseline() {
+    impl_->drawBaseline();
 }
 
 }  // namespace hewn

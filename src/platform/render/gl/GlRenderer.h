@@ -28,6 +28,11 @@ class GlRenderer : public Renderer {
     // False when the shaders could not be built (reported on the log); drawing then does nothing.
     bool ready() const;
 
+    // The drawing baseline: the next frame drawn is kept, and drawBaseline draws its meshes,
+    // shadow casters and UI quads again with none of the per-frame work.
+    void recordNextFrame();
+    void drawBaseline();
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -72,10 +72,12 @@ void GlTargets::ensure(int width, int height, int samples, bool windowOutput) {
 
 void GlTargets::resolve() {
     GLuint out = window_ ? 0 : outFbo_;
-    if (drawFbo_ == out) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
-    glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (drawFbo_ != out) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+        glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    // Left bound, so that a window drawing through its own buffer can copy the frame out.
     glBindFramebuffer(GL_FRAMEBUFFER, out);
 }
 

@@ -8,18 +8,20 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/render/Screenshot.h"
-#include "platform/ui/Text.h"
 #include "platform/render/TrailRenderer.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/render/gl/GlFont.h"
 #include "platform/render/gl/GlShaders.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 
 namespace hewn::gl {
 
@@ -75,6 +77,11 @@ std::u32string decodeUtf8(const std::string& s) {
     return out;
 }
 
+struct Line {
+    std::u32string text;
+    float width = 0;
+};
+
 }  // namespace
 
 struct GlUi::Impl {
@@ -92,6 +99,21 @@ struct GlUi::Impl {
     std::vector<Batch> batches;
     int quads = 0;
     Engine* engine = nullptr;
+
+    // What each concrete component type draws as, found once per type instead of three casts
+    // per component per frame.
+    enum class Kind : uint8_t { None, Image, Text, Trail };
+    std::unordered_map<const std::type_info*, Kind> kinds;
+    // Each label's lines, kept while its text, font and width stay the same.
+    struct Layout {
+        std::string text;
+        const GlFont* font = nullptr;
+        float maxWidth = 0;
+        std::vector<Line> lines;
+        uint64_t frame = 0;
+    };
+    std::unordered_map<const Text*, Layout> layouts;
+    uint64_t frameNumber = 0;
 
     ~Impl() {
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -273,11 +295,6 @@ struct GlUi::Impl {
         quad(tex, p, uv, local, s);
     }
 
-    struct Line {
-        std::u32string text;
-        float width = 0;
-    };
-
     static float measure(GlFont& f, const std::u32string& s) {
         float w = 0;
         for (char32_t c : s) w += f.glyph(c).advance;
@@ -321,6 +338,29 @@ struct GlUi::Impl {
         return lines;
     }
 
+    const std::vector<Line>& linesOf(const Text& label, GlFont& f, float maxWidth) {
+        Layout& l = layouts[&label];
+        l.frame = frameNumber;
+        if (l.font != &f || l.maxWidth != maxWidth || l.text != label.text) {
+            l.font = &f;
+            l.maxWidth = maxWidth;
+            l.text = label.text;
+            l.lines = layoutLines(f, decodeUtf8(label.text), maxWidth);
+        }
+        return l.lines;
+    }
+
+    Kind kindOf(const Component* c) {
+        const std::type_info* type = &typeid(*c);
+        if (auto it = kinds.find(type); it != kinds.end()) return it->second;
+        Kind k = dynamic_cast<const Image*>(c)           ? Kind::Image
+                 : dynamic_cast<const Text*>(c)          ? Kind::Text
+                 : dynamic_cast<const TrailRenderer*>(c) ? Kind::Trail
+                                                         : Kind::None;
+        kinds.emplace(type, k);
+        return k;
+    }
+
     void drawText(const Text& label) {
         RectTransform* rt = label.rectTransform();
         if (!rt || label.text.empty() || label.fontSize <= 0) return;
@@ -342,8 +382,7 @@ struct GlUi::Impl {
         s.outlineColor = label.outlineColor;
         s.outlineColor.a *= s.color.a;
 
-        std::vector<Line> lines =
-            layoutLines(*f, decodeUtf8(label.text), r.width > 0 ? r.width / k : 1e9f);
+        const std::vector<Line>& lines = linesOf(label, *f, r.width > 0 ? r.width / k : 1e9f);
         float lineH = f->lineHeight() * k;
         float blockH = lineH * static_cast<float>(lines.size());
         TextAnchor a = label.alignment();
@@ -407,14 +446,16 @@ struct GlUi::Impl {
 
     void walk(const GameObject& o) {
         if (!o.activeInHierarchy() || o.destroyed()) return;
-        for (const auto& c : o.components()) {
-            if (c->destroyed() || !c->isActiveAndEnabled()) continue;
-            if (auto* img = dynamic_cast<const Image*>(c.get()))
-                drawImage(*img);
-            else if (auto* txt = dynamic_cast<const Text*>(c.get()))
-                drawText(*txt);
-            else if (auto* tr = dynamic_cast<const TrailRenderer*>(c.get()))
-                drawTrail(*tr);
+        for (const auto& owned : o.components()) {
+            const Component* c = owned.get();
+            Kind kind = kindOf(c);
+            if (kind == Kind::None || c->destroyed() || !c->isActiveAndEnabled()) continue;
+            if (kind == Kind::Image)
+                drawImage(*static_cast<const Image*>(c));
+            else if (kind == Kind::Text)
+                drawText(*static_cast<const Text*>(c));
+            else
+                drawTrail(*static_cast<const TrailRenderer*>(c));
         }
         for (Transform* ch : o.transform().children()) walk(ch->gameObject());
     }
@@ -433,11 +474,23 @@ struct GlUi::Impl {
         verts.clear();
         batches.clear();
         quads = 0;
+        ++frameNumber;
         for (Canvas* c : canvases()) {
             c->fit();
             walk(c->gameObject());
         }
+        // Labels not drawn this frame may be gone: their layouts go too.
+        std::erase_if(layouts, [&](const auto& kv) { return kv.second.frame != frameNumber; });
         if (verts.empty()) return 0;
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)),
+                     verts.data(), GL_STREAM_DRAW);
+        drawBatches(w, h);
+        return quads;
+    }
+
+    void drawBatches(int w, int h) {
+        if (batches.empty()) return;
         for (const Program& p : programs) {
             p.use();
             glUniform2f(p.uniform("uScreen"), static_cast<float>(w), static_cast<float>(h));
@@ -448,9 +501,6 @@ struct GlUi::Impl {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)),
-                     verts.data(), GL_STREAM_DRAW);
         glActiveTexture(GL_TEXTURE0);
         for (const Batch& b : batches) {
             programs[b.variant].use();
@@ -459,7 +509,6 @@ struct GlUi::Impl {
         }
         glDisable(GL_BLEND);
         glBindVertexArray(0);
-        return quads;
     }
 };
 
@@ -470,6 +519,9 @@ bool GlUi::init(Engine& engine, std::string& error) {
 }
 int GlUi::draw(Engine&, int width, int height) {
     return impl_->draw(width, height);
+}
+void GlUi::redraw(int width, int height) {
+    impl_->drawBatches(width, height);
 }
 
 }  // namespace hewn::gl

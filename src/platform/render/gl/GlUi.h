@@ -22,6 +22,8 @@ class GlUi {
     bool init(Engine& engine, std::string& error);
     // Returns the number of quads drawn.
     int draw(Engine& engine, int width, int height);
+    // The quads of the last draw again, as they were built and uploaded (the drawing baseline).
+    void redraw(int width, int height);
 
   private:
     struct Impl;
