@@ -139,7 +139,9 @@ TEST(HostilePaths, AFailedSaveKeepsTheOldFileWarnsAndFailsAHeadlessRun) {
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find("warning: prefs: cannot save"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("the preferences could not be saved"), std::string::npos) << r.out;
-        if (fs::exists(c.file)) EXPECT_EQ(slurp(c.file), old);
+        if (fs::exists(c.file)) {
+            EXPECT_EQ(slurp(c.file), old);
+        }
     }
 }
 
