@@ -119,6 +119,21 @@ std::optional<Vec3> Autoplay::chooseTarget(Engine& engine, PlayerMovement& playe
 
 void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {
     double now = engine.time().time;
+    // The rivals as the bot sees them, for reading a match from its trace: every second, also
+    // while the player is down or backing out of a corner. "cut" is how many blocks its target
+    // tree has lost.
+    if (engine.time().frameCount % 60 == 0)
+        for (auto* rival : engine.scene().findObjectsOfType<AiPlayer>()) {
+            char buf[160];
+            Vec3 p = rival->transform().position();
+            std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", p.x, p.y, p.z);
+            const Attackorb* tree = rival->_orbtoact.get();
+            engine.trace().event("rival", {{"name", rival->gameObject().name()},
+                                           {"state", static_cast<int>(rival->_state)},
+                                           {"pos", RawJson{buf}},
+                                           {"logs", rival->logindex},
+                                           {"cut", tree ? tree->removedBlocks() : -1}});
+        }
     if (player.isfall) {
         release(engine);
         stuckSince_ = -1;
@@ -137,15 +152,6 @@ void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {
         engine.trace().event("bot", {{"goal", names[static_cast<int>(goal_)]},
                                      {"pos", RawJson{buf}},
                                      {"logs", player.logindex}});
-        // The rivals as the bot sees them, for reading a match from its trace.
-        for (auto* rival : engine.scene().findObjectsOfType<AiPlayer>()) {
-            Vec3 p = rival->transform().position();
-            std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", p.x, p.y, p.z);
-            engine.trace().event("rival", {{"name", rival->gameObject().name()},
-                                           {"state", static_cast<int>(rival->_state)},
-                                           {"pos", RawJson{buf}},
-                                           {"logs", rival->logindex}});
-        }
     }
     if (!target) {
         release(engine);

@@ -17,7 +17,9 @@ namespace hewn {
 
 namespace {
 constexpr float kCaughtPlayer = 2.0f;
-}
+// Less than this off the path left is not headway: a rival running on the spot jitters.
+constexpr float kHeadway = 0.25f;
+}  // namespace
 
 void AiPlayer::awake() {
     if (auto* agent = gameObject().getComponent<NavMeshAgent>())
@@ -27,6 +29,7 @@ void AiPlayer::awake() {
         _manger = manager->ref<Gamemanager>();
         manager->_allcharcter.push_back(noofcharcter{gameObject().ref(), 0});
     }
+    if (Animator* a = anim.get()) a->setFloat("cutting", cutting);
 }
 
 void AiPlayer::fixedUpdate() {
@@ -66,6 +69,38 @@ void AiPlayer::update() {
         }
     }
     checkTreeDown();
+    watchHeadway();
+}
+
+void AiPlayer::watchHeadway() {
+    const double now = engine().time().time;
+    Attackorb* orb = _orbtoact.get();
+    const bool atTree = _state == aistate::movetree || _state == aistate::none;
+    // Swinging is headway too; so is a new target.
+    if (!atTree || !orb || isattack || orb != watched_.get()) {
+        watched_ = atTree && orb ? orb->ref<Attackorb>() : Ref<Attackorb>{};
+        bestRemaining_ = kInfinity;
+        stalledSince_ = now;
+        return;
+    }
+    // A halted agent, or one without a path, has no distance left: the clock runs.
+    NavMeshAgent* agent = _agent.get();
+    const float left = agent && agent->hasPath() ? agent->remainingDistance() : kInfinity;
+    if (left < bestRemaining_ - kHeadway) {
+        bestRemaining_ = left;
+        stalledSince_ = now;
+        return;
+    }
+    if (now - stalledSince_ < kGiveUpSeconds) return;
+    // It cannot get there (no path, a path that ends short, someone else holding the claim).
+    engine().log().info("give up");
+    givenUp_ = orb->ref<Attackorb>();
+    _orbtoact.reset();
+    treeref.reset();
+    watched_.reset();
+    setAnimBool("Move", false);
+    halt();
+    _state = aistate::findtree;
 }
 
 void AiPlayer::checkTreeDown() {
@@ -88,16 +123,39 @@ void AiPlayer::findingtree() {
     if (!trees) return;
     int32_t n = static_cast<int32_t>(trees->treespawn.size());
     if (n < 1) return;
-    GameObject* root = trees->treespawn[static_cast<size_t>(engine().random().range(0, n))].get();
+    // Drawn only when the level asks for it, so that a random chooser draws as it always has.
+    const bool nearest = neartree > 0 && engine().random().range(0.0f, 1.0f) < neartree;
+    GameObject* root = nearest ? nearestFreeTree(*trees) : nullptr;
+    if (!root) root = trees->treespawn[static_cast<size_t>(engine().random().range(0, n))].get();
     Attackorb* orb = root ? root->getComponentInChildren<Attackorb>() : nullptr;
     // Someone is cutting it in this tick: draw again next frame.
     if (!orb || orb->attacker) return;
+    // Not the tree just given up, while there is another.
+    if (orb == givenUp_.get() && n > 1) return;
+    givenUp_.reset();
     Walk();
     treeref = root->transformRef();
     if (NavMeshAgent* agent = _agent.get()) agent->setDestination(root->transform().position());
     _state = aistate::movetree;
     _orbtoact = orb->ref<Attackorb>();
     setAnimBool("Attack", false);
+}
+
+GameObject* AiPlayer::nearestFreeTree(const Treemanager& trees) const {
+    const Vec3 here = transform().position();
+    GameObject* best = nullptr;
+    float bestDistance = kInfinity;
+    for (const Ref<GameObject>& entry : trees.treespawn) {
+        GameObject* root = entry.get();
+        Attackorb* orb = root ? root->getComponentInChildren<Attackorb>() : nullptr;
+        if (!orb || orb->attacker || !orb->canhit || orb == givenUp_.get()) continue;
+        const float d = distance(here, root->transform().position());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = root;
+        }
+    }
+    return best;
 }
 
 void AiPlayer::Findingboard() {
@@ -188,6 +246,10 @@ void AiPlayer::reflect(FieldTable<AiPlayer>& t) {
     reflectShared(t);
     t.field("_treemanager", &AiPlayer::_treemanager)
         .field("anim", &AiPlayer::anim)
+        .field("minlog", &AiPlayer::minlog)
+        .field("maxlog", &AiPlayer::maxlog)
+        .field("cutting", &AiPlayer::cutting)
+        .field("neartree", &AiPlayer::neartree)
         .field("threshhold", &AiPlayer::threshhold)
         .field("_orbtoact", &AiPlayer::_orbtoact)
         .field("_houseassign", &AiPlayer::_houseassign)

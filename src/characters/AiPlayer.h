@@ -38,11 +38,17 @@ class AiPlayer : public Movementparent {
 
   private:
     Ref<NavMeshAgent> _agent;
-    // Delivery threshold drawn from minlog up to maxlog (excluded) on every decision.
-    int32_t minlog = 15;
-    int32_t maxlog = 20;
 
   public:
+    // Delivery threshold drawn from minlog up to maxlog (excluded) on every decision; set per
+    // level, with the skill below, to shape the difficulty curve.
+    int32_t minlog = 15;
+    int32_t maxlog = 20;
+    // Skill: the chop clip's speed ("cutting", as the player's upgrade sets it), and the share
+    // of tree choices that take the nearest free tree instead of a random one.
+    float cutting = 1;
+    float neartree = 0;
+
     Ref<Animator> anim;
     // Horizontal distance to the target tree under which a swinging rival halts.
     float threshhold = 0;
@@ -69,6 +75,13 @@ class AiPlayer : public Movementparent {
     Ref<PlayerMovement> _player;
     // The approach point being walked to, copied from the own house.
     Ref<Transform> Aipos;
+    // The tree being watched for headway, the shortest path left to it so far, and since when
+    // that has not shrunk.
+    Ref<Attackorb> watched_;
+    float bestRemaining_ = 0;
+    double stalledSince_ = 0;
+    // The tree last given up; it is not drawn again right away.
+    Ref<Attackorb> givenUp_;
 
   public:
     void Stopmoving(Attackorb& _orb) override;
@@ -91,9 +104,17 @@ class AiPlayer : public Movementparent {
 
     static void reflect(FieldTable<AiPlayer>& t);
 
+    // A rival walking to, or halted at, its tree that neither gets closer along its path nor
+    // swings for this long gives the tree up and chooses another.
+    static constexpr double kGiveUpSeconds = 3;
+
   private:
     // The target tree is down: pick another tree, or go and deliver.
     void checkTreeDown();
+    // The nearest standing tree nobody is cutting, other than the one just given up.
+    GameObject* nearestFreeTree(const Treemanager& trees) const;
+    // Gives the target tree up when the rival has made no headway to it for kGiveUpSeconds.
+    void watchHeadway();
     // Warps the agent to where the rival stands and stops it.
     void halt();
     void setAnimBool(const char* name, bool on);

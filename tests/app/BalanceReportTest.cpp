@@ -11,19 +11,33 @@ namespace {
 
 using namespace hewn::app::balance;
 
-// A match that starts at 2 s and ends at 62 s: the player scores first at 10 s, rival R1's
-// stack stays at 1 log from 12 s to 40 s (28 s without progress), one knock-down.
+// A match that starts at 2 s and ends at 62 s: the player scores first at 10 s; rival R1 stands
+// with 1 log from 12 s to 40 s (28 s without progress); R3 carries nothing all match but keeps
+// walking, 6 m every 10 s; R4 stands cutting blocks off its tree, one every 10 s; one knock-down.
 const char* const kTrace =
     R"({"t":0.1,"ev":"match","state":"startup"}
 {"t":2,"ev":"match","state":"running"}
-{"t":3,"ev":"rival","name":"R1","logs":0}
-{"t":3,"ev":"rival","name":"R2","logs":0}
+{"t":3,"ev":"rival","name":"R1","logs":0,"pos":[1,0,1]}
+{"t":3,"ev":"rival","name":"R2","logs":0,"pos":[4,0,4]}
+{"t":3,"ev":"rival","name":"R3","logs":0,"pos":[0,0,0]}
+{"t":3,"ev":"rival","name":"R4","logs":0,"cut":0,"pos":[9,0,9]}
 {"t":10,"ev":"score","row":0,"points":25}
-{"t":12,"ev":"rival","name":"R1","logs":1}
-{"t":20,"ev":"rival","name":"R2","logs":2}
+{"t":12,"ev":"rival","name":"R1","logs":1,"pos":[3,0,3]}
+{"t":13,"ev":"rival","name":"R3","logs":0,"pos":[6,0,0]}
+{"t":13,"ev":"rival","name":"R4","logs":0,"cut":1,"pos":[9,0,9]}
+{"t":20,"ev":"rival","name":"R2","logs":2,"pos":[4,0,4]}
+{"t":23,"ev":"rival","name":"R3","logs":0,"pos":[6,0,6]}
+{"t":23,"ev":"rival","name":"R4","logs":0,"cut":2,"pos":[9,0,9]}
 {"t":30,"ev":"knock","who":"R2"}
-{"t":35,"ev":"rival","name":"R2","logs":0}
-{"t":40,"ev":"rival","name":"R1","logs":0}
+{"t":30,"ev":"rival","name":"R1","logs":1,"pos":[3.2,0,3]}
+{"t":33,"ev":"rival","name":"R3","logs":0,"pos":[0,0,6]}
+{"t":33,"ev":"rival","name":"R4","logs":0,"cut":3,"pos":[9,0,9]}
+{"t":35,"ev":"rival","name":"R2","logs":0,"pos":[4,0,4]}
+{"t":40,"ev":"rival","name":"R1","logs":0,"pos":[3.2,0,3]}
+{"t":43,"ev":"rival","name":"R3","logs":0,"pos":[0,0,0]}
+{"t":43,"ev":"rival","name":"R4","logs":0,"cut":4,"pos":[9,0,9]}
+{"t":53,"ev":"rival","name":"R3","logs":0,"pos":[6,0,0]}
+{"t":53,"ev":"rival","name":"R4","logs":0,"cut":5,"pos":[9,0,9]}
 {"t":62,"ev":"match","state":"ended","result":"win","reason":"house","board":[{"row":0,"points":300},{"row":2,"points":180},{"row":1,"points":120}]}
 {"t":63,"ev":"knock","who":"R1"}
 )";
@@ -38,7 +52,9 @@ TEST(BalanceReport, OneMatchFromItsTrace) {
     EXPECT_EQ(m.margin, 120);
     EXPECT_DOUBLE_EQ(m.length, 60);
     EXPECT_DOUBLE_EQ(m.firstPoint, 8);
-    EXPECT_DOUBLE_EQ(m.longestRivalStall, 28);  // R1 from 12 s to 40 s, start tap at 2 s
+    // R1 from 12 s to 40 s, the start tap at 2 s: shuffling 0.2 m is not moving on. R3 walking
+    // all match, or R4 cutting, is no stall.
+    EXPECT_DOUBLE_EQ(m.longestRivalStall, 28);
     EXPECT_EQ(m.knockDowns, 1) << "a knock after the end counts for nothing";
 }
 
@@ -72,20 +88,24 @@ TEST(BalanceReport, ALevelsRatesAndMediansSkipUnfinishedMatches) {
         m.knockDowns = 1;
         return m;
     };
-    std::vector<MatchResult> ms = {match(true, 100, 60, 5, 3, 0), match(false, -40, 90, -1, 7.5, 50),
-                                   match(true, 20, 80, 9, 2, 0), match(true, 60, 70, 7, 1, 0), MatchResult{}};
+    std::vector<MatchResult> ms = {match(true, 100, 60, 5, 3, 0),
+                                   match(false, -40, 90, -1, 7.5, 50), match(true, 20, 80, 9, 2, 0),
+                                   match(true, 60, 70, 7, 1, 0), MatchResult{}};
     LevelFigures f = summarise(4, ms);
     EXPECT_EQ(f.matches, 4);
     EXPECT_EQ(f.wins, 3);
     EXPECT_DOUBLE_EQ(f.winRate, 0.75);
-    EXPECT_DOUBLE_EQ(f.medianMargin, 40);       // -40, 20, 60, 100
-    EXPECT_DOUBLE_EQ(f.medianLength, 75);       // 60, 70, 80, 90
-    EXPECT_DOUBLE_EQ(f.medianFirstPoint, 7);    // the match without a point is left out
+    EXPECT_DOUBLE_EQ(f.medianMargin, 40);     // -40, 20, 60, 100
+    EXPECT_DOUBLE_EQ(f.medianLength, 75);     // 60, 70, 80, 90
+    EXPECT_DOUBLE_EQ(f.medianFirstPoint, 7);  // the match without a point is left out
     EXPECT_DOUBLE_EQ(f.longestRivalStall, 7.5);
     EXPECT_DOUBLE_EQ(f.knockDownsPerMatch, 1);
     EXPECT_DOUBLE_EQ(f.medianCoins, 0);
     EXPECT_NE(toSvg({f}, 4).find("<polyline"), std::string::npos);
     EXPECT_NE(toJson({f}, 4).find("\"winRate\": 0.75"), std::string::npos);
+    EXPECT_NE(toMarkdown({f}).find("| 4 | 4 | 75 | 40 | 75.0 | 0 | 7.0 | 7.5 | 1.0 | 0 |"),
+              std::string::npos)
+        << toMarkdown({f});
 }
 
 }  // namespace

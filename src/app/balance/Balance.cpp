@@ -16,8 +16,11 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/App.h"
+#include "app/Options.h"
 #include "app/balance/BalanceReport.h"
 
 extern char** environ;
@@ -29,9 +32,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hewn balance [--levels A-B] [--seeds N] [--jobs J] [--out DIR] [--assets DIR] [--check]\n"
-    "  plays N seeded autoplay matches per level (default levels 1-12, 8 seeds, one job per core)\n"
-    "  and writes the table to stdout, DIR/balance.json and DIR/balance.svg (default DIR: .);\n"
+    "usage: hewn balance [--levels A-B] [--seeds N] [--jobs J] [--out DIR] [--assets DIR] "
+    "[--check]\n"
+    "  plays N seeded autoplay matches per level (default every level, 8 seeds, one job per core)\n"
+    "  and writes the table to stdout and DIR/balance.md, the figures to DIR/balance.json and the\n"
+    "  chart to DIR/balance.svg (default DIR: .);\n"
     "  --check fails when a level is never won\n";
 
 struct Args {
@@ -39,6 +44,7 @@ struct Args {
     fs::path out = ".";
     std::string assets;
     bool check = false;
+    bool levelsGiven = false;
 };
 
 bool number(std::string_view s, int& v) {
@@ -56,17 +62,20 @@ std::string parse(int argc, char** argv, Args& a) {
         if (k == "--check") {
             a.check = true;
         } else if (k == "--levels") {
+            a.levelsGiven = true;
             const char* v = value();
             std::string_view s = v ? v : "";
             const size_t dash = s.find('-');
-            const bool ok = dash == std::string_view::npos
-                                ? number(s, a.first) && number(s, a.last)
-                                : number(s.substr(0, dash), a.first) && number(s.substr(dash + 1), a.last);
-            if (!ok || a.first < 1 || a.last < a.first) return "--levels: expected A-B with 1 <= A <= B";
+            const bool ok = dash == std::string_view::npos ? number(s, a.first) && number(s, a.last)
+                                                           : number(s.substr(0, dash), a.first) &&
+                                                                 number(s.substr(dash + 1), a.last);
+            if (!ok || a.first < 1 || a.last < a.first)
+                return "--levels: expected A-B with 1 <= A <= B";
         } else if (k == "--seeds" || k == "--jobs") {
             const char* v = value();
             int n = 0;
-            if (!v || !number(v, n) || n < 1 || n > 10000) return std::string(k) + ": expected a count from 1";
+            if (!v || !number(v, n) || n < 1 || n > 10000)
+                return std::string(k) + ": expected a count from 1";
             (k == "--seeds" ? a.seeds : a.jobs) = n;
         } else if (k == "--out" || k == "--assets") {
             const char* v = value();
@@ -91,9 +100,19 @@ struct Job {
 };
 
 pid_t spawn(const std::string& self, const Args& a, const Job& j) {
-    std::vector<std::string> args = {self, "--headless", "--autoplay", "--matches", "1",
-                                     "--seed", std::to_string(j.seed), "--level", std::to_string(j.level - 1),
-                                     "--prefs", j.prefs.string(), "--trace", j.trace.string()};
+    std::vector<std::string> args = {self,
+                                     "--headless",
+                                     "--autoplay",
+                                     "--matches",
+                                     "1",
+                                     "--seed",
+                                     std::to_string(j.seed),
+                                     "--level",
+                                     std::to_string(j.level - 1),
+                                     "--prefs",
+                                     j.prefs.string(),
+                                     "--trace",
+                                     j.trace.string()};
     if (!a.assets.empty()) args.insert(args.end(), {"--assets", a.assets});
     std::vector<char*> argv;
     for (std::string& s : args) argv.push_back(s.data());
@@ -122,11 +141,30 @@ int coinsIn(const fs::path& prefs) {
     return v.contains("price") && v["price"].is_number_integer() ? v["price"].get<int>() : 0;
 }
 
+// How many levels the game scene lists, 0 when that cannot be read: a child asked for a level past
+// the last would play a random one.
+size_t levelCount(const fs::path& assets) {
+    const nlohmann::json doc =
+        nlohmann::json::parse(readAll(assets / "scenes/Game.json"), nullptr, false);
+    std::vector<const nlohmann::json*> todo = {&doc};
+    while (!todo.empty()) {
+        const nlohmann::json& node = *todo.back();
+        todo.pop_back();
+        if (node.is_object() && node.value("type", "") == "Gamemanager" &&
+            node.contains("_Levelname") && node["_Levelname"].is_array())
+            return node["_Levelname"].size();
+        if (node.is_structured())
+            for (const auto& child : node) todo.push_back(&child);
+    }
+    return 0;
+}
+
 void progress(size_t done, size_t total) {
     if (!isatty(2)) return;
     const int width = 40;
     const int filled = static_cast<int>(width * done / std::max<size_t>(total, 1));
-    std::fprintf(stderr, "\r[%s%s] %zu/%zu matches", std::string(static_cast<size_t>(filled), '#').c_str(),
+    std::fprintf(stderr, "\r[%s%s] %zu/%zu matches",
+                 std::string(static_cast<size_t>(filled), '#').c_str(),
                  std::string(static_cast<size_t>(width - filled), '.').c_str(), done, total);
     if (done == total) std::fputc('\n', stderr);
 }
@@ -139,10 +177,21 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "hewn balance: %s\n%s", err.c_str(), kUsage);
         return 64;
     }
+    Options options;
+    options.assets = a.assets;
+    if (const size_t levels = levelCount(findAssets(options)); levels > 0) {
+        if (!a.levelsGiven) a.last = static_cast<int>(levels);
+        if (static_cast<size_t>(a.last) > levels) {
+            std::fprintf(stderr, "hewn balance: --levels: the game has %zu levels\n%s", levels,
+                         kUsage);
+            return 64;
+        }
+    }
     std::error_code ec;
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
     if (ec) {
-        std::fprintf(stderr, "hewn balance: cannot find its own executable: %s\n", ec.message().c_str());
+        std::fprintf(stderr, "hewn balance: cannot find its own executable: %s\n",
+                     ec.message().c_str());
         return 1;
     }
     fs::create_directories(a.out, ec);
@@ -157,7 +206,8 @@ int run(int argc, char** argv) {
     for (int level = a.first; level <= a.last; ++level)
         for (int seed = 1; seed <= a.seeds; ++seed) {
             const std::string tag = std::to_string(level) + "-" + std::to_string(seed);
-            jobs.push_back({level, seed, work / ("trace-" + tag + ".jsonl"), work / ("prefs-" + tag + ".json")});
+            jobs.push_back({level, seed, work / ("trace-" + tag + ".jsonl"),
+                            work / ("prefs-" + tag + ".json")});
         }
     size_t next = 0, done = 0;
     std::map<pid_t, size_t> running;
@@ -203,15 +253,25 @@ int run(int argc, char** argv) {
     std::vector<LevelFigures> levels;
     for (const auto& [level, matches] : byLevel) levels.push_back(summarise(level, matches));
     std::fputs(toTable(levels).c_str(), stdout);
-    std::ofstream(a.out / "balance.json") << toJson(levels, a.seeds);
-    std::ofstream(a.out / "balance.svg") << toSvg(levels, a.seeds);
+    // A report that cannot be written must not pass for one that was.
+    for (const auto& [name, text] : {std::pair{"balance.json", toJson(levels, a.seeds)},
+                                     std::pair{"balance.svg", toSvg(levels, a.seeds)},
+                                     std::pair{"balance.md", toMarkdown(levels)}}) {
+        std::ofstream file(a.out / name, std::ios::binary);
+        file << text;
+        if (!file.flush()) {
+            std::fprintf(stderr, "hewn balance: cannot write %s\n", (a.out / name).c_str());
+            return 1;
+        }
+    }
     std::printf("hewn balance: figures in %s, chart in %s\n", (a.out / "balance.json").c_str(),
                 (a.out / "balance.svg").c_str());
     if (failures) return 1;
     if (a.check)
         for (const LevelFigures& f : levels)
             if (f.wins == 0) {
-                std::fprintf(stderr, "hewn balance: level %d was never won in %d matches\n", f.level, f.matches);
+                std::fprintf(stderr, "hewn balance: level %d was never won in %d matches\n",
+                             f.level, f.matches);
                 return 1;
             }
     return 0;

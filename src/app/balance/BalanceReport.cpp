@@ -2,10 +2,12 @@
 #include "app/balance/BalanceReport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>  // traces are JSON lines
+#include <optional>
 #include <sstream>
 
 namespace hewn::app::balance {
@@ -21,19 +23,45 @@ double median(std::vector<double> v) {
 
 namespace {
 
-// Per rival: when its carried logs or its row's points last changed.
+// Slower than this between two looks is standing still: a rival pinned against a wall jitters.
+constexpr double kMovingSpeed = 0.5;  // metres per second
+
+// Per rival: when it last made progress, that is changed its stack (taking logs, delivering them,
+// dropping them when knocked down), cut a block off its tree, or moved on.
 struct RivalClock {
-    double lastChange = 0;
+    double lastProgress = 0;
+    double lastSeen = 0;
     int logs = -1;
+    int cut = -1;
+    std::optional<std::array<double, 3>> pos;
     double longest = 0;
-    void seen(double t, int value) {
-        if (value != logs) {
-            longest = std::max(longest, t - lastChange);
-            lastChange = t;
-            logs = value;
+    void seen(double t, int value, int blocksCut, std::optional<std::array<double, 3>> at) {
+        bool moved = false;
+        if (at && pos && t > lastSeen) {
+            const double dx = (*at)[0] - (*pos)[0], dz = (*at)[2] - (*pos)[2];
+            moved = std::sqrt(dx * dx + dz * dz) >= kMovingSpeed * (t - lastSeen);
         }
+        const bool cutting = cut >= 0 && blocksCut > cut;
+        if (value != logs || cutting || moved) progressed(t);
+        logs = value;
+        cut = blocksCut;
+        if (at) pos = at;
+        lastSeen = t;
+    }
+    void progressed(double t) {
+        longest = std::max(longest, t - lastProgress);
+        lastProgress = t;
     }
 };
+
+std::optional<std::array<double, 3>> position(const json& e) {
+    const json* p = e.contains("pos") ? &e["pos"] : nullptr;
+    if (!p || !p->is_array() || p->size() != 3) return std::nullopt;
+    for (const json& v : *p)
+        if (!v.is_number()) return std::nullopt;
+    return std::array<double, 3>{(*p)[0].get<double>(), (*p)[1].get<double>(),
+                                 (*p)[2].get<double>()};
+}
 
 }  // namespace
 
@@ -78,7 +106,8 @@ MatchResult readMatch(const std::string& text, int level, int seed, std::string&
                 const int row = e.value("row", -1), points = e.value("points", 0);
                 if (row == 0 && points > 0 && r.firstPoint < 0) r.firstPoint = t - start;
             } else if (ev == "rival") {
-                rivals[e.value("name", "")].seen(t - start, e.value("logs", 0));
+                rivals[e.value("name", "")].seen(t - start, e.value("logs", 0), e.value("cut", -1),
+                                                 position(e));
             } else if (ev == "knock") {
                 ++r.knockDowns;
             }
@@ -89,9 +118,8 @@ MatchResult readMatch(const std::string& text, int level, int seed, std::string&
         return r;
     }
     r.length = end - start;
-    // A rival stalls while neither its stack nor its points move; both count as progress.
     for (auto& [name, clock] : rivals) {
-        clock.seen(r.length, clock.logs + 1);  // close the last stretch at the end
+        clock.progressed(r.length);  // close the last stretch at the end
         r.longestRivalStall = std::max(r.longestRivalStall, clock.longest);
     }
     return r;
@@ -124,14 +152,42 @@ LevelFigures summarise(int level, const std::vector<MatchResult>& matches) {
     return f;
 }
 
+namespace {
+// "-" when the player never scored.
+std::string firstPoint(const LevelFigures& f) {
+    if (f.medianFirstPoint < 0) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", f.medianFirstPoint);
+    return buf;
+}
+}  // namespace
+
 std::string toTable(const std::vector<LevelFigures>& levels) {
     std::string out =
-        "level  matches  win %  margin  length s  by house  first point s  rival stall s  knocks  coins\n";
+        "level  matches  win %  margin  length s  by house  first point s  rival stall s  knocks  "
+        "coins\n";
     char buf[200];
     for (const LevelFigures& f : levels) {
-        std::snprintf(buf, sizeof buf, "%5d  %7d  %5.0f  %6.0f  %8.1f  %8d  %13.1f  %13.1f  %6.1f  %5.0f\n",
-                      f.level, f.matches, f.winRate * 100, f.medianMargin, f.medianLength, f.endedByHouse,
-                      f.medianFirstPoint, f.longestRivalStall, f.knockDownsPerMatch, f.medianCoins);
+        std::snprintf(
+            buf, sizeof buf, "%5d  %7d  %5.0f  %6.0f  %8.1f  %8d  %13s  %13.1f  %6.1f  %5.0f\n",
+            f.level, f.matches, f.winRate * 100, f.medianMargin, f.medianLength, f.endedByHouse,
+            firstPoint(f).c_str(), f.longestRivalStall, f.knockDownsPerMatch, f.medianCoins);
+        out += buf;
+    }
+    return out;
+}
+
+std::string toMarkdown(const std::vector<LevelFigures>& levels) {
+    std::string out =
+        "| level | matches | win % | margin | length s | by house | first point s | rival stall s "
+        "| knocks | "
+        "coins |\n|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    char buf[200];
+    for (const LevelFigures& f : levels) {
+        std::snprintf(
+            buf, sizeof buf, "| %d | %d | %.0f | %.0f | %.1f | %d | %s | %.1f | %.1f | %.0f |\n",
+            f.level, f.matches, f.winRate * 100, f.medianMargin, f.medianLength, f.endedByHouse,
+            firstPoint(f).c_str(), f.longestRivalStall, f.knockDownsPerMatch, f.medianCoins);
         out += buf;
     }
     return out;
@@ -169,17 +225,19 @@ std::string toSvg(const std::vector<LevelFigures>& levels, int seeds) {
     s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h
       << "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"12\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    std::snprintf(buf, sizeof buf,
-                  "<text x=\"%g\" y=\"22\" font-size=\"15\" fill=\"#222\">Win rate (bars) and median margin "
-                  "(line) per level, %d seeds each</text>\n",
-                  left, seeds);
+    std::snprintf(
+        buf, sizeof buf,
+        "<text x=\"%g\" y=\"22\" font-size=\"15\" fill=\"#222\">Win rate (bars) and median margin "
+        "(line) per level, %d seeds each</text>\n",
+        left, seeds);
     s << buf;
     for (int pct = 0; pct <= 100; pct += 25) {
         const double y = top + plotH - pct / 100.0 * plotH;
-        std::snprintf(buf, sizeof buf,
-                      "<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\" stroke=\"#ddd\"/>"
-                      "<text x=\"%g\" y=\"%.1f\" text-anchor=\"end\" fill=\"#1f5fa8\">%d %%</text>\n",
-                      left, y, left + plotW, y, left - 6, y + 4, pct);
+        std::snprintf(
+            buf, sizeof buf,
+            "<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\" stroke=\"#ddd\"/>"
+            "<text x=\"%g\" y=\"%.1f\" text-anchor=\"end\" fill=\"#1f5fa8\">%d %%</text>\n",
+            left, y, left + plotW, y, left - 6, y + 4, pct);
         s << buf;
     }
     for (double m : {-maxMargin, 0.0, maxMargin}) {
@@ -192,18 +250,21 @@ std::string toSvg(const std::vector<LevelFigures>& levels, int seeds) {
         const LevelFigures& f = levels[i];
         const double x = left + slot * static_cast<double>(i);
         const double barH = f.winRate * plotH;
-        std::snprintf(buf, sizeof buf,
-                      "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#1f5fa8\"/>"
-                      "<text x=\"%.1f\" y=\"%g\" text-anchor=\"middle\" fill=\"#222\">%d</text>\n",
-                      x + slot * 0.15, top + plotH - barH, slot * 0.7, barH, x + slot / 2, top + plotH + 18,
-                      f.level);
+        std::snprintf(
+            buf, sizeof buf,
+            "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#1f5fa8\"/>"
+            "<text x=\"%.1f\" y=\"%g\" text-anchor=\"middle\" fill=\"#222\">%d</text>\n",
+            x + slot * 0.15, top + plotH - barH, slot * 0.7, barH, x + slot / 2, top + plotH + 18,
+            f.level);
         s << buf;
         std::snprintf(buf, sizeof buf, "%s%.1f,%.1f", line.empty() ? "" : " ", x + slot / 2,
                       marginY(f.medianMargin));
         line += buf;
     }
-    s << "<polyline fill=\"none\" stroke=\"#b3541e\" stroke-width=\"2.5\" points=\"" << line << "\"/>\n";
-    std::snprintf(buf, sizeof buf, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\" fill=\"#222\">level</text>\n",
+    s << "<polyline fill=\"none\" stroke=\"#b3541e\" stroke-width=\"2.5\" points=\"" << line
+      << "\"/>\n";
+    std::snprintf(buf, sizeof buf,
+                  "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\" fill=\"#222\">level</text>\n",
                   left + plotW / 2, h - 12);
     s << buf << "</svg>\n";
     return s.str();

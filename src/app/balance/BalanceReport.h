@@ -14,11 +14,12 @@ struct MatchResult {
     int seed = 0;
     bool finished = false;  // the trace has the match's end
     bool won = false;
-    bool byHouse = false;           // a finished house ended it, not the clock
-    int margin = 0;                 // the player's points minus the best rival's
-    double length = 0;              // seconds from the start tap to the end
-    double firstPoint = -1;         // seconds from the start tap to the player's first point
-    double longestRivalStall = 0;   // the longest any rival went without carrying or scoring more
+    bool byHouse = false;    // a finished house ended it, not the clock
+    int margin = 0;          // the player's points minus the best rival's
+    double length = 0;       // seconds from the start tap to the end
+    double firstPoint = -1;  // seconds from the start tap to the player's first point
+    double longestRivalStall =
+        0;  // the longest any rival went neither changing its stack nor moving
     int knockDowns = 0;
     int coins = 0;
 };
@@ -44,8 +45,9 @@ struct LevelFigures {
 LevelFigures summarise(int level, const std::vector<MatchResult>& matches);
 double median(std::vector<double> values);
 
-// The table, the JSON and the chart (SVG) of a report.
+// The table (plain and Markdown), the JSON and the chart (SVG) of a report.
 std::string toTable(const std::vector<LevelFigures>& levels);
+std::string toMarkdown(const std::vector<LevelFigures>& levels);
 std::string toJson(const std::vector<LevelFigures>& levels, int seeds);
 std::string toSvg(const std::vector<LevelFigures>& levels, int seeds);
 
