@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
-#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 

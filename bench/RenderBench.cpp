@@ -12,15 +12,15 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/render/Camera.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Random.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DrawBaseline.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/core/Random.h"
 #include "platform/render/Renderer.h"
-#include "platform/render/DrawBaseline.h"
 
 using namespace hewn;
 

@@ -6,7 +6,7 @@
 namespace {
 
 class Empty : public hewn::Component {
-public:
+  public:
     void fixedUpdate() override {}
     void update() override {}
     void lateUpdate() override {}
@@ -19,10 +19,12 @@ void BM_RuntimeFrame(benchmark::State& state) {
     const int objects = 2000, components = 5000;
     std::vector<hewn::GameObject*> objs;
     for (int i = 0; i < objects; ++i) {
-        hewn::Transform* parent = (i % 4 == 0 || objs.empty()) ? nullptr : &objs.back()->transform();
+        hewn::Transform* parent =
+            (i % 4 == 0 || objs.empty()) ? nullptr : &objs.back()->transform();
         objs.push_back(&engine.scene().createObject("o" + std::to_string(i), parent));
     }
-    for (int i = 0; i < components; ++i) objs[static_cast<size_t>(i % objects)]->addComponent<Empty>();
+    for (int i = 0; i < components; ++i)
+        objs[static_cast<size_t>(i % objects)]->addComponent<Empty>();
     engine.step(1.0 / 60);
     for (auto _ : state) engine.step(1.0 / 60);
     state.counters["objects"] = objects;

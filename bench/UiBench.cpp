@@ -2,9 +2,9 @@
 // tap runs it every frame the finger is held.
 #include <benchmark/benchmark.h>
 
+#include "platform/core/Engine.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/core/Engine.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string err;
-    hewn::InputScript::parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.jsonl", err);
+    hewn::InputScript::parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.jsonl",
+                             err);
     return 0;
 }

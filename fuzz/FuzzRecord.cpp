@@ -12,7 +12,9 @@ struct Names {
     int32_t count = 0;
     float weight = 0;
     static void reflect(hewn::FieldTable<Names>& t) {
-        t.field("names", &Names::names).field("count", &Names::count).field("weight", &Names::weight);
+        t.field("names", &Names::names)
+            .field("count", &Names::count)
+            .field("weight", &Names::weight);
     }
 };
 }  // namespace

@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         try {
             auto proto = e.resources().parse("fuzz/Input", text, scene);
             // A file that passes the checks must also place without trouble.
-            if (scene) e.instantiateScene(*proto);
-            else e.instantiate(*proto);
+            if (scene)
+                e.instantiateScene(*proto);
+            else
+                e.instantiate(*proto);
             e.scene().unloadAll();
         } catch (const hewn::LoadError&) {
         }

@@ -18,14 +18,14 @@ class PlayerMovement;
 namespace hewn::app {
 
 class Autoplay : public EngineSystem {
-public:
+  public:
     explicit Autoplay(bool steer) : steer_(steer) {}
     // Runs before input latches, so what it injects counts this frame.
     int order() const override { return -150; }
     void beginFrame(Engine& engine) override;
     void sceneLoaded(Engine&) override { reset(); }
 
-private:
+  private:
     enum class Goal { None, Tree, Log, House };
     void reset();
     void steerMatch(Engine& engine, PlayerMovement& player);

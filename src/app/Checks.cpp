@@ -20,21 +20,21 @@
 #include "match/Gamemanager.h"
 #include "platform/animation/AnimationController.h"
 #include "platform/animation/Animator.h"
-#include "platform/ui/Canvas.h"
+#include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
-#include "platform/ui/Image.h"
 #include "platform/input/Joystick.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/ColliderGeometry.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshLibrary.h"
-#include "platform/physics/Collider.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/content/SceneLoader.h"
-#include "platform/sdk/ServicesConfig.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/sdk/ServicesConfig.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSelectable.h"
 #include "presentation/infinityTut.h"
 #include "world/Attackorb.h"
@@ -391,9 +391,11 @@ std::string stuckRescueFault(const GameObject& character) {
 // A rival's skill, set per level: what is out of its range, as (component, field, why).
 std::vector<std::array<std::string, 3>> rivalSkillFaults(const AiPlayer& rival) {
     std::vector<std::array<std::string, 3>> out;
-    auto within = [&](const char* type, const char* field, float v, float lo, float hi, const char* unit) {
+    auto within = [&](const char* type, const char* field, float v, float lo, float hi,
+                      const char* unit) {
         if (!(v >= lo && v <= hi))
-            out.push_back({type, field, number(v) + ": expected " + number(lo) + " to " + number(hi) + unit});
+            out.push_back(
+                {type, field, number(v) + ": expected " + number(lo) + " to " + number(hi) + unit});
     };
     if (const auto* agent = rival.gameObject().getComponent<NavMeshAgent>())
         within("NavMeshAgent", "speed", agent->speed, 0.5f, 8.0f, " m/s");
@@ -401,7 +403,8 @@ std::vector<std::array<std::string, 3>> rivalSkillFaults(const AiPlayer& rival) 
     within("AiPlayer", "neartree", rival.neartree, 0.0f, 1.0f, " (a share of tree choices)");
     if (rival.minlog < 1 || rival.maxlog <= rival.minlog || rival.maxlog > 60)
         out.push_back({"AiPlayer", "maxlog",
-                       "delivers after " + std::to_string(rival.minlog) + " up to " + std::to_string(rival.maxlog) +
+                       "delivers after " + std::to_string(rival.minlog) + " up to " +
+                           std::to_string(rival.maxlog) +
                            " (excluded) logs: expected 1 <= minlog < maxlog <= 60"});
     return out;
 }
@@ -523,12 +526,11 @@ void MatchContentCheck::checkLevelLists(Gamemanager& manager) {
     sameLength("ground", manager.ground.size());
     for (size_t i = 0; i < manager.leveltime.size(); ++i)
         if (!(manager.leveltime[i] > 0 && manager.leveltime[i] <= Gamemanager::kMaxLevelTime))
-            report(problemAt(sceneFile_, &manager.gameObject(), "Gamemanager",
-                             indexed("leveltime", i),
-                             seconds(manager.leveltime[i]) +
-                                 (manager.leveltime[i] > 0
-                                      ? ": longer than the clock shows (99:59, 5999 s)"
-                                      : ": a match needs a time above 0")));
+            report(problemAt(
+                sceneFile_, &manager.gameObject(), "Gamemanager", indexed("leveltime", i),
+                seconds(manager.leveltime[i]) +
+                    (manager.leveltime[i] > 0 ? ": longer than the clock shows (99:59, 5999 s)"
+                                              : ": a match needs a time above 0")));
 }
 
 void MatchContentCheck::collectEditorCharacters(Gamemanager& manager) {
@@ -837,8 +839,7 @@ void checkTutorials(const std::string& file, const std::vector<GameObject*>& roo
             // The figure lies in the hand's parent's units; scale them up to the canvas.
             Vec3 scale = Vec3::one();
             for (Transform* t = obj.transform().parent();
-                 t && !t->gameObject().getComponent<Canvas>(); t = t->parent())
-{
+                 t && !t->gameObject().getComponent<Canvas>(); t = t->parent()) {
                 const Vec3 s = t->localScale();
                 scale = {scale.x * s.x, scale.y * s.y, scale.z * s.z};
             }
@@ -861,8 +862,9 @@ void checkTutorials(const std::string& file, const std::vector<GameObject*>& roo
         }
         // The hand switches the trail component on; its own 'emitting' stays as the file says.
         if (!trail->emitting)
-            problem("tr", "the trail's 'emitting' is off, so it never draws; switch the "
-                          "component off ('enabled') to hide it until the hand starts");
+            problem("tr",
+                    "the trail's 'emitting' is off, so it never draws; switch the "
+                    "component off ('enabled') to hide it until the hand starts");
         if (!(trail->time > 0))
             problem("tr", "the trail's 'time' is " + seconds(trail->time) +
                               ", so no point stays to be drawn");
@@ -876,10 +878,12 @@ void checkTutorials(const std::string& file, const std::vector<GameObject*>& roo
 void checkPlayArea(const std::string& file, const std::vector<GameObject*>& roots,
                    std::vector<std::string>& problems) {
     // A match without any UI is a test scene; one with a screen needs a finger on it.
-    if (componentsUnder<Gamemanager>(roots).empty() || componentsUnder<Canvas>(roots).empty()) return;
+    if (componentsUnder<Gamemanager>(roots).empty() || componentsUnder<Canvas>(roots).empty())
+        return;
     std::vector<Joystick*> sticks = componentsUnder<Joystick>(roots);
     if (sticks.empty()) {
-        problems.push_back(problemAt(file, nullptr, "", "", "no Joystick, so a finger cannot steer"));
+        problems.push_back(
+            problemAt(file, nullptr, "", "", "no Joystick, so a finger cannot steer"));
         return;
     }
     for (Joystick* stick : sticks) {
@@ -897,7 +901,8 @@ void checkPlayArea(const std::string& file, const std::vector<GameObject*>& root
             const float wide = (rect->anchorMax.x - rect->anchorMin.x) * ref.x + rect->sizeDelta.x;
             const float high = (rect->anchorMax.y - rect->anchorMin.y) * ref.y + rect->sizeDelta.y;
             if (wide * high < 0.5f * ref.x * ref.y)
-                problem("sizeDelta", "covers less than half the screen, so most presses never steer");
+                problem("sizeDelta",
+                        "covers less than half the screen, so most presses never steer");
         }
         if (Transform* parent = obj.transform().parent())
             for (Transform* sibling : parent->children()) {

@@ -6,8 +6,8 @@
 
 #include "app/UiTools.h"
 #include "match/Gamemanager.h"
-#include "platform/ui/Button.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
 
 namespace hewn::app {
 
@@ -51,8 +51,12 @@ long statusKb(const char* field) {
 }
 }  // namespace
 
-long residentKb() { return statusKb("VmRSS"); }
-long peakResidentKb() { return statusKb("VmHWM"); }
+long residentKb() {
+    return statusKb("VmRSS");
+}
+long peakResidentKb() {
+    return statusKb("VmHWM");
+}
 
 MatchWatcher::MatchWatcher(int matches, bool leavePanels, std::FILE* out)
     : matches_(matches), leavePanels_(leavePanels), out_(out) {
@@ -116,7 +120,8 @@ void MatchWatcher::report(Engine& engine, bool win) {
     if (!out_) return;
     std::fprintf(out_, "match %d: %s\n", finished_, win ? "win" : "lose");
     int rank = 1;
-    for (auto& r : finalBoard()) std::fprintf(out_, "%d. %s - %d pts\n", rank++, r.name.c_str(), r.points);
+    for (auto& r : finalBoard())
+        std::fprintf(out_, "%d. %s - %d pts\n", rank++, r.name.c_str(), r.points);
     std::fflush(out_);
 }
 

@@ -17,7 +17,7 @@ struct BoardRow {
 };
 
 class MatchWatcher : public EngineSystem {
-public:
+  public:
     // With HEWN_MATCH_RSS set in the environment, each result also goes to stderr with the
     // process's resident memory (soak runs compare them).
     MatchWatcher(int matches, bool leavePanels, std::FILE* out);
@@ -29,7 +29,7 @@ public:
     void setOutput(std::FILE* out) { out_ = out; }
     bool done() const { return matches_ > 0 && finished_ >= matches_; }
 
-private:
+  private:
     void reset();
     void report(Engine& engine, bool win);
     void leavePanel(Engine& engine, bool win);

@@ -76,22 +76,29 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
             if (!taken.empty()) text += ", not the option '" + std::string(taken) + "'";
             return text;
         };
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--dev-keys") o.devKeys = true;
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--dev-keys")
+            o.devKeys = true;
         else if (a == "--fps")
             o.fps = true;
         else if (a == "--seed") {
             auto v = value("--seed");
             if (!v) return need("--seed");
-            if (!parseNumber(*v, o.seed)) return "--seed: '" + std::string(*v) + "' is not a whole number";
+            if (!parseNumber(*v, o.seed))
+                return "--seed: '" + std::string(*v) + "' is not a whole number";
         } else if (a == "--seconds") {
             auto v = value("--seconds");
             double s = 0;
             if (!v) return need("--seconds");
-            if (!parseNumber(*v, s) || s < 0) return "--seconds: '" + std::string(*v) + "' is not a duration";
+            if (!parseNumber(*v, s) || s < 0)
+                return "--seconds: '" + std::string(*v) + "' is not a duration";
             o.seconds = s;
         } else if (a == "--at") {
             auto v = value("--at");
@@ -104,20 +111,28 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
             if (!v) return need(a == "--level" ? "--level" : "--matches");
             if (!parseNumber(*v, n) || n < 0 || (a == "--matches" && n == 0))
                 return std::string(a) + ": '" + std::string(*v) + "' is not a valid count";
-            if (a == "--matches") o.matches = n;
-            else o.level = n;
+            if (a == "--matches")
+                o.matches = n;
+            else
+                o.level = n;
         } else if (a == "--prefs" || a == "--trace" || a == "--assets" || a == "--input" ||
                    a == "--screenshot" || a == "--scene") {
             std::string name(a);
             auto v = value(name.c_str());
             if (!v || v->empty()) return need(name.c_str());
             std::string s(*v);
-            if (a == "--prefs") o.prefs = s;
-            else if (a == "--trace") o.trace = s;
-            else if (a == "--assets") o.assets = s;
-            else if (a == "--input") o.input = s;
-            else if (a == "--screenshot") o.screenshot = s;
-            else o.scene = s;
+            if (a == "--prefs")
+                o.prefs = s;
+            else if (a == "--trace")
+                o.trace = s;
+            else if (a == "--assets")
+                o.assets = s;
+            else if (a == "--input")
+                o.input = s;
+            else if (a == "--screenshot")
+                o.screenshot = s;
+            else
+                o.scene = s;
         } else if ((a == "validate" || a == "bench") && o.command.empty() && i == 1) {
             o.command = std::string(a);
         } else {

@@ -60,7 +60,7 @@ RunMode chooseMode(const Options& o) {
     if (o.headless) return RunMode::Headless;
 #ifdef __EMSCRIPTEN__
     // In a browser the page's canvas is the display; under Node there is none.
-    if (EM_ASM_INT({ return typeof document !== 'undefined'; })) return RunMode::Window;
+    if (EM_ASM_INT({ return typeof document != = 'undefined'; })) return RunMode::Window;
 #endif
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -126,7 +126,8 @@ bool takeScreenshot(Engine& engine, const std::string& file) {
     // engine's screen, so input coordinates and the UI layout stay as they were.
     RenderOptions options;
     options.adoptScreen = false;
-    auto r = createOffscreenRenderer(engine, engine.screenWidth() * 2 / 3, engine.screenHeight() * 2 / 3, options);
+    auto r = createOffscreenRenderer(engine, engine.screenWidth() * 2 / 3,
+                                     engine.screenHeight() * 2 / 3, options);
     if (!r) {
         engine.log().error("screenshot " + file + ": no offscreen drawing available");
         return false;
@@ -159,7 +160,8 @@ int runHeadless(Engine& engine, const Options& o) {
     }
     if (!o.seconds && !engine.quitRequested()) {
         // The matches asked for never finished: not a success.
-        std::fprintf(stderr, "hewn: stopped after %.0f s of game time without finishing the matches\n", cap);
+        std::fprintf(
+            stderr, "hewn: stopped after %.0f s of game time without finishing the matches\n", cap);
         engine.requestQuit(1);
     }
     return 0;

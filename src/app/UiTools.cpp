@@ -1,17 +1,18 @@
 // UI clicks and dumps for input files, the bot and the end of a run.
 #include "app/UiTools.h"
 
-#include "platform/ui/Button.h"
 #include "platform/core/Engine.h"
+#include "platform/debug/Trace.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
-#include "platform/debug/Trace.h"
 
 namespace hewn::app {
 
 std::string pathOf(const GameObject& obj) {
     std::string p = obj.name();
-    for (const Transform* t = obj.transform().parent(); t; t = t->parent()) p = t->gameObject().name() + "/" + p;
+    for (const Transform* t = obj.transform().parent(); t; t = t->parent())
+        p = t->gameObject().name() + "/" + p;
     return p;
 }
 
@@ -29,7 +30,8 @@ void dumpUi(Engine& engine) {
     std::string labels = "[", buttons = "[";
     for (auto* t : engine.scene().findObjectsOfType<Text>()) {
         if (labels.size() > 1) labels += ",";
-        labels += "{\"path\":" + jsonQuote(pathOf(t->gameObject())) + ",\"text\":" + jsonQuote(t->text) + "}";
+        labels += "{\"path\":" + jsonQuote(pathOf(t->gameObject())) +
+                  ",\"text\":" + jsonQuote(t->text) + "}";
     }
     for (auto* b : engine.scene().findObjectsOfType<Button>()) {
         if (buttons.size() > 1) buttons += ",";
@@ -37,7 +39,8 @@ void dumpUi(Engine& engine) {
                    ",\"interactable\":" + (b->interactable ? "true" : "false") + "}";
     }
     engine.trace().setClock(engine.time().time, engine.time().frameCount);
-    engine.trace().event("ui", {{"labels", RawJson{labels + "]"}}, {"buttons", RawJson{buttons + "]"}}});
+    engine.trace().event("ui",
+                         {{"labels", RawJson{labels + "]"}}, {"buttons", RawJson{buttons + "]"}}});
 }
 
 }  // namespace hewn::app

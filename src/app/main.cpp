@@ -1,16 +1,16 @@
 // hewn: the game's entry point. Plays in a window, or headless for tests and tools.
 #include <cstdio>
 #include <exception>
-
 #include <string_view>
 
 #include "app/App.h"
-#include "app/balance/Balance.h"
 #include "app/Options.h"
+#include "app/balance/Balance.h"
 
 int main(int argc, char** argv) {
     // The balance report drives child runs of this executable; its options are its own.
-    if (argc > 1 && std::string_view(argv[1]) == "balance") return hewn::app::balance::run(argc, argv);
+    if (argc > 1 && std::string_view(argv[1]) == "balance")
+        return hewn::app::balance::run(argc, argv);
     hewn::app::Options options;
     if (auto err = hewn::app::parseOptions(argc, argv, options)) {
         std::fprintf(stderr, "hewn: %s\n", err->c_str());

@@ -1,9 +1,9 @@
 // The four movements of a log, each a routine: pop-out, pickup flight, delivery flight, drop.
 #include "characters/Log.h"
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tweens.h"
 

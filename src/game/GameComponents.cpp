@@ -5,13 +5,13 @@
 #include "match/MatchComponents.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/core/ComponentRegistry.h"
-#include "presentation/PresentationComponents.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
-#include "world/WorldComponents.h"
+#include "presentation/PresentationComponents.h"
 #include "services/ServicesComponents.h"
+#include "world/WorldComponents.h"
 
 namespace hewn {
 

@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "platform/core/Random.h"
 #include "platform/content/Resources.h"
+#include "platform/core/Random.h"
 
 namespace hewn::AINamesGenerator {
 

@@ -12,24 +12,24 @@
 #include "characters/PlayerMovement.h"
 #include "match/AiNames.h"
 #include "platform/audio/Audio.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/render/Camera.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/input/Haptics.h"
-#include "platform/ui/Image.h"
-#include "platform/input/Input.h"
-#include "platform/navigation/NavMeshSurface.h"
-#include "platform/content/Prefs.h"
-#include "platform/ui/Text.h"
-#include "platform/debug/Trace.h"
 #include "platform/core/Transform.h"
-#include "platform/tween/Tweens.h"
-#include "platform/ui/UiEventSystem.h"
+#include "platform/debug/Trace.h"
+#include "platform/input/Haptics.h"
+#include "platform/input/Input.h"
 #include "platform/input/Joystick.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/render/Camera.h"
+#include "platform/tween/Tweens.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiRaycaster.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
@@ -616,11 +616,10 @@ void Gamemanager::traceEnd(bool won) {
                  ",\"points\":" + std::to_string(points) + "}";
     }
     board += "]";
-    engine().trace().event(
-        "match", {{"state", "ended"},
-                  {"result", won ? "win" : "lose"},
-                  {"reason", initilatime <= 0 ? "clock" : "house"},
-                  {"board", RawJson{board}}});
+    engine().trace().event("match", {{"state", "ended"},
+                                     {"result", won ? "win" : "lose"},
+                                     {"reason", initilatime <= 0 ? "clock" : "house"},
+                                     {"board", RawJson{board}}});
 }
 
 // ---------------------------------------------------------------- UI, services, navigation
@@ -633,8 +632,9 @@ void Gamemanager::takeEventSystem() {
 bool Gamemanager::buttonUnderPointer() {
     if (!m_Raycaster) return false;
     // Every canvas, not only the game's: an ad or a panel over the game owns the tap.
-    const std::vector<UiHit> hits = m_EventSystem ? m_EventSystem->raycastAll(m_EventSystem->pointerEvent())
-                                                  : m_Raycaster->raycast(pointerPosition());
+    const std::vector<UiHit> hits = m_EventSystem
+                                        ? m_EventSystem->raycastAll(m_EventSystem->pointerEvent())
+                                        : m_Raycaster->raycast(pointerPosition());
     for (const UiHit& hit : hits) {
         if (!hit.object) continue;
         // The play area under everything is where a start tap belongs.

@@ -1,8 +1,8 @@
 // Lose panel gate.
 #include "presentation/EndPanelGate.h"
 
-#include "platform/ui/Button.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Button.h"
 
 namespace hewn {
 

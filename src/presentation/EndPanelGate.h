@@ -2,9 +2,9 @@
 // claimed coin has landed on the counter, so no announced coin is lost by leaving early.
 #pragma once
 
-#include "platform/ui/Button.h"  // complete type for the field table
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/ui/Button.h"  // complete type for the field table
 
 namespace hewn {
 

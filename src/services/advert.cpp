@@ -1,13 +1,13 @@
 // The advertising controller: one for the whole run, ads requested through the ad network.
 #include "services/advert.h"
 
-#include "platform/sdk/AdNetwork.h"
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/input/Haptics.h"
 #include "platform/content/Prefs.h"
 #include "platform/content/Resources.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Haptics.h"
+#include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/ServicesConfig.h"
 
 namespace hewn {

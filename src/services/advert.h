@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/sdk/AdNetworkAds.h"
-#include "platform/sdk/AdNetworkTypes.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Routine.h"
+#include "platform/sdk/AdNetworkAds.h"
+#include "platform/sdk/AdNetworkTypes.h"
 #include "services/CallbackGate.h"
 
 namespace hewn {

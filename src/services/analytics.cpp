@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/core/Engine.h"
-#include "platform/sdk/AnalyticsRecorder.h"
-#include "platform/core/GameObject.h"
 #include "platform/content/Prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/sdk/SocialPlatform.h"
 #include "services/advert.h"
 

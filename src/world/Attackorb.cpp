@@ -1,10 +1,10 @@
 // One tree's hits, fall, revival and the per-step claim reset.
 #include "world/Attackorb.h"
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleEffect.h"

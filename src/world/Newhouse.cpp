@@ -4,9 +4,9 @@
 #include <string>
 
 #include "match/Gamemanager.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/tween/Tweens.h"
 

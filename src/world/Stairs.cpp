@@ -1,9 +1,9 @@
 // Builds the flight of stairs: copies of one stair, each a rise and a run further.
 #include "world/Stairs.h"
 
+#include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/content/SceneLoader.h"
 
 namespace hewn {
 

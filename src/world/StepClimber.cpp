@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
-#include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace hewn {

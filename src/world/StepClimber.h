@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "platform/physics/Collision.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
+#include "platform/physics/Collision.h"
 
 namespace hewn {
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 #include "world/stuckcollider.h"
 
 namespace hewn {

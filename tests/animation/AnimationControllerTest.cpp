@@ -4,9 +4,9 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorSystem.h"
+#include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/content/Resources.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 using Result = hewn::test::HewnRun;
 
-Result validate(const fs::path& assets) { return hewn::test::runHewn("validate --assets " + assets.string()); }
+Result validate(const fs::path& assets) {
+    return hewn::test::runHewn("validate --assets " + assets.string());
+}
 
 fs::path fixture(const std::string& name) {
     return hewn::test::fixtures() / "validate" / name;

@@ -8,10 +8,10 @@
 #include "characters/CharacterScene.h"
 #include "characters/PlayerMovement.h"
 #include "match/Gamemanager.h"
+#include "platform/content/Prefs.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
-#include "platform/content/Prefs.h"
 #include "world/Treemanager.h"
 
 using namespace hewn;

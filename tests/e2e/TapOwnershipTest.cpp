@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "characters/PlayerMovement.h"
-#include "platform/sdk/AdNetwork.h"
 #include "platform/input/Joystick.h"
+#include "platform/sdk/AdNetwork.h"
 #include "services/advert.h"
 #include "support/GameOnAssets.h"
 

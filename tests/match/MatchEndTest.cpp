@@ -5,8 +5,8 @@
 
 #include "MatchWorld.h"
 #include "match/Gamemanager.h"
-#include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/input/Haptics.h"
+#include "platform/sdk/AnalyticsRecorder.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/physics/Collider.h"
-#include "platform/physics/Collision.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"

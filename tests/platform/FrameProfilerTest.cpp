@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/animation/AnimatorSystem.h"
-#include "platform/debug/FrameProfiler.h"
 #include "platform/core/GameObject.h"
+#include "platform/debug/FrameProfiler.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"

@@ -21,11 +21,13 @@ void note(const std::string& s) {
 }
 
 class Recorder : public Component {
-public:
+  public:
     std::string label = "?";
     Ref<Recorder> peer;
     bool tickLog = false;
-    static void reflect(FieldTable<Recorder>& t) { t.field("label", &Recorder::label).field("peer", &Recorder::peer); }
+    static void reflect(FieldTable<Recorder>& t) {
+        t.field("label", &Recorder::label).field("peer", &Recorder::peer);
+    }
     void awake() override { note(label + ":awake"); }
     void start() override { note(label + ":start"); }
     void fixedUpdate() override {
@@ -41,7 +43,7 @@ public:
 };
 
 class Spawner : public Component {
-public:
+  public:
     TemplateRef what;
     int spawnAtFrame = -1;
     static void reflect(FieldTable<Spawner>& t) { t.field("what", &Spawner::what); }
@@ -55,7 +57,7 @@ public:
 };
 
 class Keeper : public Component {
-public:
+  public:
     void awake() override {
         note("keeper:awake");
         scene().keepOnLoad(gameObject());
@@ -64,7 +66,7 @@ public:
 
 // Stands in for physics and tweens to show where their phases fall.
 class PhaseProbe : public EngineSystem {
-public:
+  public:
     void physicsStep(Engine&, double) override { note("physics+contacts"); }
     void afterRoutines(Engine&) override { note("tweens"); }
 };
@@ -78,7 +80,7 @@ std::shared_ptr<ComponentRegistry> registry() {
 }
 
 class RuntimeOrder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gLog = &log; }
     void TearDown() override { gLog = nullptr; }
     std::vector<std::string> log;
@@ -91,7 +93,8 @@ TEST_F(RuntimeOrder, EveryCreatedRunsBeforeAnySceneStart) {
     auto e = test::makeEngine(registry());
     e->loadSceneNow("runtime/Order");
     frames(*e, 1);
-    std::vector<std::string> expect = {"A:awake", "A1:awake", "B:awake", "A:start", "A1:start", "B:start"};
+    std::vector<std::string> expect = {"A:awake", "A1:awake", "B:awake",
+                                       "A:start", "A1:start", "B:start"};
     EXPECT_EQ(log, expect);
     // References between objects of one file resolve before anything runs.
     auto* b = e->scene().find("B")->getComponent<Recorder>();
@@ -132,7 +135,7 @@ TEST_F(RuntimeOrder, OneFrameRunsItsPhasesInOrder) {
     log.clear();
     frames(*e, 1, 0.02);
     std::vector<std::string> expect = {"X:fixed", "physics+contacts", "X:update", "delayed",
-                                       "routine", "tweens", "X:late", "D:destroy"};
+                                       "routine", "tweens",           "X:late",   "D:destroy"};
     EXPECT_EQ(log, expect);
 }
 
@@ -190,7 +193,8 @@ TEST_F(RuntimeOrder, DelayedCallLandsOnTheRightFrame) {
     };
     // Set during frame 1; a sum of 1/60 steps must land exactly, not one frame late.
     const Case cases[] = {
-        {29, 29.0 / 60, 30}, {30, 30.0 / 60, 31}, {31, 31.0 / 60, 32}, {0, 0.0, 2}, {59, 59.0 / 60, 60},
+        {29, 29.0 / 60, 30}, {30, 30.0 / 60, 31}, {31, 31.0 / 60, 32},
+        {0, 0.0, 2},         {59, 59.0 / 60, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delayFrames);
@@ -243,14 +247,15 @@ TEST_F(RuntimeOrder, ReloadKeepsSurvivorsAndMakesEverythingElseFresh) {
 
 TEST_F(RuntimeOrder, TemplatePlacedUnderAnActiveParentSetsFieldsBeforeAwake) {
     class Peek : public Recorder {
-    public:
+      public:
         static void reflect(FieldTable<Peek>& t) { t.field("label", &Peek::label); }
         void awake() override { note("awake sees " + label); }
     };
     auto reg = registry();
     reg->add<Peek>("Peek");
     test::TempDir dir;
-    dir.write("t/P.json", R"({"object": {"name": "P", "components": [{"type": "Peek", "label": "set"}]}})");
+    dir.write("t/P.json",
+              R"({"object": {"name": "P", "components": [{"type": "Peek", "label": "set"}]}})");
     auto e = test::makeEngine(reg, dir.path);
     auto& parent = e->scene().createObject("Parent");
     e->instantiate(*e->resources().loadTemplate("t/P"), &parent.transform());

@@ -9,7 +9,7 @@ using namespace hewn;
 namespace {
 
 class Probe : public Component {
-public:
+  public:
     int32_t count = 0;
     float speed = 0;
     std::vector<float> times;
@@ -77,29 +77,36 @@ TEST(SceneFile, BadFilesStopWithOneMessageNamingFileObjectAndField) {
     const Case cases[] = {
         {"unknown type", R"({"objects":[{"name":"P","components":[{"type":"Nope"}]}]})",
          "scenes/S.json: object 'P': unknown component type 'Nope'"},
-        {"unknown field", R"({"objects":[{"name":"P","id":"p","components":[{"type":"Probe","cnt":1}]}]})",
+        {"unknown field",
+         R"({"objects":[{"name":"P","id":"p","components":[{"type":"Probe","cnt":1}]}]})",
          "scenes/S.json: object 'P' (id p): component Probe: unknown field 'cnt'"},
         {"wrong type", R"({"objects":[{"name":"P","components":[{"type":"Probe","count":"5"}]}]})",
          "component Probe: field 'count': expected a whole number"},
-        {"out of range", R"({"objects":[{"name":"P","components":[{"type":"Probe","count":4294967296}]}]})",
+        {"out of range",
+         R"({"objects":[{"name":"P","components":[{"type":"Probe","count":4294967296}]}]})",
          "field 'count': expected a whole number"},
-        {"wrong list", R"({"objects":[{"name":"P","components":[{"type":"Probe","times":[1,"x"]}]}]})",
+        {"wrong list",
+         R"({"objects":[{"name":"P","components":[{"type":"Probe","times":[1,"x"]}]}]})",
          "field 'times': expected a list of a number"},
-        {"dangling ref", R"({"objects":[{"name":"P","components":[{"type":"Probe","target":{"ref":"zz"}}]}]})",
+        {"dangling ref",
+         R"({"objects":[{"name":"P","components":[{"type":"Probe","target":{"ref":"zz"}}]}]})",
          "field 'target': reference to unknown id 'zz'"},
         {"ref of wrong type",
          R"({"objects":[{"name":"P","components":[{"type":"Probe","peers":[{"ref":"o"}]}]},{"id":"o","name":"O","components":[{"type":"Other"}]}]})",
          "field 'peers': object with id 'o' has no component of the field's type"},
-        {"outside assets", R"({"objects":[{"name":"P","components":[{"type":"Probe","level":"../../etc/passwd"}]}]})",
+        {"outside assets",
+         R"({"objects":[{"name":"P","components":[{"type":"Probe","level":"../../etc/passwd"}]}]})",
          "field 'level': resource name '../../etc/passwd' leaves assets/"},
-        {"absolute", R"({"objects":[{"name":"P","components":[{"type":"Probe","level":"/etc/passwd"}]}]})",
+        {"absolute",
+         R"({"objects":[{"name":"P","components":[{"type":"Probe","level":"/etc/passwd"}]}]})",
          "field 'level': resource name '/etc/passwd' must be a relative name"},
         {"missing template", R"({"objects":[{"template":"templates/None"}]})",
          "template 'templates/None' cannot be placed"},
         {"self template", R"({"objects":[{"template":"scenes/Loop"}]})", "contains itself"},
         {"not json", R"({"objects":[)", "scenes/S.json: not valid JSON"},
         {"duplicate id", R"({"objects":[{"id":"a"},{"id":"a"}]})", "id 'a' is used twice"},
-        {"bad member", R"({"objects":[{"name":"P","postion":[0,0,0]}]})", "object 'P': unknown member 'postion'"},
+        {"bad member", R"({"objects":[{"name":"P","postion":[0,0,0]}]})",
+         "object 'P': unknown member 'postion'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,11 +142,14 @@ TEST(SceneFile, RecordsReadByFieldName) {
 
 TEST(SceneFile, OverridesWinOverTheFilesAndAreChecked) {
     test::TempDir dir;
-    dir.write("scenes/S.json", R"({"objects": [{"name": "P", "components": [{"type": "Probe", "count": 5}]}]})");
+    dir.write("scenes/S.json",
+              R"({"objects": [{"name": "P", "components": [{"type": "Probe", "count": 5}]}]})");
     auto e = test::makeEngine(registry(), dir.path);
-    EXPECT_EQ(e->resources().setOverride("Probe", "count", "\"x\""), "field 'count' of Probe: expected a whole number");
+    EXPECT_EQ(e->resources().setOverride("Probe", "count", "\"x\""),
+              "field 'count' of Probe: expected a whole number");
     EXPECT_EQ(e->resources().setOverride("Nope", "count", "1"), "unknown component type 'Nope'");
-    EXPECT_EQ(e->resources().setOverride("Probe", "cnt", "1"), "component Probe has no field 'cnt'");
+    EXPECT_EQ(e->resources().setOverride("Probe", "cnt", "1"),
+              "component Probe has no field 'cnt'");
     EXPECT_EQ(e->resources().setOverride("Probe", "count", "9"), "");
     e->loadSceneNow("scenes/S");
     EXPECT_EQ(e->scene().find("P")->getComponent<Probe>()->count, 9);

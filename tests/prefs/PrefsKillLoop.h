@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "platform/debug/Log.h"
 #include "platform/content/Prefs.h"
+#include "platform/debug/Log.h"
 
 namespace hewn::test {
 

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/debug/Log.h"
 #include "platform/content/Prefs.h"
+#include "platform/debug/Log.h"
 #include "prefs/PrefsKillLoop.h"
 #include "prefs/TempDir.h"
 

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"

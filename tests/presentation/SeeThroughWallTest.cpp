@@ -2,14 +2,14 @@
 // solid again once it is out of the way.
 #include <gtest/gtest.h>
 
-#include "platform/render/Camera.h"
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
-#include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
 #include "platform/tween/Tweens.h"

@@ -7,9 +7,9 @@
 
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
+#include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/content/Prefs.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/Setting.h"

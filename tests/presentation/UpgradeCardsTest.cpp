@@ -5,13 +5,13 @@
 #include <string>
 
 #include "match/Gamemanager.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
+#include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/content/Prefs.h"
-#include "platform/ui/Text.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Text.h"
 #include "presentation/ButtonManager.h"
 #include "support/TestEngine.h"
 

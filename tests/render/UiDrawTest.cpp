@@ -2,13 +2,13 @@
 // the share of the image they stand for.
 #include <gtest/gtest.h>
 
-#include "platform/render/Camera.h"
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/render/Renderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 #include "support/TestEngine.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ServicesWorld.h"
+#include "platform/render/Renderer.h"
 #include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/Button.h"
-#include "platform/render/Renderer.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
 

@@ -26,8 +26,7 @@ TEST_F(ThreadedAdvert, InitConfiguresTheNetworkAndRequestsAdsTwoSecondsLater) {
     EXPECT_TRUE(net.iOSAppPauseOnBackground());
     RequestConfiguration rc = net.requestConfiguration();
     EXPECT_EQ(rc.tagForChildDirectedTreatment, -1);
-    EXPECT_EQ(rc.testDeviceIds,
-              (std::vector<std::string>{"SIMULATOR", "hewn-local/device/7"}));
+    EXPECT_EQ(rc.testDeviceIds, (std::vector<std::string>{"SIMULATOR", "hewn-local/device/7"}));
     EXPECT_TRUE(net.initialized());
 
     auto banner = w.ads("request", "banner");

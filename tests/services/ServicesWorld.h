@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/AdNetwork.h"
-#include "platform/core/Engine.h"
-#include "platform/sdk/AnalyticsRecorder.h"
-#include "platform/input/Haptics.h"
 #include "platform/content/Prefs.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Haptics.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/sdk/SocialPlatform.h"
 #include "platform/sdk/TrackingConsent.h"
 #include "services/ServicesComponents.h"

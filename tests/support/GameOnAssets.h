@@ -17,17 +17,17 @@
 #include "match/Gamemanager.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/audio/Audio.h"
-#include "platform/ui/Button.h"
+#include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
-#include "platform/content/Prefs.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/sdk/Services.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "support/TestEngine.h"
 #include "world/Newhouse.h"
@@ -41,8 +41,8 @@ struct FieldOverride {
 struct GameSetup {
     int level = 0;  // the stored level the scene loads
     uint64_t seed = 1;
-    std::map<std::string, int32_t> prefs;  // more stored keys
-    std::vector<FieldOverride> overrides;  // values that win over the data files
+    std::map<std::string, int32_t> prefs;           // more stored keys
+    std::vector<FieldOverride> overrides;           // values that win over the data files
     std::filesystem::path assets = sourceAssets();  // a patched copy for content faults
 };
 

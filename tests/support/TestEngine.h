@@ -1,11 +1,12 @@
 // Small helpers for tests: an engine on a fixtures folder, stepped with a fixed frame time.
 #pragma once
 
+#include <unistd.h>  // getpid for scratch folder names
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>  // getpid for scratch folder names
 
 #include "platform/core/Engine.h"
 
@@ -13,8 +14,12 @@ namespace hewn::test {
 
 constexpr double kFrame = 1.0 / 60.0;
 
-inline std::filesystem::path fixtures() { return HEWN_TEST_FIXTURES; }
-inline std::filesystem::path sourceAssets() { return HEWN_SOURCE_ASSETS; }
+inline std::filesystem::path fixtures() {
+    return HEWN_TEST_FIXTURES;
+}
+inline std::filesystem::path sourceAssets() {
+    return HEWN_SOURCE_ASSETS;
+}
 
 inline std::unique_ptr<Engine> makeEngine(std::shared_ptr<ComponentRegistry> reg = nullptr,
                                           std::filesystem::path assets = fixtures()) {

@@ -8,10 +8,10 @@
 
 #include "WorldScene.h"
 #include "match/Gamemanager.h"
+#include "platform/content/Prefs.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
-#include "platform/content/Prefs.h"
 #include "world/Floor.h"
 #include "world/House.h"
 #include "world/Newhouse.h"

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "WorldScene.h"
-#include "platform/physics/Collider.h"
-#include "platform/navigation/NavMeshSurface.h"
-#include "platform/navigation/Navigation.h"
 #include "platform/content/Prefs.h"
 #include "platform/content/SceneLoader.h"
+#include "platform/navigation/NavMeshSurface.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/physics/Collider.h"
 #include "world/Attackorb.h"
 #include "world/Stairs.h"
 #include "world/buildnavemesh.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/animation/Animator.h"
-#include "platform/core/Fields.h"
 #include "platform/animation/FigurePose.h"
+#include "platform/core/Fields.h"
 #include "platform/core/Math.h"
 #include "platform/render/RendererDrawable.h"
 

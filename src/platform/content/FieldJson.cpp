@@ -9,18 +9,27 @@ namespace hewn {
 
 const char* kindName(FieldKind k) {
     switch (k) {
-        case FieldKind::Bool: return "true or false";
-        case FieldKind::Int: return "a whole number";
+        case FieldKind::Bool:
+            return "true or false";
+        case FieldKind::Int:
+            return "a whole number";
         case FieldKind::Float:
-        case FieldKind::Double: return "a number";
-        case FieldKind::String: return "a text";
-        case FieldKind::Vec2: return "[x, y]";
-        case FieldKind::Vec3: return "[x, y, z]";
-        case FieldKind::Color: return "[r, g, b], [r, g, b, a] or \"#rrggbb\"";
+        case FieldKind::Double:
+            return "a number";
+        case FieldKind::String:
+            return "a text";
+        case FieldKind::Vec2:
+            return "[x, y]";
+        case FieldKind::Vec3:
+            return "[x, y, z]";
+        case FieldKind::Color:
+            return "[r, g, b], [r, g, b, a] or \"#rrggbb\"";
         case FieldKind::Object:
         case FieldKind::Transform:
-        case FieldKind::Component: return "{\"ref\": \"id\"} or null";
-        case FieldKind::Template: return "a template name or null";
+        case FieldKind::Component:
+            return "{\"ref\": \"id\"} or null";
+        case FieldKind::Template:
+            return "a template name or null";
     }
     return "?";
 }
@@ -60,7 +69,8 @@ bool readColor(const json& j, Color& out) {
 
 bool checkPrimitive(const json& v, FieldKind k) {
     switch (k) {
-        case FieldKind::Bool: return v.is_boolean();
+        case FieldKind::Bool:
+            return v.is_boolean();
         case FieldKind::Int:
             if (v.is_number_integer()) {
                 auto i = v.get<int64_t>();
@@ -68,31 +78,55 @@ bool checkPrimitive(const json& v, FieldKind k) {
             }
             return false;
         case FieldKind::Float:
-        case FieldKind::Double: return v.is_number();
-        case FieldKind::String: return v.is_string();
-        case FieldKind::Vec2: return numberArray(v, 2, 2);
-        case FieldKind::Vec3: return numberArray(v, 3, 3);
+        case FieldKind::Double:
+            return v.is_number();
+        case FieldKind::String:
+            return v.is_string();
+        case FieldKind::Vec2:
+            return numberArray(v, 2, 2);
+        case FieldKind::Vec3:
+            return numberArray(v, 3, 3);
         case FieldKind::Color: {
             Color c;
             return readColor(v, c);
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
-Vec3 toVec3(const json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+Vec3 toVec3(const json& v) {
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
 
 void writePrimitive(const json& v, FieldKind k, void* m) {
     switch (k) {
-        case FieldKind::Bool: *static_cast<bool*>(m) = v.get<bool>(); break;
-        case FieldKind::Int: *static_cast<int32_t*>(m) = v.get<int32_t>(); break;
-        case FieldKind::Float: *static_cast<float*>(m) = v.get<float>(); break;
-        case FieldKind::Double: *static_cast<double*>(m) = v.get<double>(); break;
-        case FieldKind::String: *static_cast<std::string*>(m) = v.get<std::string>(); break;
-        case FieldKind::Vec2: *static_cast<Vec2*>(m) = {v[0].get<float>(), v[1].get<float>()}; break;
-        case FieldKind::Vec3: *static_cast<Vec3*>(m) = toVec3(v); break;
-        case FieldKind::Color: readColor(v, *static_cast<Color*>(m)); break;
-        default: break;
+        case FieldKind::Bool:
+            *static_cast<bool*>(m) = v.get<bool>();
+            break;
+        case FieldKind::Int:
+            *static_cast<int32_t*>(m) = v.get<int32_t>();
+            break;
+        case FieldKind::Float:
+            *static_cast<float*>(m) = v.get<float>();
+            break;
+        case FieldKind::Double:
+            *static_cast<double*>(m) = v.get<double>();
+            break;
+        case FieldKind::String:
+            *static_cast<std::string*>(m) = v.get<std::string>();
+            break;
+        case FieldKind::Vec2:
+            *static_cast<Vec2*>(m) = {v[0].get<float>(), v[1].get<float>()};
+            break;
+        case FieldKind::Vec3:
+            *static_cast<Vec3*>(m) = toVec3(v);
+            break;
+        case FieldKind::Color:
+            readColor(v, *static_cast<Color*>(m));
+            break;
+        default:
+            break;
     }
 }
 
@@ -115,14 +149,29 @@ void writePrimitiveList(const json& arr, FieldKind k, void* m) {
             for (auto& e : arr) vec.push_back(e.get<bool>());
             break;
         }
-        case FieldKind::Int: writeList<int32_t>(arr, k, m); break;
-        case FieldKind::Float: writeList<float>(arr, k, m); break;
-        case FieldKind::Double: writeList<double>(arr, k, m); break;
-        case FieldKind::String: writeList<std::string>(arr, k, m); break;
-        case FieldKind::Vec2: writeList<Vec2>(arr, k, m); break;
-        case FieldKind::Vec3: writeList<Vec3>(arr, k, m); break;
-        case FieldKind::Color: writeList<Color>(arr, k, m); break;
-        default: break;
+        case FieldKind::Int:
+            writeList<int32_t>(arr, k, m);
+            break;
+        case FieldKind::Float:
+            writeList<float>(arr, k, m);
+            break;
+        case FieldKind::Double:
+            writeList<double>(arr, k, m);
+            break;
+        case FieldKind::String:
+            writeList<std::string>(arr, k, m);
+            break;
+        case FieldKind::Vec2:
+            writeList<Vec2>(arr, k, m);
+            break;
+        case FieldKind::Vec3:
+            writeList<Vec3>(arr, k, m);
+            break;
+        case FieldKind::Color:
+            writeList<Color>(arr, k, m);
+            break;
+        default:
+            break;
     }
 }
 

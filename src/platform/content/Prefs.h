@@ -13,7 +13,7 @@ namespace hewn {
 class Log;
 
 class Prefs {
-public:
+  public:
     // Loads the file if there is one. A damaged file is moved aside (kept, never overwritten)
     // with a warning on the log, and the store starts from defaults. Something that is not a
     // regular file (a folder, a FIFO, a device) is left alone: the store starts from defaults,
@@ -55,7 +55,7 @@ public:
     std::function<void(const std::string&, int32_t)> onSet;
     std::function<void()> onClear;
 
-private:
+  private:
     void load();
     void setAsideDamaged(const std::string& reason);
     bool retrySetAside();

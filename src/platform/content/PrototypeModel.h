@@ -3,8 +3,8 @@
 // includes this one.
 #pragma once
 
-#include <nlohmann/json.hpp>  // field values as parsed
 #include <memory>
+#include <nlohmann/json.hpp>  // field values as parsed
 #include <string>
 #include <vector>
 
@@ -22,8 +22,8 @@ struct RefValue {
 
 struct FieldAssign {
     const FieldInfo* info;
-    json value;                        // primitives
-    RefValue refs;                     // object/transform/component refs
+    json value;     // primitives
+    RefValue refs;  // object/transform/component refs
     std::vector<TemplateRef> templates;
 };
 
@@ -43,12 +43,12 @@ struct ObjectProto {
          hasLayer = false, hasActive = false;
     std::vector<ComponentProto> components;
     std::vector<ObjectProto> children;
-    TemplateRef placed;  // a template placed here
+    TemplateRef placed;                     // a template placed here
     std::vector<ComponentProto> overrides;  // "set": fields for components of the placed root
 };
 
 class Prototype {
-public:
+  public:
     std::string name;  // resource name
     bool scene = false;
     std::vector<ObjectProto> roots;

@@ -23,14 +23,15 @@ struct Where {
     }
 };
 
-[[noreturn]] void fail(const Where& w, const std::string& what) { throw LoadError(w.str(what)); }
+[[noreturn]] void fail(const Where& w, const std::string& what) {
+    throw LoadError(w.str(what));
+}
 
 }  // namespace
 
-
 // Turns JSON into prototypes, checking every name, type and reference on the way.
 class PrototypeParser {
-public:
+  public:
     PrototypeParser(Resources& res, std::string name) : res_(res) {
         where_.file = res.pathOf(name).lexically_relative(res.root()).generic_string();
     }
@@ -56,7 +57,7 @@ public:
         return p;
     }
 
-private:
+  private:
     struct IdEntry {
         bool object = false;
         std::vector<const ComponentType*> types;  // of the object's own components
@@ -87,15 +88,17 @@ private:
     ObjectProto parseObject(const json& j) {
         if (!j.is_object()) fail(where_, "an object must be a JSON object");
         // Hierarchies this deep are never real content; refusing them keeps the stack safe.
-        if (depth_ >= kMaxDepth) fail(where_, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
+        if (depth_ >= kMaxDepth)
+            fail(where_, "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
         struct Depth {
             int& d;
             explicit Depth(int& x) : d(x) { ++d; }
             ~Depth() { --d; }
         } depth(depth_);
         ObjectProto o;
-        static const char* keys[] = {"id", "name", "active", "layer", "position", "rotation",
-                                     "scale", "components", "children", "template", "set"};
+        static const char* keys[] = {"id",       "name",     "active", "layer",
+                                     "position", "rotation", "scale",  "components",
+                                     "children", "template", "set"};
         // The type first: value() throws its own error for a name that is not a text.
         if (j.contains("name") && !j["name"].is_string()) fail(where_, "'name' must be a text");
         o.name = j.value("name", std::string(j.contains("template") ? "" : "Object"));
@@ -108,13 +111,14 @@ private:
         where_.object = label(o);
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& k = it.key();
-            if (std::find_if(std::begin(keys), std::end(keys), [&](const char* s) { return k == s; }) ==
-                std::end(keys))
+            if (std::find_if(std::begin(keys), std::end(keys),
+                             [&](const char* s) { return k == s; }) == std::end(keys))
                 fail(where_, "unknown member '" + k + "'");
         }
         auto vec3 = [&](const char* key, Vec3& out, bool& has) {
             if (!j.contains(key)) return;
-            if (!numberArray(j[key], 3, 3)) fail(where_, std::string("'") + key + "' must be [x, y, z]");
+            if (!numberArray(j[key], 3, 3))
+                fail(where_, std::string("'") + key + "' must be [x, y, z]");
             out = toVec3(j[key]);
             has = true;
         };
@@ -122,7 +126,8 @@ private:
         vec3("rotation", o.rotation, o.hasRotation);
         vec3("scale", o.scale, o.hasScale);
         if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer() || j["layer"].get<int64_t>() < 0 || j["layer"].get<int64_t>() > 31)
+            if (!j["layer"].is_number_integer() || j["layer"].get<int64_t>() < 0 ||
+                j["layer"].get<int64_t>() > 31)
                 fail(where_, "'layer' must be a whole number from 0 to 31");
             o.layer = j["layer"].get<int>();
             o.hasLayer = true;
@@ -164,7 +169,8 @@ private:
             const ComponentProto* base = nullptr;
             for (auto& c : root.components)
                 if (c.type->name == type) base = &c;
-            if (!base) fail(where_, "'set' names component " + type + ", which the template's root lacks");
+            if (!base)
+                fail(where_, "'set' names component " + type + ", which the template's root lacks");
             json c = fields;
             if (!c.is_object()) fail(where_, "'set' of " + type + " must be an object of fields");
             c["type"] = type;
@@ -273,18 +279,21 @@ private:
             auto it = ids_.find(c.id);
             if (it == ids_.end()) fail(c.where, "reference to unknown id '" + c.id + "'");
             if (c.info->kind != FieldKind::Component) {
-                if (!it->second.object) fail(c.where, "id '" + c.id + "' names a component, not an object");
+                if (!it->second.object)
+                    fail(c.where, "id '" + c.id + "' names a component, not an object");
                 continue;
             }
             if (auto t = typeOfId_.find(c.id); t != typeOfId_.end()) {
                 if (!c.info->accepts(t->second->sample.get()))
-                    fail(c.where, "id '" + c.id + "' is a " + t->second->name + ", of the wrong type");
+                    fail(c.where,
+                         "id '" + c.id + "' is a " + t->second->name + ", of the wrong type");
                 continue;
             }
             bool found = false;
             for (const ComponentType* t : it->second.types)
                 if (c.info->accepts(t->sample.get())) found = true;
-            if (!found) fail(c.where, "object with id '" + c.id + "' has no component of the field's type");
+            if (!found)
+                fail(c.where, "object with id '" + c.id + "' has no component of the field's type");
         }
     }
 

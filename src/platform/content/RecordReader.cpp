@@ -3,7 +3,6 @@
 
 namespace hewn {
 
-
 bool readRecordFields(const std::string& jsonText, const std::vector<FieldInfo>& fields,
                       void* record, std::string& error) {
     json doc = json::parse(jsonText, nullptr, false);
@@ -26,12 +25,15 @@ bool readRecordFields(const std::string& jsonText, const std::vector<FieldInfo>&
                 ok = checkPrimitive(v, f.kind);
         }
         if (!ok) {
-            error = "field '" + f.name + "': expected " + (f.list ? "a list of " : "") + kindName(f.kind);
+            error = "field '" + f.name + "': expected " + (f.list ? "a list of " : "") +
+                    kindName(f.kind);
             return false;
         }
         void* m = f.member(record);
-        if (f.list) writePrimitiveList(v, f.kind, m);
-        else writePrimitive(v, f.kind, m);
+        if (f.list)
+            writePrimitiveList(v, f.kind, m);
+        else
+            writePrimitive(v, f.kind, m);
     }
     return true;
 }

@@ -7,7 +7,6 @@
 
 namespace hewn {
 
-
 Resources::Resources(std::filesystem::path root, const ComponentRegistry& registry)
     : root_(std::move(root)), registry_(registry) {}
 Resources::~Resources() = default;
@@ -18,13 +17,16 @@ bool Resources::validName(std::string_view name, std::string* why) {
         return false;
     };
     if (name.empty()) return bad("is empty");
-    if (name.front() == '/' || name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos)
+    if (name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        name.find(':') != std::string_view::npos)
         return bad("must be a relative name inside assets/");
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);
-        std::string_view part = name.substr(start, end == std::string_view::npos ? name.npos : end - start);
-        if (part.empty() || part == "." || part == "..") return bad("leaves assets/ or has an empty part");
+        std::string_view part =
+            name.substr(start, end == std::string_view::npos ? name.npos : end - start);
+        if (part.empty() || part == "." || part == "..")
+            return bad("leaves assets/ or has an empty part");
         for (char ch : part)
             if (static_cast<unsigned char>(ch) < 0x20) return bad("has a control character");
         if (end == std::string_view::npos) break;
@@ -53,15 +55,20 @@ std::string Resources::loadText(std::string_view name) {
     return ss.str();
 }
 
-TemplateRef Resources::loadTemplate(std::string_view name) { return load(name, false); }
-TemplateRef Resources::loadScene(std::string_view name) { return load(name, true); }
+TemplateRef Resources::loadTemplate(std::string_view name) {
+    return load(name, false);
+}
+TemplateRef Resources::loadScene(std::string_view name) {
+    return load(name, true);
+}
 
 TemplateRef Resources::load(std::string_view name, bool scene) {
     std::string key = std::string(scene ? "scene:" : "template:") + std::string(name);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     std::string n(name);
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end())
-        throw LoadError(pathOf(name).lexically_relative(root_).generic_string() + ": template contains itself");
+        throw LoadError(pathOf(name).lexically_relative(root_).generic_string() +
+                        ": template contains itself");
     std::string text = loadText(name);
     loading_.push_back(key);
     struct Pop {
@@ -80,14 +87,15 @@ TemplateRef Resources::parse(std::string_view name, const std::string& text, boo
     return parsePrototype(*this, std::string(name), doc, scene);
 }
 
-std::string Resources::setOverride(const std::string& type, const std::string& field, const std::string& text) {
+std::string Resources::setOverride(const std::string& type, const std::string& field,
+                                   const std::string& text) {
     const ComponentType* t = registry_.find(type);
     if (!t) return "unknown component type '" + type + "'";
     const FieldInfo* f = t->field(field);
     if (!f) return "component " + type + " has no field '" + field + "'";
     json v = json::parse(text, nullptr, false);
-    bool ok = !v.is_discarded() && !f->list && !isRefKind(f->kind) && f->kind != FieldKind::Template &&
-              checkPrimitive(v, f->kind);
+    bool ok = !v.is_discarded() && !f->list && !isRefKind(f->kind) &&
+              f->kind != FieldKind::Template && checkPrimitive(v, f->kind);
     if (!ok) return "field '" + field + "' of " + type + ": expected " + kindName(f->kind);
     overrides_.push_back({type, field, text});
     return "";

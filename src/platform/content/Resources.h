@@ -20,7 +20,7 @@ struct LoadError : std::runtime_error {
 };
 
 class Resources {
-public:
+  public:
     Resources(std::filesystem::path root, const ComponentRegistry& registry);
     ~Resources();
 
@@ -43,19 +43,21 @@ public:
 
     // A value that wins over the data files for one field of every component of a type, as
     // they are placed (a tool's "--level 3"). The value is JSON text; returns what is wrong, or "".
-    std::string setOverride(const std::string& type, const std::string& field, const std::string& json);
+    std::string setOverride(const std::string& type, const std::string& field,
+                            const std::string& json);
     struct Override {
         std::string type, field, json;
     };
     const std::vector<Override>& overrides() const { return overrides_; }
 
-private:
+  private:
     TemplateRef load(std::string_view name, bool scene);
     std::filesystem::path root_;
     const ComponentRegistry& registry_;
     std::map<std::string, TemplateRef> cache_;
     std::vector<std::string> loading_;
-    std::vector<Override> overrides_;  // names being parsed, to catch templates that contain themselves
+    std::vector<Override>
+        overrides_;  // names being parsed, to catch templates that contain themselves
     friend class PrototypeParser;
 };
 

@@ -9,7 +9,6 @@
 
 namespace hewn {
 
-
 namespace {
 struct Scope {
     std::map<std::string, GameObject*> objects;
@@ -114,8 +113,10 @@ struct Builder {
                 GameObject* obj = nullptr;
                 Component* comp = nullptr;
                 if (!id.empty()) {
-                    if (auto it = scope.objects.find(id); it != scope.objects.end()) obj = it->second;
-                    if (auto it = scope.components.find(id); it != scope.components.end()) comp = it->second;
+                    if (auto it = scope.objects.find(id); it != scope.objects.end())
+                        obj = it->second;
+                    if (auto it = scope.components.find(id); it != scope.components.end())
+                        comp = it->second;
                 }
                 assignRef(f, m, obj, comp);
             }
@@ -124,23 +125,31 @@ struct Builder {
     }
 
     static void clearList(const FieldInfo& f, void* m) {
-        if (f.kind == FieldKind::Object) static_cast<std::vector<Ref<GameObject>>*>(m)->clear();
-        else if (f.kind == FieldKind::Transform) static_cast<std::vector<Ref<Transform>>*>(m)->clear();
-        else if (f.kind == FieldKind::Component && f.clear) f.clear(m);
+        if (f.kind == FieldKind::Object)
+            static_cast<std::vector<Ref<GameObject>>*>(m)->clear();
+        else if (f.kind == FieldKind::Transform)
+            static_cast<std::vector<Ref<Transform>>*>(m)->clear();
+        else if (f.kind == FieldKind::Component && f.clear)
+            f.clear(m);
     }
 
     static void assignRef(const FieldInfo& f, void* m, GameObject* obj, Component* comp) {
         switch (f.kind) {
             case FieldKind::Object: {
                 Ref<GameObject> r = obj ? obj->ref() : Ref<GameObject>();
-                if (f.list) static_cast<std::vector<Ref<GameObject>>*>(m)->push_back(r);
-                else *static_cast<Ref<GameObject>*>(m) = r;
+                if (f.list)
+                    static_cast<std::vector<Ref<GameObject>>*>(m)->push_back(r);
+                else
+                    *static_cast<Ref<GameObject>*>(m) = r;
                 break;
             }
             case FieldKind::Transform: {
-                Ref<Transform> r = obj ? Ref<Transform>(&obj->transform(), obj->life_) : Ref<Transform>();
-                if (f.list) static_cast<std::vector<Ref<Transform>>*>(m)->push_back(r);
-                else *static_cast<Ref<Transform>*>(m) = r;
+                Ref<Transform> r =
+                    obj ? Ref<Transform>(&obj->transform(), obj->life_) : Ref<Transform>();
+                if (f.list)
+                    static_cast<std::vector<Ref<Transform>>*>(m)->push_back(r);
+                else
+                    *static_cast<Ref<Transform>*>(m) = r;
                 break;
             }
             case FieldKind::Component: {
@@ -154,7 +163,8 @@ struct Builder {
                 f.assign(m, target);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 };
@@ -191,6 +201,8 @@ std::vector<GameObject*> SceneLoader::instantiateInert(Engine& engine, const Pro
     return roots;
 }
 
-const std::string& SceneLoader::nameOf(const Prototype& proto) { return proto.name; }
+const std::string& SceneLoader::nameOf(const Prototype& proto) {
+    return proto.name;
+}
 
 }  // namespace hewn

@@ -14,7 +14,7 @@ class Transform;
 struct Pose;
 
 class SceneLoader {
-public:
+  public:
     // Creates the template's objects, applies fields and references, then activates them so
     // that every awake of the batch runs in file order.
     static GameObject& instantiate(Engine& engine, const Prototype& proto, const Pose* pose,

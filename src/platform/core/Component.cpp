@@ -6,9 +6,15 @@
 
 namespace hewn {
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
-Engine& Component::engine() const { return owner_->engine(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy() &&
@@ -25,16 +31,26 @@ void Component::setEnabled(bool e) {
         owner_->scene().deactivateComponent(*this, false);
 }
 
-RoutineId Component::startRoutine(Routine r) { return engine().routines().start(*this, std::move(r)); }
-void Component::stopRoutine(RoutineId id) { engine().routines().stop(id); }
-void Component::stopAllRoutines() { engine().routines().stopOwnedBy(*this); }
+RoutineId Component::startRoutine(Routine r) {
+    return engine().routines().start(*this, std::move(r));
+}
+void Component::stopRoutine(RoutineId id) {
+    engine().routines().stop(id);
+}
+void Component::stopAllRoutines() {
+    engine().routines().stopOwnedBy(*this);
+}
 
 void Component::invoke(const std::string& name, double delay, std::function<void()> fn,
                        double repeat) {
     engine().routines().invoke(*this, name, delay, std::move(fn), repeat);
 }
-void Component::cancelInvoke(const std::string& name) { engine().routines().cancelInvoke(*this, name); }
-void Component::cancelAllInvokes() { engine().routines().cancelInvokesOf(*this); }
+void Component::cancelInvoke(const std::string& name) {
+    engine().routines().cancelInvoke(*this, name);
+}
+void Component::cancelAllInvokes() {
+    engine().routines().cancelInvokesOf(*this);
+}
 bool Component::isInvoking(const std::string& name) const {
     return owner_ && owner_->engine().routines().isInvoking(*this, name);
 }

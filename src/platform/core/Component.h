@@ -17,7 +17,7 @@ class Collider;
 struct Collision;
 
 class Component {
-public:
+  public:
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;
@@ -34,7 +34,7 @@ public:
     bool destroyed() const { return destroyed_; }
 
     // Callbacks, in the order the game loop makes them.
-    virtual void awake() {}        // created (first activation)
+    virtual void awake() {}  // created (first activation)
     virtual void onEnable() {}
     virtual void start() {}        // scene start, before the first frame tick
     virtual void fixedUpdate() {}  // physics tick
@@ -58,8 +58,7 @@ public:
     void stopAllRoutines();
 
     // Named delayed calls of this component; a repeat interval of 0 calls once.
-    void invoke(const std::string& name, double delay, std::function<void()> fn,
-                double repeat = 0);
+    void invoke(const std::string& name, double delay, std::function<void()> fn, double repeat = 0);
     void cancelInvoke(const std::string& name);
     void cancelAllInvokes();
     bool isInvoking(const std::string& name) const;
@@ -74,7 +73,7 @@ public:
     // Where the component stands among its object's components.
     uint32_t orderInObject() const { return orderInObject_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     friend class SceneLoader;

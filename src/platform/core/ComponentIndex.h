@@ -22,7 +22,8 @@ class ComponentIndex {
 
     // The components whose concrete type converts to the queried type, in scene order, appended
     // to `out`. `converts` tests one instance (a dynamic_cast), once per concrete type.
-    void collect(std::type_index query, bool (*converts)(Component*), std::vector<Component*>& out) const;
+    void collect(std::type_index query, bool (*converts)(Component*),
+                 std::vector<Component*>& out) const;
 
     size_t typeCount() const { return buckets_.size(); }
 

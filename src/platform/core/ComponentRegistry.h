@@ -19,7 +19,7 @@ struct ComponentType {
     std::function<std::unique_ptr<Component>()> create;
     std::function<void*(Component*)> self;  // the most-derived object, for field access
     std::vector<FieldInfo> fields;
-    std::unique_ptr<Component> sample;  // one instance, to test what a ref may point at
+    std::unique_ptr<Component> sample;      // one instance, to test what a ref may point at
     std::vector<OperationInfo> operations;  // named operations that data may call
     // Whether the type overrides any trigger / collision callback: physics skips pairs that
     // nobody on either side would hear about.
@@ -38,7 +38,7 @@ struct ComponentType {
 };
 
 class ComponentRegistry {
-public:
+  public:
     // T may define `static void reflect(FieldTable<T>&)` to expose fields to data files.
     template <class T>
     void add(const std::string& name) {
@@ -46,17 +46,16 @@ public:
         t->name = name;
         t->create = [] { return std::unique_ptr<Component>(new T()); };
         t->self = [](Component* c) -> void* { return static_cast<T*>(c); };
-        if constexpr (requires(FieldTable<T>& ft) { T::reflect(ft); }) {
+        if constexpr (requires(FieldTable<T> & ft) { T::reflect(ft); }) {
             FieldTable<T> table(t->fields, &t->operations);
             T::reflect(table);
         }
         t->hearsTriggers = overrides<T, &T::onTriggerEnter, &Component::onTriggerEnter>() ||
                            overrides<T, &T::onTriggerStay, &Component::onTriggerStay>() ||
                            overrides<T, &T::onTriggerExit, &Component::onTriggerExit>();
-        t->hearsCollisions =
-            overrides<T, &T::onCollisionEnter, &Component::onCollisionEnter>() ||
-            overrides<T, &T::onCollisionStay, &Component::onCollisionStay>() ||
-            overrides<T, &T::onCollisionExit, &Component::onCollisionExit>();
+        t->hearsCollisions = overrides<T, &T::onCollisionEnter, &Component::onCollisionEnter>() ||
+                             overrides<T, &T::onCollisionStay, &Component::onCollisionStay>() ||
+                             overrides<T, &T::onCollisionExit, &Component::onCollisionExit>();
         t->sample = t->create();
         names_[name] = t.get();
         types_.push_back(std::move(t));
@@ -67,7 +66,7 @@ public:
     }
     const std::vector<std::unique_ptr<ComponentType>>& types() const { return types_; }
 
-private:
+  private:
     // A callback that T (or a base between it and Component) declares again names that class's
     // member; one T only inherits still names Component's.
     template <class T, auto Mine, auto Base>

@@ -8,14 +8,14 @@
 namespace hewn {
 
 class Dispatcher {
-public:
+  public:
     // Safe from any thread.
     void post(std::function<void()> work);
     // Game loop only: runs everything posted so far, in order.
     void drain();
     bool empty() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> queue_;
 };

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 #include <fstream>
-
 #include <nlohmann/json.hpp>  // the build list
 
-#include "platform/debug/FrameProfiler.h"
 #include "platform/content/Prefs.h"
 #include "platform/content/SceneLoader.h"
+#include "platform/debug/FrameProfiler.h"
 
 namespace hewn {
 
@@ -28,7 +27,8 @@ Engine::Engine(EngineConfig config, std::shared_ptr<ComponentRegistry> registry)
         if (level == LogLevel::Info)
             trace_.event("log", {{"text", text}});
         else
-            trace_.event("log", {{"text", text}, {"level", level == LogLevel::Error ? "error" : "warning"}});
+            trace_.event(
+                "log", {{"text", text}, {"level", level == LogLevel::Error ? "error" : "warning"}});
     });
     loadBuildList();
 }
@@ -95,7 +95,8 @@ void Engine::step(double dt) {
         dispatcher_.drain();
     }
     for (auto& s : systems_) {
-        ProfileScope p(profiler_, profiler_ ? profiler_->costOf(*s, SystemPhase::Begin) : FrameCost::Input);
+        ProfileScope p(profiler_,
+                       profiler_ ? profiler_->costOf(*s, SystemPhase::Begin) : FrameCost::Input);
         s->beginFrame(*this);
     }
     if (frozen) {
@@ -144,8 +145,8 @@ void Engine::stepGame() {
             scene_.fixedTick();
         }
         for (auto& s : systems_) {
-            ProfileScope p(profiler_,
-                           profiler_ ? profiler_->costOf(*s, SystemPhase::PhysicsStep) : FrameCost::Physics);
+            ProfileScope p(profiler_, profiler_ ? profiler_->costOf(*s, SystemPhase::PhysicsStep)
+                                                : FrameCost::Physics);
             s->physicsStep(*this, time_.fixedDeltaTime);
         }
         time_.inFixedStep = false;
@@ -162,8 +163,8 @@ void Engine::stepGame() {
         routines_.run();
     }
     for (auto& s : systems_) {
-        ProfileScope p(profiler_,
-                       profiler_ ? profiler_->costOf(*s, SystemPhase::AfterRoutines) : FrameCost::Routines);
+        ProfileScope p(profiler_, profiler_ ? profiler_->costOf(*s, SystemPhase::AfterRoutines)
+                                            : FrameCost::Routines);
         s->afterRoutines(*this);
     }
     {
@@ -235,7 +236,8 @@ int Engine::buildIndexOf(const std::string& name) const {
 void Engine::loadScene(const std::string& name) {
     std::string why;
     if (!Resources::validName(name, &why) || !resources_.exists(name)) {
-        log_.error("scene '" + name + "' cannot be loaded: " + (why.empty() ? "no such scene" : why));
+        log_.error("scene '" + name +
+                   "' cannot be loaded: " + (why.empty() ? "no such scene" : why));
         return;
     }
     pendingScene_ = name;
@@ -280,6 +282,8 @@ GameObject& Engine::instantiate(const Prototype& t, Pose pose, Transform* parent
     return SceneLoader::instantiate(*this, t, &pose, parent);
 }
 
-void Engine::instantiateScene(const Prototype& scene) { SceneLoader::instantiateScene(*this, scene); }
+void Engine::instantiateScene(const Prototype& scene) {
+    SceneLoader::instantiateScene(*this, scene);
+}
 
 }  // namespace hewn

@@ -41,7 +41,7 @@ struct Pose {
 };
 
 class Engine {
-public:
+  public:
     Engine(EngineConfig config, std::shared_ptr<ComponentRegistry> registry);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -151,7 +151,7 @@ public:
     void setProfiler(FrameProfiler* profiler);
     FrameProfiler* profiler() const { return profiler_; }
 
-private:
+  private:
     void sortSystems();
     void switchScene(const std::string& name);
     void loadBuildList();

@@ -6,7 +6,7 @@ namespace hewn {
 class Engine;
 
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     // After the dispatcher drains: input edges are latched here.
     virtual void beginFrame(Engine&) {}

@@ -23,7 +23,14 @@ class Prototype;
 using TemplateRef = std::shared_ptr<const Prototype>;
 
 enum class FieldKind {
-    Bool, Int, Float, Double, String, Vec2, Vec3, Color,
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Vec2,
+    Vec3,
+    Color,
     Object,     // Ref<GameObject>
     Transform,  // Ref<Transform>
     Component,  // Ref<SomeComponent>
@@ -61,52 +68,92 @@ struct OperationInfo {
 };
 
 namespace detail {
-template <class T> struct FieldTraits;
-template <> struct FieldTraits<bool> { static constexpr FieldKind kind = FieldKind::Bool; };
-template <> struct FieldTraits<int32_t> { static constexpr FieldKind kind = FieldKind::Int; };
-template <> struct FieldTraits<float> { static constexpr FieldKind kind = FieldKind::Float; };
-template <> struct FieldTraits<double> { static constexpr FieldKind kind = FieldKind::Double; };
-template <> struct FieldTraits<std::string> { static constexpr FieldKind kind = FieldKind::String; };
-template <> struct FieldTraits<Vec2> { static constexpr FieldKind kind = FieldKind::Vec2; };
-template <> struct FieldTraits<Vec3> { static constexpr FieldKind kind = FieldKind::Vec3; };
-template <> struct FieldTraits<Color> { static constexpr FieldKind kind = FieldKind::Color; };
-template <> struct FieldTraits<Ref<GameObject>> { static constexpr FieldKind kind = FieldKind::Object; };
-template <> struct FieldTraits<Ref<Transform>> { static constexpr FieldKind kind = FieldKind::Transform; };
-template <> struct FieldTraits<TemplateRef> { static constexpr FieldKind kind = FieldKind::Template; };
-template <class C> struct FieldTraits<Ref<C>> {
+template <class T>
+struct FieldTraits;
+template <>
+struct FieldTraits<bool> {
+    static constexpr FieldKind kind = FieldKind::Bool;
+};
+template <>
+struct FieldTraits<int32_t> {
+    static constexpr FieldKind kind = FieldKind::Int;
+};
+template <>
+struct FieldTraits<float> {
+    static constexpr FieldKind kind = FieldKind::Float;
+};
+template <>
+struct FieldTraits<double> {
+    static constexpr FieldKind kind = FieldKind::Double;
+};
+template <>
+struct FieldTraits<std::string> {
+    static constexpr FieldKind kind = FieldKind::String;
+};
+template <>
+struct FieldTraits<Vec2> {
+    static constexpr FieldKind kind = FieldKind::Vec2;
+};
+template <>
+struct FieldTraits<Vec3> {
+    static constexpr FieldKind kind = FieldKind::Vec3;
+};
+template <>
+struct FieldTraits<Color> {
+    static constexpr FieldKind kind = FieldKind::Color;
+};
+template <>
+struct FieldTraits<Ref<GameObject>> {
+    static constexpr FieldKind kind = FieldKind::Object;
+};
+template <>
+struct FieldTraits<Ref<Transform>> {
+    static constexpr FieldKind kind = FieldKind::Transform;
+};
+template <>
+struct FieldTraits<TemplateRef> {
+    static constexpr FieldKind kind = FieldKind::Template;
+};
+template <class C>
+struct FieldTraits<Ref<C>> {
     static constexpr FieldKind kind = FieldKind::Component;
     using Target = C;
 };
 
-template <class T> struct IsVector : std::false_type {};
-template <class T> struct IsVector<std::vector<T>> : std::true_type { using Elem = T; };
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+    using Elem = T;
+};
 
-template <class... A> struct OperationArgOf {
+template <class... A>
+struct OperationArgOf {
     using type = std::monostate;
     static constexpr OperationArgKind kind = OperationArgKind::None;
 };
-template <class A> struct OperationArgOf<A> {
+template <class A>
+struct OperationArgOf<A> {
     using type = std::decay_t<A>;
-    static constexpr OperationArgKind kind =
-        std::is_same_v<type, bool>        ? OperationArgKind::Bool
-        : std::is_same_v<type, int32_t>   ? OperationArgKind::Int
-        : std::is_same_v<type, float>     ? OperationArgKind::Float
-        : std::is_same_v<type, std::string> ? OperationArgKind::String
-                                          : OperationArgKind::None;
+    static constexpr OperationArgKind kind = std::is_same_v<type, bool> ? OperationArgKind::Bool
+                                             : std::is_same_v<type, int32_t> ? OperationArgKind::Int
+                                             : std::is_same_v<type, float> ? OperationArgKind::Float
+                                             : std::is_same_v<type, std::string>
+                                                 ? OperationArgKind::String
+                                                 : OperationArgKind::None;
     static_assert(kind != OperationArgKind::None, "operations take bool, int32_t, float or string");
 };
 }  // namespace detail
 
 template <class Owner>
 class FieldTable {
-public:
+  public:
     explicit FieldTable(std::vector<FieldInfo>& out, std::vector<OperationInfo>* ops = nullptr)
         : out_(out), ops_(ops) {}
 
     // Members of a base class count as the owner's own (a rival lists the character fields).
     template <class M, class B>
-        requires std::is_base_of_v<B, Owner>
-    FieldTable& field(const char* name, M B::*m) {
+    requires std::is_base_of_v<B, Owner> FieldTable& field(const char* name, M B::*m) {
         FieldInfo f;
         f.name = name;
         f.member = [m](void* o) -> void* { return &(static_cast<Owner*>(o)->*m); };
@@ -125,8 +172,7 @@ public:
     }
     // A string (or list of strings) that names a resource under assets/.
     template <class M, class B>
-        requires std::is_base_of_v<B, Owner>
-    FieldTable& resource(const char* name, M B::*m) {
+    requires std::is_base_of_v<B, Owner> FieldTable& resource(const char* name, M B::*m) {
         field(name, m);
         out_.back().resource = true;
         return *this;
@@ -155,7 +201,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     template <class E>
     static void describe(FieldInfo& f, bool list) {
         using Traits = detail::FieldTraits<E>;
@@ -180,7 +226,8 @@ private:
                 };
             else
                 f.assign = [](void* mem, Component* c) {
-                    *static_cast<Ref<C>*>(mem) = c ? dynamic_cast<C*>(c)->template ref<C>() : Ref<C>();
+                    *static_cast<Ref<C>*>(mem) =
+                        c ? dynamic_cast<C*>(c)->template ref<C>() : Ref<C>();
                 };
         }
     }

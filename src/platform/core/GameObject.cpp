@@ -11,7 +11,9 @@ GameObject::GameObject(Scene& scene, std::string name)
 
 GameObject::~GameObject() = default;
 
-Engine& GameObject::engine() const { return scene_->engine(); }
+Engine& GameObject::engine() const {
+    return scene_->engine();
+}
 
 void GameObject::setActive(bool active) {
     if (activeSelf_ == active) return;
@@ -31,7 +33,8 @@ void GameObject::refreshActive(bool parentActive) {
         for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i)
             scene_->activateComponent(*components_[i]);
     } else if (!now && was) {
-        for (size_t i = 0; i < components_.size(); ++i) scene_->deactivateComponent(*components_[i]);
+        for (size_t i = 0; i < components_.size(); ++i)
+            scene_->deactivateComponent(*components_[i]);
     }
     // A callback above may have changed the hierarchy; walk a copy.
     std::vector<Transform*> kids = transform_.children();

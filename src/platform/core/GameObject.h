@@ -18,7 +18,7 @@ class Scene;
 class Engine;
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -102,7 +102,7 @@ public:
     // Where the object stands in its scene's creation order.
     uint64_t sceneOrder() const { return sceneOrder_; }
 
-private:
+  private:
     // A component as T, without a dynamic_cast walk once a concrete type has been seen: each
     // queried type remembers, per concrete type, whether it converts (a failed dynamic_cast
     // compares type names all the way up the hierarchy).
@@ -120,7 +120,8 @@ private:
         if (s.type != type) {
             T* t = dynamic_cast<T*>(c);
             s.type = type;
-            s.offset = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : kNo;
+            s.offset =
+                t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : kNo;
             return t;
         }
         if (s.offset == kNo) return nullptr;

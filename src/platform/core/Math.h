@@ -47,14 +47,24 @@ struct Vec3 {
     static constexpr Vec3 right() { return {1, 0, 0}; }
 };
 
-constexpr Vec3 operator*(float s, Vec3 v) { return v * s; }
-inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr Vec3 operator*(float s, Vec3 v) {
+    return v * s;
+}
+inline float dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float distance(Vec3 a, Vec3 b) { return (a - b).length(); }
-inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
-inline Vec3 scaleMul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline float distance(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec3 scaleMul(Vec3 a, Vec3 b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z};
+}
 
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
@@ -94,7 +104,9 @@ struct Quat {
     constexpr bool operator==(const Quat&) const = default;
 };
 
-inline float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+inline float dot(Quat a, Quat b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 // Angle in degrees between two rotations.
 float angleBetween(Quat a, Quat b);
 Quat slerp(Quat a, Quat b, float t);
@@ -118,11 +130,17 @@ struct Mat4 {
     Mat4 inverse() const;
 };
 
-inline float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-inline float lerpf(float a, float b, float t) { return a + (b - a) * t; }
+inline float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+inline float lerpf(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 // Shortest signed difference between two angles in degrees, in (-180, 180].
 float deltaAngle(float from, float to);
-inline bool approx(float a, float b, float eps = 1e-4f) { return std::fabs(a - b) <= eps; }
+inline bool approx(float a, float b, float eps = 1e-4f) {
+    return std::fabs(a - b) <= eps;
+}
 inline bool approx(Vec3 a, Vec3 b, float eps = 1e-4f) {
     return approx(a.x, b.x, eps) && approx(a.y, b.y, eps) && approx(a.z, b.z, eps);
 }

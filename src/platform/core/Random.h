@@ -6,7 +6,7 @@
 namespace hewn {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { reseed(seed); }
     void reseed(uint64_t seed);
 
@@ -18,7 +18,7 @@ public:
     float value() { return range(0.0f, 1.0f); }
     uint64_t next();
 
-private:
+  private:
     uint64_t s_[4]{};
 };
 

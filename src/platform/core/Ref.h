@@ -7,11 +7,13 @@ namespace hewn {
 
 // Each object and component owns one of these; destroying it expires every Ref.
 using LifeToken = std::shared_ptr<int>;
-inline LifeToken makeLifeToken() { return std::make_shared<int>(0); }
+inline LifeToken makeLifeToken() {
+    return std::make_shared<int>(0);
+}
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* ptr, const LifeToken& life) : ptr_(ptr), life_(life) {
@@ -33,7 +35,7 @@ public:
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
 
-private:
+  private:
     template <class U>
     friend class Ref;
     T* ptr_ = nullptr;

@@ -6,9 +6,9 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
-#include "platform/debug/FrameProfiler.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/debug/FrameProfiler.h"
 
 namespace hewn {
 
@@ -25,7 +25,9 @@ void suspendOn(Routine::Handle h, RoutineWait::Kind kind, double seconds,
 }
 }  // namespace detail
 
-RoutineScheduler::~RoutineScheduler() { clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    clear();
+}
 
 void RoutineScheduler::clear() {
     for (auto& e : routines_)
@@ -78,10 +80,14 @@ bool RoutineScheduler::due(const Routine::promise_type& p) const {
     if (time_.frameCount <= p.suspendFrame) return false;
     switch (p.wait.kind) {
         case RoutineWait::Kind::None:
-        case RoutineWait::Kind::Frame: return true;
-        case RoutineWait::Kind::Seconds: return time_.time + kTimeEpsilon >= p.wait.due;
-        case RoutineWait::Kind::RealSeconds: return time_.unscaledTime + kTimeEpsilon >= p.wait.due;
-        case RoutineWait::Kind::Until: return !p.wait.until || p.wait.until();
+        case RoutineWait::Kind::Frame:
+            return true;
+        case RoutineWait::Kind::Seconds:
+            return time_.time + kTimeEpsilon >= p.wait.due;
+        case RoutineWait::Kind::RealSeconds:
+            return time_.unscaledTime + kTimeEpsilon >= p.wait.due;
+        case RoutineWait::Kind::Until:
+            return !p.wait.until || p.wait.until();
     }
     return true;
 }
@@ -120,8 +126,8 @@ bool RoutineScheduler::running(RoutineId id) const {
 
 void RoutineScheduler::invoke(Component& owner, const std::string& name, double delay,
                               std::function<void()> fn, double repeat) {
-    calls_.push_back({owner.ref(), &owner, name, time_.time + delay, repeat, time_.frameCount,
-                      std::move(fn)});
+    calls_.push_back(
+        {owner.ref(), &owner, name, time_.time + delay, repeat, time_.frameCount, std::move(fn)});
 }
 
 void RoutineScheduler::cancelInvoke(const Component& owner, const std::string& name) {
@@ -161,11 +167,13 @@ void RoutineScheduler::run() {
             c.cancelled = true;
         }
         if (onInvoke) onInvoke(name);
-        ProfileScope p(profiler_, profiler_ ? profiler_->routineCost(owner->typeName()) : FrameCost::Routines);
+        ProfileScope p(profiler_,
+                       profiler_ ? profiler_->routineCost(owner->typeName()) : FrameCost::Routines);
         try {
             fn();  // may add calls: `c` is not touched after this
         } catch (const std::exception& ex) {
-            owner->engine().log().error(std::string(owner->typeName()) + "." + name + ": " + ex.what());
+            owner->engine().log().error(std::string(owner->typeName()) + "." + name + ": " +
+                                        ex.what());
         }
     }
     std::erase_if(calls_, [](const Call& c) { return c.cancelled; });
@@ -178,7 +186,8 @@ void RoutineScheduler::run() {
         if (alive && !due(e.handle.promise())) continue;
         bool keep = false;
         if (alive) {
-            ProfileScope p(profiler_, profiler_ ? profiler_->routineCost(owner->typeName()) : FrameCost::Routines);
+            ProfileScope p(profiler_, profiler_ ? profiler_->routineCost(owner->typeName())
+                                                : FrameCost::Routines);
             current_ = e.handle;
             stopCurrent_ = false;
             keep = resume(e) && !stopCurrent_;

@@ -16,7 +16,7 @@ class FrameProfiler;
 struct Time;
 
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(const Time& time) : time_(time) {}
     ~RoutineScheduler();
 
@@ -25,8 +25,8 @@ public:
     void stopOwnedBy(const Component& owner);
     bool running(RoutineId id) const;
 
-    void invoke(Component& owner, const std::string& name, double delay,
-                std::function<void()> fn, double repeat);
+    void invoke(Component& owner, const std::string& name, double delay, std::function<void()> fn,
+                double repeat);
     void cancelInvoke(const Component& owner, const std::string& name);
     void cancelInvokesOf(const Component& owner);
     bool isInvoking(const Component& owner, const std::string& name) const;
@@ -42,7 +42,7 @@ public:
     // Charges each routine step and delayed call to the profiler by its owner's type.
     void setProfiler(FrameProfiler* profiler) { profiler_ = profiler; }
 
-private:
+  private:
     struct Entry {
         RoutineId id;
         Ref<Component> owner;

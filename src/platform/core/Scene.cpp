@@ -8,7 +8,9 @@
 
 namespace hewn {
 
-Scene::~Scene() { unloadAll(); }
+Scene::~Scene() {
+    unloadAll();
+}
 
 void Scene::unloadAll() {
     for (auto& o : objects_) o->survivesLoad_ = false;
@@ -81,7 +83,8 @@ void Scene::flushStarts() {
 void Scene::fixedTick() {
     for (size_t i = 0, n = ticking_.size(); i < n; ++i) {
         Component* c = ticking_[i];
-        if (c->started_ && c->isActiveAndEnabled()) guarded(*c, "fixedUpdate", [&] { c->fixedUpdate(); });
+        if (c->started_ && c->isActiveAndEnabled())
+            guarded(*c, "fixedUpdate", [&] { c->fixedUpdate(); });
     }
 }
 
@@ -95,7 +98,8 @@ void Scene::frameTick() {
 void Scene::lateTick() {
     for (size_t i = 0, n = ticking_.size(); i < n; ++i) {
         Component* c = ticking_[i];
-        if (c->started_ && c->isActiveAndEnabled()) guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
+        if (c->started_ && c->isActiveAndEnabled())
+            guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
     }
 }
 
@@ -191,7 +195,8 @@ GameObject* Scene::find(std::string_view nameOrPath) const {
         if (o->pendingDestroy_ || !o->activeInHierarchy() || o->name() != first) continue;
         if (slash == std::string_view::npos) return o.get();
         if (o->transform().parent()) continue;
-        if (Transform* t = o->transform().find(nameOrPath.substr(slash + 1))) return &t->gameObject();
+        if (Transform* t = o->transform().find(nameOrPath.substr(slash + 1)))
+            return &t->gameObject();
     }
     return nullptr;
 }

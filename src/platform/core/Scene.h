@@ -14,7 +14,7 @@ namespace hewn {
 class Engine;
 
 class Scene {
-public:
+  public:
     explicit Scene(Engine& engine) : engine_(engine) {}
     ~Scene();
     Scene(const Scene&) = delete;
@@ -60,7 +60,8 @@ public:
         out.clear();
         for (Component* comp : candidates<T>()) {
             const GameObject& o = comp->gameObject();
-            if (comp->destroyed() || o.pendingDestroy_ || (!includeInactive && !o.activeInHierarchy()))
+            if (comp->destroyed() || o.pendingDestroy_ ||
+                (!includeInactive && !o.activeInHierarchy()))
                 continue;
             if (includeInactive || comp->enabled()) out.push_back(dynamic_cast<T*>(comp));
         }
@@ -83,7 +84,7 @@ public:
         buildIndex_ = buildIndex;
     }
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class SceneLoader;
@@ -97,7 +98,8 @@ private:
     template <class T>
     std::vector<Component*>& candidates() const {
         queryBuffer_.clear();
-        index_.collect(typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, queryBuffer_);
+        index_.collect(
+            typeid(T), [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }, queryBuffer_);
         return queryBuffer_;
     }
     // An object that is not placed yet: no callbacks until the loader activates it.

@@ -4,9 +4,9 @@
 #include <map>
 #include <typeinfo>
 
+#include "platform/content/SceneLoader.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/content/SceneLoader.h"
 
 namespace hewn {
 

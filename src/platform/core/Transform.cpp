@@ -86,7 +86,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         setLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
     }
     // Objects still being built by the loader are activated once, when the batch is complete.
-    if (owner_.attached_) owner_.refreshActive(parent_ ? parent_->owner_.activeInHierarchy() : true);
+    if (owner_.attached_)
+        owner_.refreshActive(parent_ ? parent_->owner_.activeInHierarchy() : true);
 }
 
 int Transform::siblingIndex() const {

@@ -11,7 +11,7 @@ namespace hewn {
 class GameObject;
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -66,7 +66,7 @@ public:
     // Grows whenever this transform or any ancestor changes, reparenting included.
     unsigned worldVersion() const;
 
-private:
+  private:
     friend class Scene;
     GameObject& owner_;
     Transform* parent_ = nullptr;

@@ -10,7 +10,9 @@ void Log::write(LogLevel level, std::string_view text) {
     if (history_.size() >= 4096) history_.erase(history_.begin(), history_.begin() + 2048);
     history_.push_back(line);
     if (echo_ || level != LogLevel::Info) {
-        const char* tag = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+        const char* tag = level == LogLevel::Error     ? "error: "
+                          : level == LogLevel::Warning ? "warning: "
+                                                       : "";
         std::fprintf(stderr, "%s%s\n", tag, line.c_str());
     }
     for (auto& s : sinks_) s(level, line);

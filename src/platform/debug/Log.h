@@ -11,7 +11,7 @@ namespace hewn {
 enum class LogLevel { Info, Warning, Error };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
 
     void info(std::string_view text) { write(LogLevel::Info, text); }
@@ -27,7 +27,7 @@ public:
     bool contains(std::string_view text) const;
     void clearHistory() { history_.clear(); }
 
-private:
+  private:
     std::vector<Sink> sinks_;
     std::vector<std::string> history_;
     bool echo_ = false;

@@ -17,11 +17,21 @@ std::string jsonQuote(std::string_view s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -64,7 +74,9 @@ void appendNumber(std::string& out, double v) {
 }
 }  // namespace
 
-Trace::~Trace() { close(); }
+Trace::~Trace() {
+    close();
+}
 
 bool Trace::open(const std::string& path) {
     close();
@@ -118,11 +130,16 @@ void Trace::event(std::string_view ev, std::initializer_list<TraceField> fields)
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, int64_t>) buf_ += std::to_string(v);
-                else if constexpr (std::is_same_v<V, double>) appendNumber(buf_, v);
-                else if constexpr (std::is_same_v<V, bool>) buf_ += v ? "true" : "false";
-                else if constexpr (std::is_same_v<V, std::string>) buf_ += jsonQuote(v);
-                else buf_ += v.text;
+                if constexpr (std::is_same_v<V, int64_t>)
+                    buf_ += std::to_string(v);
+                else if constexpr (std::is_same_v<V, double>)
+                    appendNumber(buf_, v);
+                else if constexpr (std::is_same_v<V, bool>)
+                    buf_ += v ? "true" : "false";
+                else if constexpr (std::is_same_v<V, std::string>)
+                    buf_ += jsonQuote(v);
+                else
+                    buf_ += v.text;
             },
             f.value);
     }

@@ -38,7 +38,7 @@ struct TraceField {
 std::string jsonQuote(std::string_view s);
 
 class Trace {
-public:
+  public:
     Trace() = default;
     ~Trace();
     Trace(const Trace&) = delete;
@@ -57,7 +57,7 @@ public:
     // Charges the time spent writing lines to the profiler's Trace cost (benchmarks).
     void setProfiler(FrameProfiler* profiler) { profiler_ = profiler; }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
     std::string buf_;
     double t_ = 0;

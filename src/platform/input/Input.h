@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
-#include "platform/input/InputKey.h"
 #include "platform/core/Math.h"
+#include "platform/input/InputKey.h"
 
 namespace hewn {
 

@@ -77,7 +77,8 @@ struct LineError {
 double number(const json& j, const char* key) {
     if (!j.contains(key)) throw LineError{key, "is missing"};
     const json& v = j[key];
-    if (!v.is_number() || !std::isfinite(v.get<double>())) throw LineError{key, "expected a number"};
+    if (!v.is_number() || !std::isfinite(v.get<double>()))
+        throw LineError{key, "expected a number"};
     return v.get<double>();
 }
 
@@ -103,7 +104,7 @@ InputAction parseLine(const json& j) {
     std::string what = text(j, "do");
     if (what == "press" || what == "move" || what == "release") {
         allowOnly(j, {"t", "do", "x", "y"});
-        a.kind = what == "press" ? InputAction::Kind::Press
+        a.kind = what == "press"  ? InputAction::Kind::Press
                  : what == "move" ? InputAction::Kind::Move
                                   : InputAction::Kind::Release;
         a.point = {static_cast<float>(number(j, "x")), static_cast<float>(number(j, "y"))};
@@ -131,7 +132,8 @@ InputAction parseLine(const json& j) {
         allowOnly(j, {"t", "do", "what"});
         a.kind = InputAction::Kind::Dump;
         a.text = j.contains("what") ? text(j, "what") : "ui";
-        if (a.text != "ui" && a.text != "world") throw LineError{"what", "expected \"ui\" or \"world\""};
+        if (a.text != "ui" && a.text != "world")
+            throw LineError{"what", "expected \"ui\" or \"world\""};
     } else if (what == "focus") {
         allowOnly(j, {"t", "do", "on"});
         if (!j.contains("on") || !j["on"].is_boolean())
@@ -163,7 +165,8 @@ std::optional<std::vector<InputAction>> InputScript::parse(const std::string& sr
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         json j = json::parse(line, nullptr, false);
         auto fail = [&](const std::string& field, const std::string& what) {
-            error = file + ":" + std::to_string(n) + ": " + (field.empty() ? "" : "field '" + field + "': ") + what;
+            error = file + ":" + std::to_string(n) + ": " +
+                    (field.empty() ? "" : "field '" + field + "': ") + what;
             return std::nullopt;
         };
         if (j.is_discarded()) return fail("", "not valid JSON");

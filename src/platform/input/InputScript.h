@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/EngineSystem.h"
-#include "platform/input/InputKey.h"
 #include "platform/core/Math.h"
+#include "platform/input/InputKey.h"
 
 namespace hewn {
 
@@ -18,16 +18,16 @@ struct InputAction {
     enum class Kind { Press, Move, Release, Key, Click, Joystick, Dump, Screenshot, Focus };
     double t = 0;
     Kind kind = Kind::Press;
-    Vec2 point;           // press / move / release, top-left origin
-    Key key = Key::A;     // key
-    bool down = false;    // key; focus: whether the window has it
-    float h = 0, v = 0;   // joystick
-    std::string text;     // click: UI path; screenshot: file; dump: "ui" or "world"
+    Vec2 point;          // press / move / release, top-left origin
+    Key key = Key::A;    // key
+    bool down = false;   // key; focus: whether the window has it
+    float h = 0, v = 0;  // joystick
+    std::string text;    // click: UI path; screenshot: file; dump: "ui" or "world"
     int line = 0;
 };
 
 class InputScript : public EngineSystem {
-public:
+  public:
     // Parses the whole text; on a bad line returns nothing and sets error to
     // "<file>:<line>: field '<name>': <what>".
     static std::optional<std::vector<InputAction>> parse(const std::string& text,
@@ -48,7 +48,7 @@ public:
     void beginFrame(Engine& engine) override;
     int order() const override { return -200; }  // before Input latches the frame
 
-private:
+  private:
     void perform(Engine& engine, const InputAction& a);
     std::vector<InputAction> actions_;
     size_t next_ = 0;

@@ -1,13 +1,13 @@
 // Collecting the level's static colliders and handing them to the navigation system.
 #include "platform/navigation/NavMeshSurface.h"
 
-#include "platform/physics/Collider.h"
-#include "platform/physics/ColliderGeometry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/render/MeshLibrary.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/ColliderGeometry.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshLibrary.h"
 
 namespace hewn {
 

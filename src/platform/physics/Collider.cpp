@@ -11,7 +11,8 @@ Rigidbody* Collider::attachedRigidbody() const {
     // Straight over the components: contact delivery asks this for every side of every pair.
     for (const Transform* t = &transform(); t; t = t->parent())
         for (auto& c : t->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && !rb->destroyed() && rb->isActiveAndEnabled())
+            if (auto* rb = dynamic_cast<Rigidbody*>(c.get());
+                rb && !rb->destroyed() && rb->isActiveAndEnabled())
                 return rb;
     return nullptr;
 }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/MeshLibrary.h"
 
 namespace hewn {

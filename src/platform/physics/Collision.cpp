@@ -1,8 +1,8 @@
 // Collision accessors that need the collider type.
 #include "platform/physics/Collision.h"
 
-#include "platform/physics/Collider.h"
 #include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
 
 namespace hewn {
 

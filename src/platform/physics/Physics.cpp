@@ -2,11 +2,11 @@
 // component registration.
 #include "platform/physics/Physics.h"
 
-#include "platform/physics/Collider.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace hewn {
 

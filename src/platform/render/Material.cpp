@@ -1,11 +1,11 @@
 // Material properties, keywords and queue, and reading material files.
 #include "platform/render/Material.h"
 
-#include "platform/content/PrototypeModel.h"  // the one colour reader
-
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>  // material files
+
+#include "platform/content/PrototypeModel.h"  // the one colour reader
 
 namespace hewn {
 

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>  // model files
 #include <sstream>
 
+#include "platform/content/Resources.h"
 #include "platform/debug/Log.h"
 #include "platform/render/MeshPrimitives.h"
-#include "platform/content/Resources.h"
 
 namespace hewn {
 

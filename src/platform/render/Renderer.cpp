@@ -1,10 +1,10 @@
 // The renderer's screenshot helper, and registration of the drawing components and systems.
 #include "platform/render/Renderer.h"
 
-#include "platform/render/Camera.h"
+#include "platform/animation/Figure.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/animation/Figure.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshRenderer.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render/Material.h"
 #include "platform/core/Math.h"
+#include "platform/render/Material.h"
 #include "platform/render/MeshLibrary.h"
 
 namespace hewn {

@@ -1,10 +1,10 @@
 // Trail points: recorded after the frame's movement, expired by age, drawn as ribbons.
 #include "platform/render/TrailRenderer.h"
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/RendererFrame.h"
+#include "platform/ui/Canvas.h"
 
 namespace hewn {
 

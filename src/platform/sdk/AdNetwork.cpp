@@ -6,11 +6,11 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/sdk/AdNetworkAds.h"
 #include "platform/sdk/AdNetworkCore.h"
 #include "platform/sdk/AdNetworkOverlay.h"
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
 #include "platform/ui/UiSystem.h"
 
 namespace hewn {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdk/AdNetworkTypes.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
+#include "platform/sdk/AdNetworkTypes.h"
 
 namespace hewn {
 

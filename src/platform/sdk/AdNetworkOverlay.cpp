@@ -3,11 +3,11 @@
 
 #include <cmath>
 
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "platform/core/Engine.h"
 #include "platform/content/Prefs.h"
+#include "platform/core/Engine.h"
 
 namespace hewn {
 
@@ -76,7 +76,7 @@ bool AnalyticsRecorder::initialized() const {
 }
 
 void AnalyticsRecorder::addProgressionEvent(ProgressionStatus status,
-                                        const std::string& progression01) {
+                                            const std::string& progression01) {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->initialized) {
         if (!impl_->warnedEarly)

@@ -1,10 +1,10 @@
 // Adds the local SDK stand-ins to an engine.
 #include "platform/sdk/Services.h"
 
-#include "platform/sdk/AdNetwork.h"
-#include "platform/core/Engine.h"
-#include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/content/Resources.h"
+#include "platform/core/Engine.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/sdk/ServicesConfig.h"
 #include "platform/sdk/SocialPlatform.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tween/Ease.h"
 #include "platform/core/Ref.h"
+#include "platform/tween/Ease.h"
 
 namespace hewn {
 

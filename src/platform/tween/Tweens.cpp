@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/ui/CanvasGroup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/ui/Image.h"
 #include "platform/tween/TweenKinds.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/UiGraphic.h"
 
 namespace hewn {

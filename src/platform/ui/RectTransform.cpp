@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Canvas.h"
 
 namespace hewn {
 namespace {

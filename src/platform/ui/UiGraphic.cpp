@@ -1,8 +1,8 @@
 // Graphics: the colour they draw with and whether a point hits them.
 #include "platform/ui/UiGraphic.h"
 
-#include "platform/ui/CanvasGroup.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSelectable.h"
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/Component.h"
+#include "platform/ui/Canvas.h"
 
 namespace hewn {
 

@@ -1,8 +1,8 @@
 // Buttons and toggles: interactability through fading groups, and the tint of their graphic.
 #include "platform/ui/UiSelectable.h"
 
-#include "platform/ui/CanvasGroup.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/CanvasGroup.h"
 
 namespace hewn {
 

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/CanvasGroup.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/ui/Image.h"
 #include "platform/input/Input.h"
 #include "platform/input/Joystick.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"

@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "platform/ui/Canvas.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/Canvas.h"
 
 namespace hewn {
 

@@ -1,7 +1,8 @@
 // Recast: voxelises world triangles into a Detour navigation mesh.
 #pragma once
 #ifndef HEWN_BACKEND_RECAST  // set by the build for this backend's own library only
-#error "platform/navigation/recast/NavMeshBuilder.h belongs to the Recast/Detour navigation backend: reach it through its facility's header"
+#error \
+    "platform/navigation/recast/NavMeshBuilder.h belongs to the Recast/Detour navigation backend: reach it through its facility's header"
 #endif
 
 #include <DetourNavMesh.h>  // dtNavMesh

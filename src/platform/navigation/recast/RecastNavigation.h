@@ -1,7 +1,8 @@
 // Navigation on Detour: the mesh, its queries, and a DetourCrowd that steers the agents.
 #pragma once
 #ifndef HEWN_BACKEND_RECAST  // set by the build for this backend's own library only
-#error "platform/navigation/recast/RecastNavigation.h belongs to the Recast/Detour navigation backend: reach it through its facility's header"
+#error \
+    "platform/navigation/recast/RecastNavigation.h belongs to the Recast/Detour navigation backend: reach it through its facility's header"
 #endif
 
 #include <DetourCrowd.h>         // dtCrowd

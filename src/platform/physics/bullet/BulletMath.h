@@ -1,7 +1,8 @@
 // Conversions between the game's vectors and Bullet's.
 #pragma once
 #ifndef HEWN_BACKEND_BULLET  // set by the build for this backend's own library only
-#error "platform/physics/bullet/BulletMath.h belongs to the Bullet physics backend: reach it through its facility's header"
+#error \
+    "platform/physics/bullet/BulletMath.h belongs to the Bullet physics backend: reach it through its facility's header"
 #endif
 
 #include <btBulletDynamicsCommon.h>  // btVector3, btQuaternion, btTransform

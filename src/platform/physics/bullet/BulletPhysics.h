@@ -1,7 +1,8 @@
 // The physics facility on Bullet: keeps the world in step with the scene and reports contacts.
 #pragma once
 #ifndef HEWN_BACKEND_BULLET  // set by the build for this backend's own library only
-#error "platform/physics/bullet/BulletPhysics.h belongs to the Bullet physics backend: reach it through its facility's header"
+#error \
+    "platform/physics/bullet/BulletPhysics.h belongs to the Bullet physics backend: reach it through its facility's header"
 #endif
 
 #include <array>

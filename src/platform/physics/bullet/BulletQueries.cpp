@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/Engine.h"
 #include "platform/debug/FrameProfiler.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/bullet/BulletMath.h"
 #include "platform/physics/bullet/BulletPhysics.h"
 

@@ -1,7 +1,8 @@
 // What the Bullet backend keeps per collider and per body.
 #pragma once
 #ifndef HEWN_BACKEND_BULLET  // set by the build for this backend's own library only
-#error "platform/physics/bullet/BulletRecords.h belongs to the Bullet physics backend: reach it through its facility's header"
+#error \
+    "platform/physics/bullet/BulletRecords.h belongs to the Bullet physics backend: reach it through its facility's header"
 #endif
 
 #include <btBulletDynamicsCommon.h>  // btCollisionObject, btRigidBody, btCompoundShape

@@ -1,7 +1,8 @@
 // The Bullet world and its parts, with the pair filter that applies the layer table.
 #pragma once
 #ifndef HEWN_BACKEND_BULLET  // set by the build for this backend's own library only
-#error "platform/physics/bullet/BulletWorld.h belongs to the Bullet physics backend: reach it through its facility's header"
+#error \
+    "platform/physics/bullet/BulletWorld.h belongs to the Bullet physics backend: reach it through its facility's header"
 #endif
 
 #include <btBulletDynamicsCommon.h>  // the world, dispatcher, broadphase and solver

@@ -4,10 +4,10 @@
 #include <exception>
 #include <string>
 
-#include "platform/physics/Collider.h"
-#include "platform/physics/Collision.h"
 #include "platform/core/GameObject.h"
 #include "platform/debug/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 
 namespace hewn::bullet {

@@ -2,7 +2,8 @@
 // callbacks on the components of both sides.
 #pragma once
 #ifndef HEWN_BACKEND_BULLET  // set by the build for this backend's own library only
-#error "platform/physics/bullet/ContactTracker.h belongs to the Bullet physics backend: reach it through its facility's header"
+#error \
+    "platform/physics/bullet/ContactTracker.h belongs to the Bullet physics backend: reach it through its facility's header"
 #endif
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // Bullet shapes made from the game's colliders, scaled by their objects' world scale.
 #pragma once
 #ifndef HEWN_BACKEND_BULLET  // set by the build for this backend's own library only
-#error "platform/physics/bullet/ShapeFactory.h belongs to the Bullet physics backend: reach it through its facility's header"
+#error \
+    "platform/physics/bullet/ShapeFactory.h belongs to the Bullet physics backend: reach it through its facility's header"
 #endif
 
 #include <btBulletDynamicsCommon.h>  // btCollisionShape, btTriangleMesh

@@ -1,7 +1,8 @@
 // An offscreen OpenGL 3.3 core context through EGL on Mesa's surfaceless platform.
 #pragma once
 #ifndef HEWN_BACKEND_RENDER  // set by the build for this backend's own library only
-#error "platform/render/gl/EglSurface.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
+#error \
+    "platform/render/gl/EglSurface.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
 #endif
 
 #include <memory>

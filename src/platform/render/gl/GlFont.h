@@ -2,7 +2,8 @@
 // crisp at any size and can carry an outline.
 #pragma once
 #ifndef HEWN_BACKEND_RENDER  // set by the build for this backend's own library only
-#error "platform/render/gl/GlFont.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
+#error \
+    "platform/render/gl/GlFont.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
 #endif
 
 #include <epoxy/gl.h>  // OpenGL through libepoxy

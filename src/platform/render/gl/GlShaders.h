@@ -1,7 +1,8 @@
 // GLSL sources of the renderer and a small program wrapper.
 #pragma once
 #ifndef HEWN_BACKEND_RENDER  // set by the build for this backend's own library only
-#error "platform/render/gl/GlShaders.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
+#error \
+    "platform/render/gl/GlShaders.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
 #endif
 
 #include <epoxy/gl.h>  // OpenGL through libepoxy

@@ -2,7 +2,8 @@
 // camera's view where shadows are drawn and snapped to whole texels so that it does not shimmer.
 #pragma once
 #ifndef HEWN_BACKEND_RENDER  // set by the build for this backend's own library only
-#error "platform/render/gl/GlShadowMap.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
+#error \
+    "platform/render/gl/GlShadowMap.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
 #endif
 
 #include <epoxy/gl.h>  // OpenGL through libepoxy

@@ -2,7 +2,8 @@
 // the picture (0 for a window's back buffer, an offscreen buffer otherwise).
 #pragma once
 #ifndef HEWN_BACKEND_RENDER  // set by the build for this backend's own library only
-#error "platform/render/gl/GlSurface.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
+#error \
+    "platform/render/gl/GlSurface.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
 #endif
 
 namespace hewn {

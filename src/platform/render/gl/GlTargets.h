@@ -2,7 +2,8 @@
 // output (the window's back buffer or an offscreen buffer that can be read back).
 #pragma once
 #ifndef HEWN_BACKEND_RENDER  // set by the build for this backend's own library only
-#error "platform/render/gl/GlTargets.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
+#error \
+    "platform/render/gl/GlTargets.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
 #endif
 
 #include <epoxy/gl.h>  // OpenGL through libepoxy

@@ -1,7 +1,8 @@
 // Draws the UI canvases over the 3D frame.
 #pragma once
 #ifndef HEWN_BACKEND_RENDER  // set by the build for this backend's own library only
-#error "platform/render/gl/GlUi.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
+#error \
+    "platform/render/gl/GlUi.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
 #endif
 
 #include <memory>
