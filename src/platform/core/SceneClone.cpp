@@ -20,8 +20,10 @@ GameObject& SceneLoader::clone(Engine& engine, GameObject& original, const Pose*
     // By registered name, or by type for components added in code.
     auto typeOf = [&](const Component& c) -> const ComponentType* {
         if (const ComponentType* t = registry.find(c.typeName())) return t;
-        for (auto& t : registry.types())
-            if (typeid(*t->sample) == typeid(c)) return t.get();
+        for (auto& t : registry.types()) {
+            const Component& sample = *t->sample;
+            if (typeid(sample) == typeid(c)) return t.get();
+        }
         return nullptr;
     };
 
