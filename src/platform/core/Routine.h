@@ -1,11 +1,12 @@
 // Resumable routines as C++20 coroutines: co_await wait(s), next_frame(), wait_real(s), until(f).
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/core/Coroutine.h"
 
 namespace hewn {
 
@@ -20,7 +21,7 @@ struct RoutineWait {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         RoutineScheduler* scheduler = nullptr;
@@ -55,7 +56,7 @@ public:
     Handle release() { return std::exchange(h_, {}); }
     bool valid() const { return static_cast<bool>(h_); }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -74,13 +75,17 @@ struct Await {
 }  // namespace detail
 
 // Scaled game seconds.
-inline detail::Await wait(double seconds) { return {RoutineWait::Kind::Seconds, seconds, {}}; }
+inline detail::Await wait(double seconds) {
+    return {RoutineWait::Kind::Seconds, seconds, {}};
+}
 // Unscaled real seconds.
 inline detail::Await wait_real(double seconds) {
     return {RoutineWait::Kind::RealSeconds, seconds, {}};
 }
 // Resumes in the next frame's routine phase.
-inline detail::Await next_frame() { return {RoutineWait::Kind::Frame, 0, {}}; }
+inline detail::Await next_frame() {
+    return {RoutineWait::Kind::Frame, 0, {}};
+}
 // Resumes in the first routine phase in which the predicate holds.
 inline detail::Await until(std::function<bool()> pred) {
     return {RoutineWait::Kind::Until, 0, std::move(pred)};
