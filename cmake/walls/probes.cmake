@@ -13,6 +13,7 @@ set(probe_cases
   "game_gl|game|#include <epoxy/gl.h>|is not for this layer"
   "game_bullet|game|#include <btBulletDynamicsCommon.h>|is not for this layer"
   "game_json|game|#include <nlohmann/json.hpp>|is not for this layer"
+  "game_engine_host|game|#include \"platform/core/EngineHost.h\"|is for the app, tools and tests"
   "app_backend|app|#include \"platform/render/gl/GlRenderer.h\"|belongs to"
   "app_backend_audio|app|#include \"platform/audio/sdl/SdlAudio.h\"|belongs to"
   "app_egl|app|#include <EGL/egl.h>|is not for this layer"
@@ -33,6 +34,7 @@ foreach(c IN LISTS probe_cases)
   if(layer STREQUAL "game")
     target_link_libraries(wall_probe_${name} PRIVATE hewn_platform)
     hewn_walls(wall_probe_${name} ${HEWN_GAME_WALLS})
+    target_compile_definitions(wall_probe_${name} PRIVATE HEWN_GAME_LAYER)
   else()
     target_link_libraries(wall_probe_${name} PRIVATE hewn_platform nlohmann_json::nlohmann_json)
     hewn_walls(wall_probe_${name})

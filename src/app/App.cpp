@@ -13,6 +13,7 @@
 #include "game/GameComponents.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::app {
 
@@ -59,7 +60,7 @@ int run(const Options& o) {
     cfg.assets = assets;
     cfg.seed = o.seed;
     auto engine = std::make_unique<Engine>(cfg, makeRegistry());
-    engine->setDevKeys(o.devKeys);
+    EngineHost(*engine).setDevKeys(o.devKeys);
     if (!o.trace.empty() && !engine->trace().open(o.trace)) {
         std::fprintf(stderr, "hewn: cannot write trace file '%s'\n", o.trace.c_str());
         return 2;
@@ -71,7 +72,7 @@ int run(const Options& o) {
                      prefsPath.c_str(), why.c_str());
         return 2;
     }
-    engine->setPrefs(std::make_unique<Prefs>(prefsPath, &engine->log()));
+    EngineHost(*engine).setPrefs(std::make_unique<Prefs>(prefsPath, &engine->log()));
     // --level N: the match manager plays level N whatever the store holds; a win still stores
     // the next one, as it always does.
     if (o.level) {
@@ -85,11 +86,11 @@ int run(const Options& o) {
 
     RunMode mode = chooseMode(o);
     addSystems(*engine, o, mode);
-    if (mode == RunMode::Headless) engine->addSystem(std::make_unique<StartFaultExit>());
+    if (mode == RunMode::Headless) EngineHost(*engine).addSystem(std::make_unique<StartFaultExit>());
 
     std::string scene = startScene(o, *engine);
     try {
-        engine->loadSceneNow(scene);
+        EngineHost(*engine).loadSceneNow(scene);
     } catch (const LoadError& e) {
         std::fprintf(stderr, "hewn: %s\n", e.what());
         return 2;

@@ -41,6 +41,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/core/EngineHost.h"
 
 extern char** environ;
 
@@ -180,7 +181,7 @@ BenchRun makeRun(const fs::path& assets, const fs::path& work, uint64_t seed, in
     if (trace) e.trace().open((work / "trace.jsonl").string());
     fs::path prefs = work / "prefs.json";
     fs::remove(prefs);
-    e.setPrefs(std::make_unique<Prefs>(prefs, &e.log()));
+    EngineHost(e).setPrefs(std::make_unique<Prefs>(prefs, &e.log()));
     e.prefs().setInt("level", level);
     Options o;
     o.headless = true;
@@ -194,12 +195,12 @@ BenchRun makeRun(const fs::path& assets, const fs::path& work, uint64_t seed, in
 }
 
 void loadGame(Engine& e) {
-    e.loadSceneNow(firstBuildScene(e));
+    EngineHost(e).loadSceneNow(firstBuildScene(e));
 }
 
 // The bot stands in for the player: its time is the tool's, not the game's.
 void attach(Engine& e, FrameProfiler& profiler) {
-    e.setProfiler(&profiler);
+    EngineHost(e).setProfiler(&profiler);
     profiler.attributeRoutines("Gamemanager", FrameCost::Scoreboard);
     if (auto* bot = e.system<Autoplay>()) profiler.attributeSystem(*bot, FrameCost::Tools);
 }
@@ -734,7 +735,7 @@ int runBench(const Options& o, const fs::path& assetsIn) {
             attach(*run.engine, profiler);
             loadGame(*run.engine);
             again = playMatch(run, 600);
-            run.engine->setProfiler(nullptr);
+            EngineHost(*run.engine).setProfiler(nullptr);
         }
         CostFigures c = costsOf(profiler.frames());
         json j = {{"level", level},
@@ -798,7 +799,7 @@ int runBench(const Options& o, const fs::path& assetsIn) {
             objects = run.engine->scene().objects().size();
             attach(*run.engine, profiler);
             run.engine->run(kStressSeconds, kFrame);
-            run.engine->setProfiler(nullptr);
+            EngineHost(*run.engine).setProfiler(nullptr);
         }
         CostFigures c = costsOf(profiler.frames());
         perFrame.push_back(c.total.avg);

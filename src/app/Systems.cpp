@@ -1,10 +1,6 @@
 // Facility wiring and the main loops.
 #include "app/Systems.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>  // whether the run is in a page
-#endif
-
 #include <algorithm>
 #include <chrono>  // real frame times in a window
 #include <csignal>
@@ -33,6 +29,7 @@
 #include "platform/sdk/Services.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::app {
 
@@ -59,8 +56,8 @@ bool stopRequested(Engine& engine) {
 RunMode chooseMode(const Options& o) {
     if (o.headless) return RunMode::Headless;
 #ifdef __EMSCRIPTEN__
-    // In a browser the page's canvas is the display; under Node there is none.
-    if (EM_ASM_INT({ return typeof document != = 'undefined'; })) return RunMode::Window;
+    // In a browser the page's canvas is the display (web/index.html says so); Node has none.
+    if (const char* page = std::getenv("HEWN_WEB_PAGE"); page && *page) return RunMode::Window;
 #endif
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -97,7 +94,7 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
         std::string err;
         auto script = InputScript::load(o.input, err);
         if (!script) throw std::runtime_error(err);
-        auto& s = engine.addSystem(std::make_unique<InputScript>(std::move(*script)));
+        auto& s = EngineHost(engine).addSystem(std::make_unique<InputScript>(std::move(*script)));
         s.onClick = [&engine](const std::string& path) { clickPath(engine, path); };
         s.onDump = [&engine](const std::string& what) {
             if (what == "world")
@@ -109,11 +106,11 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
             if (!takeScreenshot(engine, file)) screenshotFailed = true;
         };
     }
-    engine.addSystem(std::make_unique<Autoplay>(o.autoplay));
+    EngineHost(engine).addSystem(std::make_unique<Autoplay>(o.autoplay));
     int matches = o.matches.value_or(0);
     // A headless run with no limit plays one match.
     if (mode == RunMode::Headless && !o.seconds && !o.matches) matches = 1;
-    engine.addSystem(std::make_unique<MatchWatcher>(matches, o.autoplay, stdout));
+    EngineHost(engine).addSystem(std::make_unique<MatchWatcher>(matches, o.autoplay, stdout));
 }
 
 std::string firstBuildScene(Engine& engine) {

@@ -7,6 +7,7 @@
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -87,7 +88,7 @@ TEST(AnimationControllerFile, AnAnimatorWithABadControllerReportsItAndStaysStill
         {"type": "Animator", "controller": "animators/Broken"}]}]})");
     auto e = test::makeEngine(registry(), dir.path);
     addAnimation(*e);
-    e->loadSceneNow("scenes/S");
+    EngineHost(*e).loadSceneNow("scenes/S");
     auto* a = e->scene().find("Hero")->getComponent<Animator>();
     a->setBool("Move", true);
     test::frames(*e, 3);

@@ -8,6 +8,7 @@
 
 #include "characters/AiPlayer.h"
 #include "platform/ui/Toggle.h"
+#include "platform/core/EngineHost.h"
 #include "presentation/Setting.h"
 #include "support/GameOnAssets.h"
 #include "world/Attackorb.h"
@@ -238,8 +239,8 @@ TEST(GameSounds, TheDisplaySwitchesShowOnlyWithTheDeveloperKeys) {
     for (const bool dev : {false, true}) {
         SCOPED_TRACE(dev ? "with --dev-keys" : "without");
         GameOnAssets g;
-        g->setDevKeys(dev);
-        g->loadSceneNow("scenes/Game");
+        hewn::EngineHost(*g).setDevKeys(dev);
+        hewn::EngineHost(*g).loadSceneNow("scenes/Game");
         g.step();
         Finger finger(g);
         finger.tapOn("Canvas/Settings");

@@ -8,6 +8,7 @@
 #include "characters/CharacterScene.h"
 #include "characters/PlayerMovement.h"
 #include "match/Gamemanager.h"
+#include "platform/core/EngineHost.h"
 #include "platform/content/Prefs.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
@@ -72,7 +73,7 @@ float flatDistance(Vec3 a, Vec3 b) {
 TEST(AiPlayer, RegistersOnTheScoreboardWhenCreated) {
     CharacterScene s;
     TempDir dir;
-    s.engine->setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &s.engine->log()));
+    EngineHost(*s.engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &s.engine->log()));
     GameObject& holder = s.object("manager", {});
     holder.setActive(false);
     auto& manager = holder.addComponent<Gamemanager>();
@@ -267,7 +268,7 @@ TEST(AiPlayer, MatchEndHaltsTheRivalWhereItStands) {
 TEST(AiPlayer, DeveloperKeyFSendsTheRivalsAfterThePlayer) {
     for (bool devKeys : {true, false}) {
         RivalScene s;
-        s.engine->setDevKeys(devKeys);
+        EngineHost(*s.engine).setDevKeys(devKeys);
         s.buildMesh();
         auto& player = s.character<PlayerMovement>("player", {6, 0, 0});
         auto& r = s.rival({-6, 0, 0});

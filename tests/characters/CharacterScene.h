@@ -19,6 +19,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/tween/Tweens.h"
+#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 #include "world/Attackorb.h"
 #include "world/Newhouse.h"
@@ -47,7 +48,7 @@ struct CharacterScene {
         input = &addInput(*engine);
         haptics = &addHaptics(*engine);
         addAnimation(*engine);
-        engine->setDevKeys(true);
+        EngineHost(*engine).setDevKeys(true);
         counter = &scene().createObject("ticks").addComponent<TickCounter>();
     }
     TickCounter* counter = nullptr;

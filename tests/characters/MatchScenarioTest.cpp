@@ -24,6 +24,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 #include "world/Attackorb.h"
 #include "world/Newhouse.h"
@@ -144,7 +145,7 @@ struct ScenarioMatch {
         cfg.assets = fixtures() / "characters" / "match";
         cfg.seed = seed;
         engine = std::make_unique<Engine>(cfg, registry);
-        engine->setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         engine->trace().open((dir.path / "trace.jsonl").string());
         addInput(*engine);
         addPhysics(*engine);
@@ -153,7 +154,7 @@ struct ScenarioMatch {
         addTweens(*engine);
         addUi(*engine);
         addHaptics(*engine);
-        engine->loadSceneNow("scenes/Match");
+        EngineHost(*engine).loadSceneNow("scenes/Match");
     }
     // The board written to the trace when the match ended.
     nlohmann::json finalBoard() {

@@ -8,6 +8,7 @@
 #include "characters/PlayerMovement.h"
 #include "match/Gamemanager.h"
 #include "platform/content/Prefs.h"
+#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using namespace hewn::test;
@@ -27,7 +28,7 @@ struct PlayerScene : CharacterScene {
     Animator* anim = nullptr;
 
     explicit PlayerScene(int cuttingLevel = 0) {
-        engine->setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         engine->prefs().setInt("fastcuttinglevel", cuttingLevel);
     }
     PlayerMovement& makePlayer(Vec3 at = {}, float yaw = 0, float rotatespeed = 1000) {
@@ -226,7 +227,7 @@ TEST(PlayerMovement, SpaceKnocksThePlayerDownOnlyWithDeveloperKeys) {
     for (bool devKeys : {true, false}) {
         PlayerScene s;
         s.ground();
-        s.engine->setDevKeys(devKeys);
+        EngineHost(*s.engine).setDevKeys(devKeys);
         auto& p = s.makePlayer();
         s.give(p, 2);
         s.input->injectKey(Key::Space, true);

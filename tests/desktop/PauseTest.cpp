@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/input/InputScript.h"
+#include "platform/core/EngineHost.h"
 #include "support/GameOnAssets.h"
 
 using namespace hewn;
@@ -27,7 +28,7 @@ void focusScript(GameOnAssets& g, std::vector<std::pair<double, bool>> changes) 
     std::string error;
     auto actions = InputScript::parse(text.str(), "focus.jsonl", error);
     ASSERT_TRUE(actions) << error;
-    g->addSystem(std::make_unique<InputScript>(std::move(*actions)));
+    EngineHost(*g).addSystem(std::make_unique<InputScript>(std::move(*actions)));
 }
 
 bool shown(GameOnAssets& g, const char* path) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/render/Window.h"
+#include "platform/core/EngineHost.h"
 #include "support/GameOnAssets.h"
 
 using namespace hewn;
@@ -45,7 +46,7 @@ TEST(Resize, TheClockCaptionCoinsScoreboardAndBannerStayOnTheResizedScreen) {
     const float dpi = g->dpi();
     // What the letterboxed window hands the game after a resize: another 9:16 screen.
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1440, 2560}, std::pair{608, 1080}}) {
-        g->setScreen(w, h, dpi);
+        EngineHost(*g).setScreen(w, h, dpi);
         g.seconds(1);
         for (const char* path : always) {
             GameObject* o = g->scene().find(path);

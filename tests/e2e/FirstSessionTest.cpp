@@ -23,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/EngineHost.h"
 #include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
@@ -61,7 +62,7 @@ StartScreen layOutStartScreen(Point beside) {
     hewn::Engine engine(cfg, registry);
     engine.log().setEcho(false);
     hewn::test::TempDir dir;
-    engine.setPrefs(std::make_unique<hewn::Prefs>(dir.path / "prefs.json"));
+    hewn::EngineHost(engine).setPrefs(std::make_unique<hewn::Prefs>(dir.path / "prefs.json"));
     // The game's facilities but drawing, as a headless run has them.
     hewn::addInput(engine);
     hewn::addPhysics(engine);
@@ -71,7 +72,7 @@ StartScreen layOutStartScreen(Point beside) {
     hewn::UiSystem& ui = hewn::addUi(engine);
     hewn::addHaptics(engine);
     hewn::addServices(engine);
-    engine.loadSceneNow("scenes/Game");
+    hewn::EngineHost(engine).loadSceneNow("scenes/Game");
     hewn::test::frames(engine, 2);
 
     StartScreen s;

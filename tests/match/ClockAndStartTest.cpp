@@ -6,6 +6,7 @@
 #include "match/Gamemanager.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/core/EngineHost.h"
 #include "presentation/ButtonManager.h"
 #include "support/TestEngine.h"
 
@@ -115,7 +116,7 @@ TEST(DeveloperKey, FErasesProgressOnlyWithDevKeys) {
     for (bool dev : {false, true}) {
         MatchWorld w;
         w.start([&](Engine& e) {
-            e.setDevKeys(dev);
+            EngineHost(e).setDevKeys(dev);
             e.prefs().setInt("level", 4);
             e.prefs().setInt("price", 70);
             e.prefs().setInt("pricelevel", 2);

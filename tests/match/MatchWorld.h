@@ -30,6 +30,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/EngineHost.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/PresentationComponents.h"
@@ -104,10 +105,10 @@ class MatchWorld {
         registerNavigationComponents(*reg);
         reg->add<RivalProbe>("RivalProbe");
         engine = makeEngine(reg, dir.path / "assets");
-        engine->setScreen(opt.screenW, opt.screenH, 401);
-        engine->setDevKeys(true);
+        EngineHost(*engine).setScreen(opt.screenW, opt.screenH, 401);
+        EngineHost(*engine).setDevKeys(true);
         engine->trace().open((dir.path / "trace.jsonl").string());
-        engine->setPrefs(std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
         addTweens(*engine);
         addInput(*engine);
         addHaptics(*engine);
@@ -119,7 +120,7 @@ class MatchWorld {
             addNavigation(*engine);
         }
         if (beforeLoad) beforeLoad(*engine);
-        engine->loadSceneNow("scenes/Match");
+        EngineHost(*engine).loadSceneNow("scenes/Match");
         return *engine;
     }
 

@@ -5,6 +5,7 @@
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using namespace hewn::test;
@@ -32,7 +33,7 @@ TEST(PhysicsSceneFile, ComponentsLoadByNameAndSimulate) {
     auto e = makeEngine(registry, dir.path);
     addPhysics(*e);
     addNavigation(*e);
-    e->loadSceneNow("scenes/S");
+    EngineHost(*e).loadSceneNow("scenes/S");
 
     GameObject* rival = e->scene().find("rival");
     ASSERT_NE(rival, nullptr);

@@ -8,6 +8,7 @@
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
+#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 
 namespace hewn {
@@ -40,13 +41,13 @@ TEST(FrameProfiler, RecordsOneFramePerStepWhileAttachedAndChargesEachSecondOnce)
     addPhysics(*e);
     addNavigation(*e);
     addTweens(*e);
-    auto& tool = e->addSystem(std::make_unique<ToolSystem>());
+    auto& tool = EngineHost(*e).addSystem(std::make_unique<ToolSystem>());
     e->scene().createObject("Busy").addComponent<Busy>();
     FrameProfiler profiler;
-    e->setProfiler(&profiler);
+    EngineHost(*e).setProfiler(&profiler);
     profiler.attributeSystem(tool, FrameCost::Tools);
     test::frames(*e, 30);
-    e->setProfiler(nullptr);
+    EngineHost(*e).setProfiler(nullptr);
     test::frames(*e, 5);
 
     ASSERT_EQ(profiler.frames().size(), 30u);
@@ -63,7 +64,7 @@ TEST(FrameProfiler, SortsFacilitiesByWhatTheyDo) {
     Physics& physics = addPhysics(*e);
     Navigation& navigation = addNavigation(*e);
     Tweens& tweens = addTweens(*e);
-    auto& tool = e->addSystem(std::make_unique<ToolSystem>());
+    auto& tool = EngineHost(*e).addSystem(std::make_unique<ToolSystem>());
     FrameProfiler p;
     p.attributeSystem(tool, FrameCost::Tools);
     p.attributeRoutines("Gamemanager", FrameCost::Scoreboard);

@@ -3,6 +3,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -45,7 +46,7 @@ TEST(InputScript, ActionsLandOnTheFrameOfTheirTime) {
     ASSERT_TRUE(actions) << err;
     auto e = test::makeEngine();
     Input& input = addInput(*e);
-    auto& script = e->addSystem(std::make_unique<InputScript>(std::move(*actions)));
+    auto& script = EngineHost(*e).addSystem(std::make_unique<InputScript>(std::move(*actions)));
     std::vector<std::string> clicks;
     script.onClick = [&](const std::string& p) { clicks.push_back(p); };
     test::frames(*e, 29);

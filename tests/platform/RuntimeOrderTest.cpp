@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -91,7 +92,7 @@ class RuntimeOrder : public ::testing::Test {
 
 TEST_F(RuntimeOrder, EveryCreatedRunsBeforeAnySceneStart) {
     auto e = test::makeEngine(registry());
-    e->loadSceneNow("runtime/Order");
+    EngineHost(*e).loadSceneNow("runtime/Order");
     frames(*e, 1);
     std::vector<std::string> expect = {"A:awake", "A1:awake", "B:awake",
                                        "A:start", "A1:start", "B:start"};
@@ -104,7 +105,7 @@ TEST_F(RuntimeOrder, EveryCreatedRunsBeforeAnySceneStart) {
 
 TEST_F(RuntimeOrder, InstantiatedDuringPlayStartsBeforeItsFirstFrameTick) {
     auto e = test::makeEngine(registry());
-    e->loadSceneNow("runtime/Order");
+    EngineHost(*e).loadSceneNow("runtime/Order");
     e->scene().find("Spawner")->getComponent<Spawner>()->spawnAtFrame = 3;
     frames(*e, 2);
     log.clear();
@@ -117,7 +118,7 @@ TEST_F(RuntimeOrder, InstantiatedDuringPlayStartsBeforeItsFirstFrameTick) {
 
 TEST_F(RuntimeOrder, OneFrameRunsItsPhasesInOrder) {
     auto e = test::makeEngine(registry());
-    e->addSystem(std::make_unique<PhaseProbe>());
+    EngineHost(*e).addSystem(std::make_unique<PhaseProbe>());
     auto& r = e->scene().createObject("X").addComponent<Recorder>();
     r.label = "X";
     auto& doomed = e->scene().createObject("D");
@@ -229,7 +230,7 @@ TEST_F(RuntimeOrder, DestroyedObjectReferenceTestsFalseAfterTheFrame) {
 
 TEST_F(RuntimeOrder, ReloadKeepsSurvivorsAndMakesEverythingElseFresh) {
     auto e = test::makeEngine(registry());
-    e->loadSceneNow("runtime/Survivors");
+    EngineHost(*e).loadSceneNow("runtime/Survivors");
     frames(*e, 1);
     Ref<GameObject> keeper = e->scene().find("Keeper")->ref();
     Ref<GameObject> plain = e->scene().find("Plain")->ref();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -48,7 +49,7 @@ TEST(SceneFile, FieldsOfEveryKindLoadByName) {
       {"id": "q", "name": "Q", "active": false, "components": [{"type": "Probe", "enabled": false}]}
     ]})");
     auto e = test::makeEngine(registry(), dir.path);
-    e->loadSceneNow("scenes/S");
+    EngineHost(*e).loadSceneNow("scenes/S");
     GameObject* p = e->scene().find("P");
     ASSERT_NE(p, nullptr);
     auto* probe = p->getComponent<Probe>();
@@ -115,7 +116,7 @@ TEST(SceneFile, BadFilesStopWithOneMessageNamingFileObjectAndField) {
         dir.write("scenes/Loop.json", R"({"object":{"children":[{"template":"scenes/Loop"}]}})");
         auto e = test::makeEngine(registry(), dir.path);
         try {
-            e->loadSceneNow("scenes/S");
+            EngineHost(*e).loadSceneNow("scenes/S");
             ADD_FAILURE() << "loaded";
         } catch (const LoadError& err) {
             EXPECT_NE(std::string(err.what()).find(c.expect), std::string::npos) << err.what();
@@ -151,6 +152,6 @@ TEST(SceneFile, OverridesWinOverTheFilesAndAreChecked) {
     EXPECT_EQ(e->resources().setOverride("Probe", "cnt", "1"),
               "component Probe has no field 'cnt'");
     EXPECT_EQ(e->resources().setOverride("Probe", "count", "9"), "");
-    e->loadSceneNow("scenes/S");
+    EngineHost(*e).loadSceneNow("scenes/S");
     EXPECT_EQ(e->scene().find("P")->getComponent<Probe>()->count, 9);
 }

@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/EngineHost.h"
 #include "presentation/Setting.h"
 #include "support/TestEngine.h"
 
@@ -35,9 +36,9 @@ class SettingPanel : public ::testing::Test {
         registerAllComponents(*reg);
         if (!reg->find("Toggle")) registerUiComponents(*reg);
         engine = test::makeEngine(reg, test::fixtures() / "presentation");
-        engine->setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         addUi(*engine);
-        engine->loadSceneNow("scenes/Settings");
+        EngineHost(*engine).loadSceneNow("scenes/Settings");
         engine->step(kFrame);
     }
     void TearDown() override { resetFlags(); }
@@ -141,7 +142,7 @@ TEST_F(SettingPanel, RefusesNamesThatLeaveAssetsOrNameNoScene) {
 }
 
 TEST_F(SettingPanel, ReloadsASceneOutsideTheBuildListByName) {
-    engine->loadSceneNow("scenes/Unlisted");
+    EngineHost(*engine).loadSceneNow("scenes/Unlisted");
     ASSERT_EQ(engine->scene().buildIndex(), -1);
     Ref<GameObject> before = setting().gameObject().ref();
     setting().reload();

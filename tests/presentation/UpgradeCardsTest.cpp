@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
+#include "platform/core/EngineHost.h"
 #include "presentation/ButtonManager.h"
 #include "support/TestEngine.h"
 
@@ -30,7 +31,7 @@ class Cards {
   public:
     explicit Cards(Stored s) {
         engine = test::makeEngine(nullptr, test::fixtures() / "presentation");
-        engine->setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         prefs().setInt("price", s.price);
         prefs().setInt("pricelevel", s.pricelevel);
         prefs().setInt("fastcuttinglevel", s.fastcuttinglevel);

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using hewn::test::frames;
@@ -26,7 +27,7 @@ struct ThreadedAdOverlay : ::testing::Test {
         Engine& e = w.make();
         renderer = createOffscreenRenderer(e, kW, kH);
         if (!renderer) GTEST_SKIP() << "no EGL offscreen context here";
-        e.setScreen(kW, kH, 160);
+        EngineHost(e).setScreen(kW, kH, 160);
         addUi(e);
         w.load();
         w.run(3.5);  // banner and interstitial loaded

@@ -15,6 +15,7 @@
 #include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/sdk/SocialPlatform.h"
 #include "platform/sdk/TrackingConsent.h"
+#include "platform/core/EngineHost.h"
 #include "services/ServicesComponents.h"
 #include "services/advert.h"
 #include "services/analytics.h"
@@ -56,7 +57,7 @@ struct ServicesWorld {
         registerServicesComponents(*reg);
         engine = makeEngine(reg, dir.path / "assets");
         engine->trace().open((dir.path / "trace.jsonl").string());
-        engine->setPrefs(std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
         if (withAds) addAdNetwork(*engine, settings);
         addAnalyticsRecorder(*engine);
         addSocialPlatform(*engine);
@@ -65,7 +66,7 @@ struct ServicesWorld {
         return *engine;
     }
 
-    void load(const std::string& scene = "scenes/First") { engine->loadSceneNow(scene); }
+    void load(const std::string& scene = "scenes/First") { EngineHost(*engine).loadSceneNow(scene); }
     // Runs whole frames until `seconds` of game time have passed.
     void run(double seconds) { engine->run(seconds, kFrame); }
 

@@ -29,6 +29,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 #include "world/Newhouse.h"
 
@@ -63,7 +64,7 @@ class GameOnAssets {
             for (const auto& [key, value] : setup.prefs) store.setInt(key, value);
             store.flush();
         }
-        engine->setPrefs(std::make_unique<Prefs>(file));
+        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(file));
         for (const FieldOverride& o : setup.overrides) {
             std::string why = engine->resources().setOverride(o.type, o.field, o.json);
             EXPECT_EQ(why, "") << o.type << "." << o.field;
@@ -77,7 +78,7 @@ class GameOnAssets {
         addHaptics(*engine);
         addAudio(*engine);
         addServices(*engine);
-        engine->loadSceneNow("scenes/Game");
+        EngineHost(*engine).loadSceneNow("scenes/Game");
         step();
     }
 

@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/core/EngineHost.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;
@@ -89,7 +90,7 @@ TEST_F(Controls, BadBindingsAreReportedAndLeftOut) {
           {"type": "Button",
            "onClickTargets": [{"ref": "mgr"}, {"ref": "mgr"}, {"ref": "mgr"}, {"ref": "mgr"}, {"ref": "mgr"}],
            "onClickCalls": ["Probe.Relaod", "Prob.Poke", "Probe.SetFlag:maybe", "Poke", "Probe.Poke", "Probe.Poke"]}]}]}]})");
-    engine->loadSceneNow("scenes/Bad");
+    EngineHost(*engine).loadSceneNow("scenes/Bad");
     std::string at = "Canvas/Next: component Button: field 'onClickCalls[";
     EXPECT_TRUE(
         engine->log().contains(at + "0]': component Probe has no operation named 'Relaod'"));

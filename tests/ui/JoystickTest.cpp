@@ -4,6 +4,7 @@
 
 #include "platform/input/Joystick.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/core/EngineHost.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;
@@ -56,7 +57,7 @@ TEST_F(JoystickTest, AxesForADragInsideAndBeyondTheRing) {
 }
 
 TEST_F(JoystickTest, TheRingKeepsItsShareOfTheScreenOnAnyScreen) {
-    engine->setScreen(540, 960, 300);  // half-size screen: the ring is 50 pixels in radius
+    EngineHost(*engine).setScreen(540, 960, 300);  // half-size screen: the ring is 50 pixels in radius
     engine->step(test::kFrame);
     input->injectPointerDown({100, 100});
     engine->step(test::kFrame);

@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/core/EngineHost.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;
@@ -42,7 +43,7 @@ TEST_F(Layout, TheReferenceLayoutFitsOtherScreens) {
     };
     for (auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        engine->setScreen(c.w, c.h, 400);
+        EngineHost(*engine).setScreen(c.w, c.h, 400);
         engine->step(test::kFrame);
         auto& canvas = get<Canvas>("Canvas");
         EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-5);
@@ -154,7 +155,7 @@ TEST_F(Layout, ABadFillMethodOrAlignmentIsReportedWithTheObjectAndField) {
               R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
       {"name": "Dial", "components": [{"type": "RectTransform"}, {"type": "Image", "fillMethod": "spiral"}]},
       {"name": "Clock", "components": [{"type": "RectTransform"}, {"type": "Text", "alignment": "middle"}]}]}]})");
-    engine->loadSceneNow("scenes/Bad");
+    EngineHost(*engine).loadSceneNow("scenes/Bad");
     EXPECT_TRUE(
         engine->log().contains("Canvas/Dial: component Image: field 'fillMethod': 'spiral'"));
     EXPECT_TRUE(

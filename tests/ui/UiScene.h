@@ -12,6 +12,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {
@@ -81,7 +82,7 @@ class UiTest : public ::testing::Test {
         engine = makeEngine(uiRegistry(), dir.path);
         input = &addInput(*engine);
         ui = &addUi(*engine);
-        engine->loadSceneNow("scenes/Ui");
+        EngineHost(*engine).loadSceneNow("scenes/Ui");
         engine->step(kFrame);
     }
     GameObject& find(const char* path) {

@@ -12,6 +12,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/core/EngineHost.h"
 #include "world/Floor.h"
 #include "world/House.h"
 #include "world/Newhouse.h"
@@ -28,7 +29,7 @@ class HouseTest : public ::testing::Test {
 
     std::unique_ptr<Engine> makeEngineWithPrefs() {
         auto e = test::makeWorldEngine();
-        e->setPrefs(std::make_unique<Prefs>(dir.path / "prefs"));
+        EngineHost(*e).setPrefs(std::make_unique<Prefs>(dir.path / "prefs"));
         return e;
     }
     void TearDown() override { Gamemanager::instance = nullptr; }

@@ -7,6 +7,7 @@
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Collider.h"
+#include "platform/core/EngineHost.h"
 #include "world/Attackorb.h"
 #include "world/Stairs.h"
 #include "world/buildnavemesh.h"
@@ -78,7 +79,7 @@ TEST(StairsTest, ACopiedTreePointsAtItsOwnBlocks) {
 TEST(BuildnavemeshTest, ALevelPlacedAfterTheMatchStartsGetsItsMeshBuilt) {
     test::TempDir dir;
     auto engine = test::makeWorldEngine();
-    engine->setPrefs(std::make_unique<Prefs>(dir.path / "prefs"));
+    EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs"));
     Navigation& nav = addNavigation(*engine);
     GameObject& player = engine->scene().createObject("Player");
     Gamemanager& gm = test::quietMatch(*engine, {&player});

@@ -10,6 +10,7 @@
 #include "characters/Movementparent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/core/EngineHost.h"
 #include "world/Attackorb.h"
 #include "world/Treemanager.h"
 
@@ -309,7 +310,7 @@ TEST_F(TreeTest, KeyAResetsEveryTreeOnlyWithDeveloperKeys) {
     EXPECT_EQ(activeBlocks(felled), 0);
     EXPECT_EQ(activeBlocks(cut), 3);
 
-    engine->setDevKeys(true);
+    EngineHost(*engine).setDevKeys(true);
     pressA();
     EXPECT_EQ(activeBlocks(felled), 5);
     EXPECT_EQ(activeBlocks(cut), 5);

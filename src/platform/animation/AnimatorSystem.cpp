@@ -7,6 +7,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -41,7 +42,7 @@ void AnimatorSystem::afterRoutines(Engine& engine) {
 
 AnimatorSystem& addAnimation(Engine& engine) {
     if (AnimatorSystem* existing = engine.system<AnimatorSystem>()) return *existing;
-    AnimatorSystem& s = engine.addSystem(std::make_unique<AnimatorSystem>());
+    AnimatorSystem& s = EngineHost(engine).addSystem(std::make_unique<AnimatorSystem>());
     // Animators enabled before the system existed have not joined it.
     for (Animator* a : engine.scene().findObjectsOfType<Animator>()) s.add(*a);
     return s;

@@ -63,19 +63,10 @@ class Engine {
     RoutineScheduler& routines() { return routines_; }
     const ComponentRegistry& registry() const { return *registry_; }
 
-    // The preference store is optional so that tests can run without one.
-    void setPrefs(std::unique_ptr<Prefs> prefs);
     Prefs& prefs();
     bool hasPrefs() const { return prefs_ != nullptr; }
 
     // Facilities, found by type.
-    template <class T>
-    T& addSystem(std::unique_ptr<T> s) {
-        T& r = *s;
-        systems_.push_back(std::move(s));
-        sortSystems();
-        return r;
-    }
     template <class T>
     T* system() const {
         auto it = systemCache_.find(typeid(T));
@@ -92,7 +83,6 @@ class Engine {
     // at the end of the current frame; loadSceneNow switches at once (start-up, tests).
     void loadScene(const std::string& name);
     void loadScene(int buildIndex);
-    void loadSceneNow(const std::string& name);
     int sceneCount() const { return static_cast<int>(buildScenes_.size()); }
     const std::vector<std::string>& buildScenes() const { return buildScenes_; }
     int buildIndexOf(const std::string& name) const;
@@ -101,23 +91,15 @@ class Engine {
     // Places a template in the scene; awake runs at once for active objects.
     GameObject& instantiate(const Prototype& t, Transform* parent = nullptr);
     GameObject& instantiate(const Prototype& t, Pose pose, Transform* parent = nullptr);
-    // Places a scene file's objects into the current scene (tests, tools).
-    void instantiateScene(const Prototype& scene);
 
     // Screen, in pixels.
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
     float dpi() const { return dpi_; }
-    void setScreen(int w, int h, float dpi) {
-        screenW_ = w;
-        screenH_ = h;
-        dpi_ = dpi;
-    }
     void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
 
     // Developer keys (progress wipes, knock-downs, tree resets) act only when this is on.
     bool devKeys() const { return devKeys_; }
-    void setDevKeys(bool on) { devKeys_ = on; }
 
     // Set by a "quit" request (window close, tools); the app loop reads it.
     void requestQuit(int code = 0) {
@@ -148,8 +130,30 @@ class Engine {
 
     // Per-phase frame timing for benchmarks; null (the default) costs one branch per phase.
     // The profiler must outlive the engine or be detached first.
-    void setProfiler(FrameProfiler* profiler);
     FrameProfiler* profiler() const { return profiler_; }
+
+  private:
+    // Set-up that only the executable, tools and tests do, through EngineHost.
+    friend class EngineHost;
+    // The preference store is optional so that tests can run without one.
+    void setPrefs(std::unique_ptr<Prefs> prefs);
+    template <class T>
+    T& addSystem(std::unique_ptr<T> s) {
+        T& r = *s;
+        systems_.push_back(std::move(s));
+        sortSystems();
+        return r;
+    }
+    void loadSceneNow(const std::string& name);
+    // Places a scene file's objects into the current scene (tests, tools).
+    void instantiateScene(const Prototype& scene);
+    void setScreen(int w, int h, float dpi) {
+        screenW_ = w;
+        screenH_ = h;
+        dpi_ = dpi;
+    }
+    void setDevKeys(bool on) { devKeys_ = on; }
+    void setProfiler(FrameProfiler* profiler);
 
   private:
     void sortSystems();

@@ -2,6 +2,7 @@
 #include "platform/input/Haptics.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -42,7 +43,7 @@ void Haptics::pulse(HapticKind kind) {
 
 Haptics& addHaptics(Engine& engine) {
     if (Haptics* existing = engine.system<Haptics>()) return *existing;
-    return engine.addSystem(std::make_unique<Haptics>(engine));
+    return EngineHost(engine).addSystem(std::make_unique<Haptics>(engine));
 }
 
 }  // namespace hewn

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 namespace {
@@ -182,7 +183,7 @@ void Input::beginFrame(Engine&) {
 
 Input& addInput(Engine& engine) {
     if (Input* existing = engine.system<Input>()) return *existing;
-    return engine.addSystem(std::make_unique<Input>());
+    return EngineHost(engine).addSystem(std::make_unique<Input>());
 }
 
 }  // namespace hewn

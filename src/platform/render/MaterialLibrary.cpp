@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -62,7 +63,7 @@ MaterialPtr MaterialLibrary::resolve(Engine& engine, std::string_view name) {
 
 MaterialLibrary& MaterialLibrary::ensure(Engine& engine) {
     if (auto* lib = engine.system<MaterialLibrary>()) return *lib;
-    return engine.addSystem(
+    return EngineHost(engine).addSystem(
         std::make_unique<MaterialLibrary>(engine.resources().root(), engine.log()));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/sdk/AdNetworkCore.h"
 #include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -396,7 +397,7 @@ void AdNetwork::endFrame(Engine&) {
 
 AdNetwork& addAdNetwork(Engine& engine, AdNetworkSettings settings) {
     if (AdNetwork* existing = engine.system<AdNetwork>()) return *existing;
-    return engine.addSystem(std::make_unique<AdNetwork>(engine, std::move(settings)));
+    return EngineHost(engine).addSystem(std::make_unique<AdNetwork>(engine, std::move(settings)));
 }
 
 }  // namespace hewn

@@ -6,6 +6,7 @@
 
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -103,7 +104,7 @@ std::filesystem::path AnalyticsRecorder::logFile() const {
 
 AnalyticsRecorder& addAnalyticsRecorder(Engine& engine, std::filesystem::path folder) {
     if (AnalyticsRecorder* existing = engine.system<AnalyticsRecorder>()) return *existing;
-    return engine.addSystem(std::make_unique<AnalyticsRecorder>(engine, std::move(folder)));
+    return EngineHost(engine).addSystem(std::make_unique<AnalyticsRecorder>(engine, std::move(folder)));
 }
 
 }  // namespace hewn

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -76,7 +77,7 @@ int SocialPlatform::activations() const {
 
 SocialPlatform& addSocialPlatform(Engine& engine) {
     if (SocialPlatform* existing = engine.system<SocialPlatform>()) return *existing;
-    return engine.addSystem(std::make_unique<SocialPlatform>(engine));
+    return EngineHost(engine).addSystem(std::make_unique<SocialPlatform>(engine));
 }
 
 }  // namespace hewn

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -98,7 +99,7 @@ std::string TrackingConsent::advertisingIdentifier() const {
 
 TrackingConsent& addTrackingConsent(Engine& engine, AuthorizationTrackingStatus status) {
     if (TrackingConsent* existing = engine.system<TrackingConsent>()) return *existing;
-    return engine.addSystem(std::make_unique<TrackingConsent>(engine, status));
+    return EngineHost(engine).addSystem(std::make_unique<TrackingConsent>(engine, status));
 }
 
 }  // namespace hewn

@@ -10,6 +10,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiGraphic.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 namespace {
@@ -332,7 +333,7 @@ void Tweens::sceneUnloading(Engine&) {
 
 Tweens& addTweens(Engine& engine) {
     if (Tweens* existing = engine.system<Tweens>()) return *existing;
-    return engine.addSystem(std::make_unique<Tweens>(engine));
+    return EngineHost(engine).addSystem(std::make_unique<Tweens>(engine));
 }
 
 }  // namespace hewn

@@ -15,6 +15,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiRaycaster.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -108,7 +109,7 @@ void UiSystem::sceneLoaded(Engine& engine) {
 
 UiSystem& addUi(Engine& engine) {
     if (UiSystem* existing = engine.system<UiSystem>()) return *existing;
-    UiSystem& ui = engine.addSystem(std::make_unique<UiSystem>(engine));
+    UiSystem& ui = EngineHost(engine).addSystem(std::make_unique<UiSystem>(engine));
     ui.sceneLoaded(engine);
     return ui;
 }

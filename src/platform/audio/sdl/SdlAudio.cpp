@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -81,7 +82,7 @@ std::unique_ptr<AudioDevice> openSdlAudio(AudioMixer& mixer, Log& log) {
 
 Audio& addAudio(Engine& engine, AudioOptions options) {
     if (Audio* existing = engine.system<Audio>()) return *existing;
-    Audio& audio = engine.addSystem(std::make_unique<Audio>(engine));
+    Audio& audio = EngineHost(engine).addSystem(std::make_unique<Audio>(engine));
     if (options.device) {
         if (auto device = openSdlAudio(audio.mixer(), engine.log()))
             audio.attachDevice(std::move(device));

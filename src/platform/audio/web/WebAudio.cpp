@@ -7,6 +7,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 extern "C" {
 int hewn_web_audio_open(void* pull);  // web/bridge.js: sample rate, or 0 without Web Audio
@@ -35,7 +36,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE float* hewn_web_audio_pull(void* device, int fra
 
 Audio& addAudio(Engine& engine, AudioOptions options) {
     if (Audio* existing = engine.system<Audio>()) return *existing;
-    Audio& audio = engine.addSystem(std::make_unique<Audio>(engine));
+    Audio& audio = EngineHost(engine).addSystem(std::make_unique<Audio>(engine));
     if (options.device) {
         auto device = std::make_unique<WebAudioDevice>(audio.mixer());
         if (int rate = hewn_web_audio_open(device.get()); rate > 0) {

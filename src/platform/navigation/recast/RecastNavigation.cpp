@@ -11,6 +11,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::recast {
 
@@ -461,7 +462,7 @@ void RecastNavigation::report(Agent& r) {
 namespace hewn {
 
 Navigation& addNavigation(Engine& engine) {
-    return engine.addSystem(std::make_unique<recast::RecastNavigation>(engine));
+    return EngineHost(engine).addSystem(std::make_unique<recast::RecastNavigation>(engine));
 }
 
 }  // namespace hewn

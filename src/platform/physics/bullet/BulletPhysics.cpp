@@ -12,6 +12,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletMath.h"
 #include "platform/render/MeshLibrary.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::bullet {
 
@@ -783,7 +784,7 @@ void BulletPhysics::sceneLoaded(Engine&) {
 namespace hewn {
 
 Physics& addPhysics(Engine& engine) {
-    return engine.addSystem(std::make_unique<bullet::BulletPhysics>(engine));
+    return EngineHost(engine).addSystem(std::make_unique<bullet::BulletPhysics>(engine));
 }
 
 }  // namespace hewn

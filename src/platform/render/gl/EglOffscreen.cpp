@@ -10,6 +10,7 @@
 #include "platform/render/gl/EglSurface.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlSurface.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -104,7 +105,7 @@ std::unique_ptr<Renderer> createOffscreenRenderer(Engine& engine, int width, int
         engine.log().error("offscreen renderer unavailable: " + error);
         return nullptr;
     }
-    if (options.adoptScreen) engine.setScreen(width, height, engine.dpi());
+    if (options.adoptScreen) EngineHost(engine).setScreen(width, height, engine.dpi());
     return std::make_unique<GlRenderer>(engine, std::move(surface), options);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/render/Window.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlSurface.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
@@ -249,7 +250,7 @@ class SdlWindow : public Window {
         int display = SDL_GetWindowDisplayIndex(window_);
         if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0)
             dpi = 96.0f * pixelScaleX_;  // the desktop's usual density
-        engine_.setScreen(view_.width, view_.height, dpi);
+        EngineHost(engine_).setScreen(view_.width, view_.height, dpi);
     }
 
     // Window units from the top left to the view's pixels from its bottom left.
