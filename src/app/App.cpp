@@ -86,7 +86,8 @@ int run(const Options& o) {
 
     RunMode mode = chooseMode(o);
     addSystems(*engine, o, mode);
-    if (mode == RunMode::Headless) EngineHost(*engine).addSystem(std::make_unique<StartFaultExit>());
+    if (mode == RunMode::Headless)
+        EngineHost(*engine).addSystem(std::make_unique<StartFaultExit>());
 
     std::string scene = startScene(o, *engine);
     try {

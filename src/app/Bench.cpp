@@ -30,6 +30,7 @@
 #include "match/Gamemanager.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/debug/FrameProfiler.h"
 #include "platform/navigation/NavMeshSurface.h"
@@ -41,7 +42,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
-#include "platform/core/EngineHost.h"
 
 extern char** environ;
 

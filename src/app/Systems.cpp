@@ -19,6 +19,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -29,7 +30,6 @@
 #include "platform/sdk/Services.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/EngineHost.h"
 
 namespace hewn::app {
 

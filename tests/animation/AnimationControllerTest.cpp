@@ -6,8 +6,8 @@
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/EngineHost.h"
+#include "platform/core/GameObject.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "characters/AiPlayer.h"
-#include "platform/ui/Toggle.h"
 #include "platform/core/EngineHost.h"
+#include "platform/ui/Toggle.h"
 #include "presentation/Setting.h"
 #include "support/GameOnAssets.h"
 #include "world/Attackorb.h"

@@ -8,8 +8,8 @@
 #include "characters/CharacterScene.h"
 #include "characters/PlayerMovement.h"
 #include "match/Gamemanager.h"
-#include "platform/core/EngineHost.h"
 #include "platform/content/Prefs.h"
+#include "platform/core/EngineHost.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
@@ -73,7 +73,8 @@ float flatDistance(Vec3 a, Vec3 b) {
 TEST(AiPlayer, RegistersOnTheScoreboardWhenCreated) {
     CharacterScene s;
     TempDir dir;
-    EngineHost(*s.engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &s.engine->log()));
+    EngineHost(*s.engine).setPrefs(
+        std::make_unique<Prefs>(dir.path / "prefs.json", &s.engine->log()));
     GameObject& holder = s.object("manager", {});
     holder.setActive(false);
     auto& manager = holder.addComponent<Gamemanager>();

@@ -17,6 +17,7 @@
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/NavMeshSurface.h"
@@ -24,7 +25,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 #include "world/Attackorb.h"
 #include "world/Newhouse.h"
@@ -145,7 +145,8 @@ struct ScenarioMatch {
         cfg.assets = fixtures() / "characters" / "match";
         cfg.seed = seed;
         engine = std::make_unique<Engine>(cfg, registry);
-        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(
+            std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         engine->trace().open((dir.path / "trace.jsonl").string());
         addInput(*engine);
         addPhysics(*engine);

@@ -28,7 +28,8 @@ struct PlayerScene : CharacterScene {
     Animator* anim = nullptr;
 
     explicit PlayerScene(int cuttingLevel = 0) {
-        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(
+            std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         engine->prefs().setInt("fastcuttinglevel", cuttingLevel);
     }
     PlayerMovement& makePlayer(Vec3 at = {}, float yaw = 0, float rotatespeed = 1000) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/InputScript.h"
 #include "platform/core/EngineHost.h"
+#include "platform/input/InputScript.h"
 #include "support/GameOnAssets.h"
 
 using namespace hewn;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/render/Window.h"
 #include "platform/core/EngineHost.h"
+#include "platform/render/Window.h"
 #include "support/GameOnAssets.h"
 
 using namespace hewn;

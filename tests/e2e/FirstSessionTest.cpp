@@ -14,6 +14,7 @@
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/Navigation.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/EngineHost.h"
 #include "support/HewnRun.h"
 #include "support/TestEngine.h"
 

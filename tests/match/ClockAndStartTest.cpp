@@ -4,9 +4,9 @@
 #include "MatchWorld.h"
 #include "characters/Movementparent.h"
 #include "match/Gamemanager.h"
+#include "platform/core/EngineHost.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
-#include "platform/core/EngineHost.h"
 #include "presentation/ButtonManager.h"
 #include "support/TestEngine.h"
 

@@ -18,6 +18,7 @@
 #include "match/MatchComponents.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/Navigation.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/EngineHost.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/PresentationComponents.h"
@@ -108,7 +108,8 @@ class MatchWorld {
         EngineHost(*engine).setScreen(opt.screenW, opt.screenH, 401);
         EngineHost(*engine).setDevKeys(true);
         engine->trace().open((dir.path / "trace.jsonl").string());
-        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(
+            std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
         addTweens(*engine);
         addInput(*engine);
         addHaptics(*engine);

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "physics/PhysicsScene.h"
+#include "platform/core/EngineHost.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using namespace hewn::test;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/animation/AnimatorSystem.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/debug/FrameProfiler.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
-#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 
 namespace hewn {

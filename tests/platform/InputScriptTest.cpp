@@ -1,9 +1,9 @@
 // Input files: strict parsing with line and field in every message, and playback on time.
 #include <gtest/gtest.h>
 
+#include "platform/core/EngineHost.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
-#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

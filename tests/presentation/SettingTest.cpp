@@ -9,10 +9,10 @@
 #include "match/Gamemanager.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/EngineHost.h"
 #include "presentation/Setting.h"
 #include "support/TestEngine.h"
 
@@ -36,7 +36,8 @@ class SettingPanel : public ::testing::Test {
         registerAllComponents(*reg);
         if (!reg->find("Toggle")) registerUiComponents(*reg);
         engine = test::makeEngine(reg, test::fixtures() / "presentation");
-        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(
+            std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         addUi(*engine);
         EngineHost(*engine).loadSceneNow("scenes/Settings");
         engine->step(kFrame);

@@ -7,12 +7,12 @@
 #include "match/Gamemanager.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
-#include "platform/core/EngineHost.h"
 #include "presentation/ButtonManager.h"
 #include "support/TestEngine.h"
 
@@ -31,7 +31,8 @@ class Cards {
   public:
     explicit Cards(Stored s) {
         engine = test::makeEngine(nullptr, test::fixtures() / "presentation");
-        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(
+            std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         prefs().setInt("price", s.price);
         prefs().setInt("pricelevel", s.pricelevel);
         prefs().setInt("fastcuttinglevel", s.fastcuttinglevel);

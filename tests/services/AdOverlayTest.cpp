@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "ServicesWorld.h"
+#include "platform/core/EngineHost.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using hewn::test::frames;

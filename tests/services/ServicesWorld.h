@@ -10,12 +10,12 @@
 
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/sdk/SocialPlatform.h"
 #include "platform/sdk/TrackingConsent.h"
-#include "platform/core/EngineHost.h"
 #include "services/ServicesComponents.h"
 #include "services/advert.h"
 #include "services/analytics.h"
@@ -57,7 +57,8 @@ struct ServicesWorld {
         registerServicesComponents(*reg);
         engine = makeEngine(reg, dir.path / "assets");
         engine->trace().open((dir.path / "trace.jsonl").string());
-        EngineHost(*engine).setPrefs(std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
+        EngineHost(*engine).setPrefs(
+            std::make_unique<Prefs>(dir.path / "data" / "prefs.json", &engine->log()));
         if (withAds) addAdNetwork(*engine, settings);
         addAnalyticsRecorder(*engine);
         addSocialPlatform(*engine);
@@ -66,7 +67,9 @@ struct ServicesWorld {
         return *engine;
     }
 
-    void load(const std::string& scene = "scenes/First") { EngineHost(*engine).loadSceneNow(scene); }
+    void load(const std::string& scene = "scenes/First") {
+        EngineHost(*engine).loadSceneNow(scene);
+    }
     // Runs whole frames until `seconds` of game time have passed.
     void run(double seconds) { engine->run(seconds, kFrame); }
 

@@ -19,6 +19,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 #include "world/Newhouse.h"
 

@@ -2,12 +2,12 @@
 // operations, and bad bindings are reported with the object and field.
 #include <gtest/gtest.h>
 
+#include "platform/core/EngineHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
-#include "platform/core/EngineHost.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;

@@ -2,9 +2,9 @@
 // and the axes read the drag in ring radii, clamped to the ring.
 #include <gtest/gtest.h>
 
+#include "platform/core/EngineHost.h"
 #include "platform/input/Joystick.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/core/EngineHost.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;
@@ -57,7 +57,8 @@ TEST_F(JoystickTest, AxesForADragInsideAndBeyondTheRing) {
 }
 
 TEST_F(JoystickTest, TheRingKeepsItsShareOfTheScreenOnAnyScreen) {
-    EngineHost(*engine).setScreen(540, 960, 300);  // half-size screen: the ring is 50 pixels in radius
+    EngineHost(*engine).setScreen(540, 960,
+                                  300);  // half-size screen: the ring is 50 pixels in radius
     engine->step(test::kFrame);
     input->injectPointerDown({100, 100});
     engine->step(test::kFrame);

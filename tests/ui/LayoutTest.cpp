@@ -4,10 +4,10 @@
 
 #include <cmath>
 
+#include "platform/core/EngineHost.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/core/EngineHost.h"
 #include "ui/UiScene.h"
 
 using namespace hewn;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/EngineHost.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {

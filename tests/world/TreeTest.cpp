@@ -8,9 +8,9 @@
 
 #include "WorldScene.h"
 #include "characters/Movementparent.h"
+#include "platform/core/EngineHost.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/core/EngineHost.h"
 #include "world/Attackorb.h"
 #include "world/Treemanager.h"
 

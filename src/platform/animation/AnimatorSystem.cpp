@@ -6,8 +6,8 @@
 #include "platform/animation/Animator.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/core/Scene.h"
 #include "platform/core/EngineHost.h"
+#include "platform/core/Scene.h"
 
 namespace hewn {
 

@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/sdk/AdNetworkAds.h"
 #include "platform/sdk/AdNetworkCore.h"
 #include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/core/EngineHost.h"
 
 namespace hewn {
 

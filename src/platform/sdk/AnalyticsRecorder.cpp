@@ -104,7 +104,8 @@ std::filesystem::path AnalyticsRecorder::logFile() const {
 
 AnalyticsRecorder& addAnalyticsRecorder(Engine& engine, std::filesystem::path folder) {
     if (AnalyticsRecorder* existing = engine.system<AnalyticsRecorder>()) return *existing;
-    return EngineHost(engine).addSystem(std::make_unique<AnalyticsRecorder>(engine, std::move(folder)));
+    return EngineHost(engine).addSystem(
+        std::make_unique<AnalyticsRecorder>(engine, std::move(folder)));
 }
 
 }  // namespace hewn

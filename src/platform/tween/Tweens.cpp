@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/TweenKinds.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiGraphic.h"
-#include "platform/core/EngineHost.h"
 
 namespace hewn {
 namespace {

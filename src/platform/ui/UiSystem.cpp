@@ -5,6 +5,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/input/Input.h"
 #include "platform/input/Joystick.h"
 #include "platform/ui/Button.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiRaycaster.h"
-#include "platform/core/EngineHost.h"
 
 namespace hewn {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/core/EngineHost.h"
 
 namespace hewn::recast {
 

@@ -7,12 +7,12 @@
 #include <typeinfo>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletMath.h"
 #include "platform/render/MeshLibrary.h"
-#include "platform/core/EngineHost.h"
 
 namespace hewn::bullet {
 

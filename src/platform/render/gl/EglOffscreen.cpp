@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/EglSurface.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlSurface.h"
-#include "platform/core/EngineHost.h"
 
 namespace hewn {
 

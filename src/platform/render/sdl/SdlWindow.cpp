@@ -8,11 +8,11 @@
 #include <optional>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/input/Input.h"
 #include "platform/render/Window.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlSurface.h"
-#include "platform/core/EngineHost.h"
 
 namespace hewn {
 
