@@ -1,0 +1,41 @@
+# The web build's backends, in place of cmake/backends.cmake: the same Bullet backend on Bullet
+# built from source, navigation through the browser's Recast/Detour (a JavaScript bridge), and
+# drawing, input and sound on emscripten's html5.h, WebGL 2 and Web Audio.
+
+file(GLOB BULLET_SOURCES CONFIGURE_DEPENDS src/platform/physics/bullet/*.cpp)
+add_library(hewn_bullet STATIC ${BULLET_SOURCES})
+target_link_libraries(hewn_bullet PUBLIC hewn_platform PRIVATE hewn_web_bullet_lib)
+target_compile_definitions(hewn_bullet PRIVATE HEWN_BACKEND_BULLET)
+
+file(GLOB WEB_NAV_SOURCES CONFIGURE_DEPENDS src/platform/navigation/web/*.cpp)
+add_library(hewn_nav_web STATIC ${WEB_NAV_SOURCES})
+target_link_libraries(hewn_nav_web PUBLIC hewn_platform)
+target_compile_definitions(hewn_nav_web PRIVATE HEWN_BACKEND_NAV_WEB)
+
+# The desktop's GL renderer as it is, on WebGL 2 (web/include/epoxy/gl.h), with the canvas as
+# its window; offscreen drawing (EGL) and PNG files stay native.
+file(GLOB WEB_RENDER_SOURCES CONFIGURE_DEPENDS src/platform/render/gl/*.cpp
+  src/platform/render/web/*.cpp src/platform/audio/web/*.cpp)
+list(FILTER WEB_RENDER_SOURCES EXCLUDE REGEX "/gl/(EglOffscreen|PngFile|GlDrawBaseline|GlBaseline)\\.cpp$")
+add_library(hewn_render_web STATIC ${WEB_RENDER_SOURCES})
+target_include_directories(hewn_render_web BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/web/include)
+target_link_libraries(hewn_render_web PUBLIC hewn_platform PRIVATE hewn_web_freetype)
+target_compile_definitions(hewn_render_web PRIVATE HEWN_BACKEND_RENDER HEWN_BACKEND_AUDIO)
+
+add_library(hewn_engine INTERFACE)
+target_link_libraries(hewn_engine INTERFACE hewn_platform hewn_bullet hewn_nav_web hewn_render_web)
+target_link_libraries(hewn_platform INTERFACE hewn_render_web)
+
+# The executable as a page: script, wasm and the packed assets beside it.
+function(hewn_web_app target)
+  set(js_lib ${CMAKE_SOURCE_DIR}/web/bridge.js)
+  target_link_options(${target} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
+    -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web,node
+    -sEXPORTED_RUNTIME_METHODS=[callMain,FS,addRunDependency,removeRunDependency]
+    -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+    "-sASYNCIFY_IMPORTS=[hewn_web_wait_frame]"
+    --js-library ${js_lib}
+    --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${js_lib}")
+endfunction()
