@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hewn::EngineConfig cfg;
     cfg.assets = HEWN_SOURCE_ASSETS;
     hewn::Engine engine(cfg, registry);
-    EngineHost(engine).setPrefs(std::make_unique<hewn::Prefs>(file, &engine.log()));
+    hewn::EngineHost(engine).setPrefs(std::make_unique<hewn::Prefs>(file, &engine.log()));
     hewn::addInput(engine);
     hewn::addPhysics(engine);
     hewn::addNavigation(engine);
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hewn::addUi(engine);
     hewn::addHaptics(engine);
     hewn::addServices(engine);
-    EngineHost(engine).loadSceneNow("scenes/Game");
+    hewn::EngineHost(engine).loadSceneNow("scenes/Game");
     for (int i = 0; i < 150; ++i) engine.step(1.0 / 60.0);
     if (auto* cards = engine.scene().findObjectOfType<hewn::ButtonManager>())
         if (cards->pricecost < 0 || cards->cuttingcost < 0) __builtin_trap();

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto proto = e.resources().parse("fuzz/Input", text, scene);
             // A file that passes the checks must also place without trouble.
             if (scene)
-                EngineHost(e).instantiateScene(*proto);
+                hewn::EngineHost(e).instantiateScene(*proto);
             else
                 e.instantiate(*proto);
             e.scene().unloadAll();
