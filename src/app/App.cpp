@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/Bench.h"
 #include "app/StartFault.h"
 #include "app/Systems.h"
+#include "app/bench/Bench.h"
 #include "game/GameComponents.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
