@@ -12,6 +12,7 @@
 #include "match/Gamemanager.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/input/Joystick.h"
 #include "world/Attackorb.h"
 #include "world/Newhouse.h"
 #include "world/Treemanager.h"
@@ -44,6 +45,14 @@ void Autoplay::hold(Engine& engine, Vec2 dir) {
         // The press frame places the ring under the finger; the drag starts next frame.
         input->injectPointerDown(anchor);
         pressed_ = true;
+        return;
+    }
+    // A press that something above the play area took (an ad that came up with the new scene)
+    // steers nothing: lift the finger and press again, as a player would.
+    const Joystick* stick = engine.scene().findObjectOfType<Joystick>();
+    if (stick && !stick->held()) {
+        input->injectPointerUp(input->pointerPosition());
+        pressed_ = false;
         return;
     }
     float len = dir.length();
