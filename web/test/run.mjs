@@ -80,14 +80,15 @@ try {
   await page.goto(`http://127.0.0.1:${port}/index.html?trace=1&args=--level%200%20--seed%201`);
   const loaded = Date.now();
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.gameTime > 0, null,
-    { timeout: 60000, polling: 50 });
+    { timeout: 180000, polling: 50 });
   console.log(`first frame: ${Date.now() - loaded} ms after load (${loaded - loadStart} ms to load)`);
 
   const cdp = await context.newCDPSession(page);
   const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type,
     touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }] });
+  // Generous: a CI machine with two cores draws a few frames a second in software.
   const until = (t) => page.waitForFunction((t) => Module.gameTime >= t, t,
-    { timeout: 120000, polling: 'raf' });
+    { timeout: 600000, polling: 'raf' });
   const centre = { x: 90, y: 160 };
   const drag = 55;  // CSS pixels: well past the joystick ring, full speed
   const toward = (east, north) => ({ x: centre.x + east * drag, y: centre.y - north * drag });
@@ -134,7 +135,7 @@ try {
   // longest the window loop steps at once).
   await page.setViewportSize({ width: 72, height: 128 });
   await page.evaluate(() => { window.hewnFrameMs = 100; });
-  const deadline = Date.now() + 240000;
+  const deadline = Date.now() + 900000;
   while (!trace.some((e) => e.ev === 'match' && e.state === 'ended') && Date.now() < deadline)
     await page.waitForTimeout(250);
 

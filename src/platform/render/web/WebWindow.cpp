@@ -90,9 +90,9 @@ class WebWindow : public Window {
         attrs.majorVersion = 2;
         attrs.minorVersion = 0;
         attrs.alpha = false;
-        attrs.depth = true;
+        attrs.depth = false;  // the renderer draws into its own buffer
         attrs.antialias = false;             // the renderer multisamples its own buffer
-        attrs.preserveDrawingBuffer = true;  // screenshots of the page see the last frame
+        attrs.preserveDrawingBuffer = false;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
         if (context_ <= 0) {
             error = "WebGL 2 is not available in this browser";
