@@ -90,8 +90,8 @@ class WebWindow : public Window {
         attrs.majorVersion = 2;
         attrs.minorVersion = 0;
         attrs.alpha = false;
-        attrs.depth = false;  // the renderer draws into its own buffer
-        attrs.antialias = false;             // the renderer multisamples its own buffer
+        attrs.depth = false;      // the renderer draws into its own buffer
+        attrs.antialias = false;  // the renderer multisamples its own buffer
         attrs.preserveDrawingBuffer = false;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
         if (context_ <= 0) {
