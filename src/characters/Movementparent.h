@@ -47,7 +47,7 @@ class Movementparent : public Component {
     Color textcolor;
 
   private:
-    float t = 0;
+    [[maybe_unused]] float t = 0;  // kept with its name; nothing reads it
 
   public:
     bool ishaptic = false;

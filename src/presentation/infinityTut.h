@@ -20,7 +20,7 @@ class infinityTut : public Component {
     Ref<TrailRenderer> tr;
 
   private:
-    bool isstart = false;
+    [[maybe_unused]] bool isstart = false;  // kept with its name; nothing reads it
 
   public:
     static void reflect(FieldTable<infinityTut>& t);

@@ -28,8 +28,8 @@ class Floor : public Component {
     Ref<GameObject> character;  // the tile's owner
 
   private:
-    bool hascount = false;
-    Ref<GameObject> characterref;  // the previous owner, who loses the point on fill
+    [[maybe_unused]] bool hascount = false;  // kept with its name; nothing reads it
+    Ref<GameObject> characterref;            // the previous owner, who loses the point on fill
 
   public:
     Ref<GameObject> colliders;  // optional blocking colliders

@@ -40,7 +40,7 @@ class House : public Component {
     float logcollectspeed = 0;
 
   private:
-    float time = 0;
+    [[maybe_unused]] float time = 0;  // kept with its name; nothing reads it
 
   public:
     static void reflect(FieldTable<House>& t);
