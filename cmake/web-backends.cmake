@@ -29,13 +29,14 @@ target_link_libraries(hewn_platform INTERFACE hewn_render_web)
 # The executable as a page: script, wasm and the packed assets beside it.
 function(hewn_web_app target)
   set(js_lib ${CMAKE_SOURCE_DIR}/web/bridge.js)
+  set(node_files ${CMAKE_SOURCE_DIR}/web/node-files.js)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web,node
     -sEXPORTED_RUNTIME_METHODS=[callMain,FS,addRunDependency,removeRunDependency]
     -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
     "-sASYNCIFY_IMPORTS=[hewn_web_wait_frame]"
-    --js-library ${js_lib}
+    --js-library ${js_lib} --pre-js ${node_files} -lnodefs.js
     --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${js_lib}")
+  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${js_lib};${node_files}")
 endfunction()
