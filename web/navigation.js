@@ -10,6 +10,57 @@ mergeInto(LibraryManager.library, {
     FAILURE: 0x80000000,
     PARTIAL_RESULT: 1 << 6,
     partialAt: null,
+    SUCCESS: 0x40000000,
+    MAX_VISITED: 16,
+    // dtPathCorridor: float m_pos[3], m_target[3]; dtPolyRef* m_path; int m_npath, m_maxPath.
+    // Checked on the first placed agent: null until then, false when not found.
+    corridorLayout: null,
+    corridorAt: function (m, ag) {
+      return HewnNav.corridorLayout ? m.R.getPointer(ag.get_corridor()) : 0;
+    },
+    checkCorridor: function (m, ag, ref, pos) {
+      if (HewnNav.corridorLayout !== null) return;
+      var R = m.R, c = R.getPointer(ag.get_corridor()) >> 2;
+      HewnNav.corridorLayout = R.HEAPF32[c] === Math.fround(pos[0]) &&
+        R.HEAPF32[c + 2] === Math.fround(pos[2]) && R.HEAP32[c + 7] === 1 &&
+        R.HEAP32[c + 8] >= 1 && R.HEAPU32[R.HEAPU32[c + 6] >> 2] === ref;
+    },
+    movePosition: function (m, c, pos) {
+      var R = m.R;
+      var start = [R.HEAPF32[c], R.HEAPF32[c + 1], R.HEAPF32[c + 2]];
+      var first = R.HEAPU32[R.HEAPU32[c + 6] >> 2];
+      var st = m.query.moveAlongSurface(first, start, pos, m.filter, m.point, m.visited, HewnNav.MAX_VISITED);
+      if (((st >>> 0) & HewnNav.SUCCESS) === 0) return;
+      var visited = [];
+      for (var v = 0; v < m.visited.size; ++v) visited.push(m.visited.get(v) >>> 0);
+      HewnNav.mergeStartMoved(R, c, visited);
+      var result = [m.point.x, m.point.y, m.point.z];
+      // Stays on top of the mesh.
+      m.height.value = start[1];
+      m.query.getPolyHeight(R.HEAPU32[R.HEAPU32[c + 6] >> 2], result, m.height);
+      R.HEAPF32[c] = result[0];
+      R.HEAPF32[c + 1] = m.height.value;
+      R.HEAPF32[c + 2] = result[2];
+    },
+    // dtMergeCorridorStartMoved: the corridor starts with the polygons moved through.
+    mergeStartMoved: function (R, c, visited) {
+      var U = R.HEAPU32, at = U[c + 6] >> 2, npath = R.HEAP32[c + 7], maxPath = R.HEAP32[c + 8];
+      var nvisited = visited.length, furthestPath = -1, furthestVisited = -1;
+      for (var i = npath - 1; i >= 0 && furthestPath < 0; --i)
+        for (var j = nvisited - 1; j >= 0; --j)
+          if (U[at + i] === visited[j]) {
+            furthestPath = i;
+            furthestVisited = j;
+          }
+      if (furthestPath === -1 || furthestVisited === -1) return;
+      var req = nvisited - furthestVisited;
+      var orig = Math.min(furthestPath + 1, npath);
+      var size = Math.max(0, npath - orig);
+      if (req + size > maxPath) size = maxPath - req;
+      if (size) U.copyWithin(at + req, at + orig, at + orig + size);
+      for (var k = 0; k < req; ++k) U[at + k] = visited[nvisited - 1 - k];
+      R.HEAP32[c + 7] = req + size;
+    },
     lib: function () { return Module['hewnRecast'] ? Module['hewnRecast'].Raw : null; },
     failed: function (status) { return ((status >>> 0) & HewnNav.FAILURE) !== 0; },
     vec: function (ptr) {
@@ -159,6 +210,8 @@ mergeInto(LibraryManager.library, {
     m.cornerFlags = new R.UnsignedCharArray();
     m.cornerRefs = new R.UnsignedIntArray();
     m.count = new R.IntRef();
+    m.visited = new R.UnsignedIntArray();
+    m.height = new R.FloatRef();
     return 1;
   },
 
@@ -169,7 +222,7 @@ mergeInto(LibraryManager.library, {
     HewnNav.meshes[h] = null;
     var R = m.R;
     ['crowd', 'query', 'mesh', 'filter', 'agentParams', 'ref', 'point', 'over', 'polys', 'corners',
-      'cornerFlags', 'cornerRefs', 'count'].forEach(function (f) { if (m[f]) R.destroy(m[f]); });
+      'cornerFlags', 'cornerRefs', 'count', 'visited', 'height'].forEach(function (f) { if (m[f]) R.destroy(m[f]); });
   },
 
   hewn_nav_poly_count__deps: ['$HewnNav'],
@@ -284,6 +337,7 @@ mergeInto(LibraryManager.library, {
     var m = HewnNav.meshes[h], ag = m.crowd.getEditableAgent(idx), pos = HewnNav.vec(posPtr);
     for (var k = 0; k < 3; ++k) ag.set_npos(k, pos[k]);
     ag.get_corridor().reset(ref >>> 0, pos);
+    HewnNav.checkCorridor(m, ag, ref >>> 0, pos);
     ag.get_boundary().reset();
     if (HewnNav.partialAt > 0) m.R.HEAPU8[m.R.getPointer(ag) + HewnNav.partialAt] = 0;
     ag.topologyOptTime = 0;
@@ -294,13 +348,19 @@ mergeInto(LibraryManager.library, {
     _hewn_nav_zero_velocities(h, idx);
   },
 
-  // Where the body really is; the crowd's own update moves the corridor there along the mesh.
+  // Where the body really is: dtPathCorridor::movePosition (which the bindings leave out) on the
+  // corridor in the library's memory, then the agent where the corridor ends up. Should that
+  // memory not be laid out as expected, the agent is only put there, and the crowd's update
+  // slides its corridor along.
   hewn_nav_set_position__deps: ['$HewnNav'],
   hewn_nav_set_position: function (h, idx, posPtr) {
-    var ag = HewnNav.meshes[h].crowd.getEditableAgent(idx), i = posPtr >> 2;
-    ag.set_npos(0, HEAPF32[i]);
-    ag.set_npos(1, HEAPF32[i + 1]);
-    ag.set_npos(2, HEAPF32[i + 2]);
+    var m = HewnNav.meshes[h], R = m.R, ag = m.crowd.getEditableAgent(idx);
+    var pos = HewnNav.vec(posPtr), c = HewnNav.corridorAt(m, ag);
+    if (c) {
+      HewnNav.movePosition(m, c >> 2, pos);
+      for (var k = 0; k < 3; ++k) pos[k] = R.HEAPF32[(c >> 2) + k];
+    }
+    for (var k2 = 0; k2 < 3; ++k2) ag.set_npos(k2, pos[k2]);
   },
 
   hewn_nav_update__deps: ['$HewnNav'],

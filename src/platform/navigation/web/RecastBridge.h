@@ -86,6 +86,7 @@ void hewn_nav_request_move(int32_t mesh, int32_t idx, uint32_t ref, const float*
 void hewn_nav_reset_move(int32_t mesh, int32_t idx);
 void hewn_nav_zero_velocities(int32_t mesh, int32_t idx);
 void hewn_nav_place(int32_t mesh, int32_t idx, uint32_t ref, const float* pos);
+// Slides the agent (its corridor) along the mesh to pos, as dtPathCorridor::movePosition.
 void hewn_nav_set_position(int32_t mesh, int32_t idx, const float* pos);
 void hewn_nav_update(int32_t mesh, float dt);
 void hewn_nav_agent_state(int32_t mesh, int32_t idx, hewn::web::AgentState* out);

@@ -360,9 +360,7 @@ void WebRecastNavigation::physicsStep(Engine&, double dt) {
 }
 
 // The body may have been pushed, or the transform moved by game code: the crowd agent goes
-// where the character really is. Close by, the crowd's own update then slides its corridor there
-// along the mesh (the bindings give no dtPathCorridor::movePosition to call first, as the
-// desktop does).
+// where the character really is.
 void WebRecastNavigation::followBody(Agent& r) {
     Vec3 feet = feetOf(*r.agent);
     Vec3 at = fromDt(stateOf(r).npos);
