@@ -5,16 +5,17 @@
 mergeInto(LibraryManager.library, {
   $HewnNav: {
     meshes: [null],
-    // Detour's status bits; where a crowd agent keeps `partial` (after `bool active; unsigned
-    // char state;`), which the bindings do not expose: null until checked, -1 when not found.
+    // Detour's status bits.
     FAILURE: 0x80000000,
-    PARTIAL_RESULT: 1 << 6,
-    partialAt: null,
     SUCCESS: 0x40000000,
-    MAX_VISITED: 16,
+    PARTIAL_RESULT: 1 << 6,
+    // Where a crowd agent keeps `partial` (after `bool active; unsigned char state;`), which the
+    // bindings do not expose: null until checked on the first agent, -1 when not found there.
+    partialAt: null,
     // dtPathCorridor: float m_pos[3], m_target[3]; dtPolyRef* m_path; int m_npath, m_maxPath.
     // Checked on the first placed agent: null until then, false when not found.
     corridorLayout: null,
+    MAX_VISITED: 16,  // dtPathCorridor::movePosition's
     corridorAt: function (m, ag) {
       return HewnNav.corridorLayout ? m.R.getPointer(ag.get_corridor()) : 0;
     },
