@@ -26,17 +26,37 @@ add_library(hewn_engine INTERFACE)
 target_link_libraries(hewn_engine INTERFACE hewn_platform hewn_bullet hewn_nav_web hewn_render_web)
 target_link_libraries(hewn_platform INTERFACE hewn_render_web)
 
-# The executable as a page: script, wasm and the packed assets beside it.
+# The executable as a page: script, wasm and the packed assets beside it, and the browser's
+# Recast/Detour (web/node_modules, as web/package-lock.json pins it) in recast/, loaded before
+# main by the pre-js and called through web/navigation.js.
+set(HEWN_RECAST_JS ${CMAKE_SOURCE_DIR}/web/node_modules/@recast-navigation)
+# ES modules under Node too, with names that every server sends as JavaScript.
+file(WRITE ${CMAKE_BINARY_DIR}/recast-package.json "{\"type\": \"module\"}\n")
 function(hewn_web_app target)
   set(js_lib ${CMAKE_SOURCE_DIR}/web/bridge.js)
   set(node_files ${CMAKE_SOURCE_DIR}/web/node-files.js)
+  set(nav_lib ${CMAKE_SOURCE_DIR}/web/navigation.js)
+  set(nav_load ${CMAKE_SOURCE_DIR}/web/navigation-load.js)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web,node
     -sEXPORTED_RUNTIME_METHODS=[callMain,FS,addRunDependency,removeRunDependency]
     -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
     "-sASYNCIFY_IMPORTS=[hewn_web_wait_frame]"
-    --js-library ${js_lib} --pre-js ${node_files} -lnodefs.js
+    "SHELL:--js-library ${js_lib}" "SHELL:--js-library ${nav_lib}" "SHELL:--pre-js ${nav_load}"
+    "SHELL:--pre-js ${node_files}" -lnodefs.js
     --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
-  set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${js_lib};${node_files}")
+  set_target_properties(${target} PROPERTIES SUFFIX ".js"
+    LINK_DEPENDS "${js_lib};${nav_lib};${nav_load};${node_files}")
+  set(recast_dir $<TARGET_FILE_DIR:${target}>/recast)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${recast_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${HEWN_RECAST_JS}/core/dist/index.mjs ${recast_dir}/core.js
+    COMMAND ${CMAKE_COMMAND} -E copy ${HEWN_RECAST_JS}/wasm/dist/recast-navigation.wasm-compat.js
+      ${recast_dir}/wasm.js
+    COMMAND ${CMAKE_COMMAND} -E copy ${HEWN_RECAST_JS}/core/LICENSE ${recast_dir}/LICENSE.core
+    COMMAND ${CMAKE_COMMAND} -E copy ${HEWN_RECAST_JS}/wasm/LICENSE ${recast_dir}/LICENSE.wasm
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/recast-package.json
+      ${recast_dir}/package.json
+    VERBATIM)
 endfunction()

@@ -26,7 +26,7 @@ const check = (ok, what) => {
 
 // What a phone downloads, compressed as a server would send it.
 let download = 0;
-for (const f of ['index.html', 'hewn.js', 'hewn.wasm', 'hewn.data'])
+for (const f of ['index.html', 'hewn.js', 'hewn.wasm', 'hewn.data', 'recast/core.js', 'recast/wasm.js'])
   download += gzipSync(readFileSync(join(dir, f)), { level: 6 }).length;
 console.log(`download: ${(download / 1048576).toFixed(2)} MB compressed`);
 
@@ -82,6 +82,7 @@ try {
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.gameTime > 0, null,
     { timeout: 180000, polling: 50 });
   console.log(`first frame: ${Date.now() - loaded} ms after load (${loaded - loadStart} ms to load)`);
+  check(await page.evaluate(() => !!Module.hewnRecast), 'the navigation library loaded by the first frame');
 
   const cdp = await context.newCDPSession(page);
   const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type,
