@@ -54,15 +54,29 @@ try {
   const context = await browser.newContext({ viewport: { width: 360, height: 640 },
     deviceScaleFactor: 2, isMobile: true, hasTouch: true });
   // Fixed frame times, no wall clock: every animation frame is 1/60 s on the page's clock, so
-  // the game steps as a headless run does whatever this machine's drawing speed.
+  // the game steps as a headless run does whatever this machine's drawing speed. A hold keeps
+  // the game waiting for its next frame from a given game time on, so that a touch lands at
+  // that time however slowly this machine draws.
   await context.addInitScript(() => {
     const raf = window.requestAnimationFrame.bind(window);
     let now = 0, lastReal = -1;
     window.hewnFrameMs = 1000 / 60;
+    window.hewnHoldAt = null;
+    window.hewnHeld = false;
+    window.hewnRealFrames = (n) => new Promise((done) => {
+      const next = () => (n-- > 0 ? raf(next) : done());
+      next();
+    });
     performance.now = () => now;
-    window.requestAnimationFrame = (f) => raf((real) => {
+    window.requestAnimationFrame = (f) => raf(function tick(real) {
+      if (window.hewnHeld) return raf(tick);
       if (real !== lastReal) { lastReal = real; now += window.hewnFrameMs; }
       f(now);
+      if (window.hewnHoldAt !== null && typeof Module !== 'undefined' &&
+          Module.gameTime >= window.hewnHoldAt) {
+        window.hewnHoldAt = null;
+        window.hewnHeld = true;
+      }
     });
   });
   const page = await context.newPage();
@@ -85,9 +99,19 @@ try {
   check(await page.evaluate(() => !!Module.hewnRecast), 'the navigation library loaded by the first frame');
 
   const cdp = await context.newCDPSession(page);
-  const finger = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type,
+  const send = (type, x, y) => cdp.send('Input.dispatchTouchEvent', { type,
     touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }] });
-  // Generous: a CI machine with two cores draws a few frames a second in software.
+  // What the test does at game time t (a touch, a new page size): the game is held there, it is
+  // done (and given two real frames to reach the page), then the game goes on. So every run
+  // plays the same frames.
+  const heldAt = async (t, what) => {
+    await page.evaluate((t) => { window.hewnHoldAt = t; }, t);
+    await page.waitForFunction(() => window.hewnHeld, null, { timeout: 600000, polling: 50 });
+    await what();
+    await page.evaluate(() => window.hewnRealFrames(2));
+    await page.evaluate(() => { window.hewnHeld = false; });
+  };
+  const finger = (t, type, x, y) => heldAt(t, () => send(type, x, y));
   const until = (t) => page.waitForFunction((t) => Module.gameTime >= t, t,
     { timeout: 600000, polling: 'raf' });
   const centre = { x: 90, y: 160 };
@@ -108,34 +132,28 @@ try {
     `${(fps / 60).toFixed(2)} game seconds a second (aim: 60 and 1.00)`);
   // The session on a smaller phone page (the same 9:16 view), so that the software rasteriser
   // of a CI machine keeps the test short; positions below are fractions of the page.
-  await page.setViewportSize({ width: 180, height: 320 });
+  await heldAt(1.6, () => page.setViewportSize({ width: 180, height: 320 }));
 
   // Taps are taken from 2 s on; the tap beside the cards starts the match and is held.
-  await until(3.5);
-  await finger('touchStart', centre.x, centre.y);
-  await until(4.5);
+  await finger(3.5, 'touchStart', centre.x, centre.y);
   let p = toward(-1, 0);
-  await finger('touchMove', p.x, p.y);  // west, level with the tree
-  await until(5.1);
+  await finger(4.5, 'touchMove', p.x, p.y);  // west, level with the tree
   p = toward(0, 1);
-  await finger('touchMove', p.x, p.y);  // north into the trunk: cut, pick up
-  await until(8.5);
+  await finger(5.1, 'touchMove', p.x, p.y);  // north into the trunk: cut, pick up
   p = toward(0.51, -0.86);
-  await finger('touchMove', p.x, p.y);  // south-east, home
-  await until(10.2);
-  await finger('touchEnd');  // standing in the house zone delivers
-  await until(12.0);
+  await finger(8.5, 'touchMove', p.x, p.y);  // south-east, home
+  await finger(10.2, 'touchEnd');  // standing in the house zone delivers
   // The picture at the phone's full size, a few frames after it is back.
-  await page.setViewportSize({ width: 360, height: 640 });
-  await until(12.1);
-  mkdirSync(dirname(shotPath), { recursive: true });
-  await page.screenshot({ path: shotPath });
-  console.log(`screenshot: ${shotPath}`);
-
-  // The rest of the match runs to its clock on a smaller page still, in frames of 0.1 s (the
-  // longest the window loop steps at once).
-  await page.setViewportSize({ width: 72, height: 128 });
-  await page.evaluate(() => { window.hewnFrameMs = 100; });
+  await heldAt(12.0, () => page.setViewportSize({ width: 360, height: 640 }));
+  // The rest of the match then runs to its clock on a smaller page still, in frames of 0.1 s
+  // (the longest the window loop steps at once).
+  await heldAt(12.1, async () => {
+    mkdirSync(dirname(shotPath), { recursive: true });
+    await page.screenshot({ path: shotPath });
+    console.log(`screenshot: ${shotPath}`);
+    await page.setViewportSize({ width: 72, height: 128 });
+    await page.evaluate(() => { window.hewnFrameMs = 100; });
+  });
   const deadline = Date.now() + 900000;
   while (!trace.some((e) => e.ev === 'match' && e.state === 'ended') && Date.now() < deadline)
     await page.waitForTimeout(250);
