@@ -102,6 +102,7 @@ void shakeCamera(Engine& engine) {
 
 void CameraMovement::GetAllpoiontintheray() {
     _allrenderer.clear();
+    faded_.clear();
     Physics* physics = engine().system<Physics>();
     if (physics && Character) {
         const Vec3 c = transform().position();
@@ -116,21 +117,26 @@ void CameraMovement::GetAllpoiontintheray() {
                      c, kSweepRadius, dir, length, layerBit(kFadeLayer), QueryTriggers::Collide)) {
                 GameObject& o = hit.collider->gameObject();
                 if (auto* r = o.getComponent<MeshRenderer>()) {
-                    if (!contains(_allrenderer, r)) fadeHit(*r);
+                    if (!fadedNow(r)) fadeHit(*r);
                     continue;
                 }
                 // A volume without a look of its own fades the shown renderers under it: the
                 // tiles of a house.
                 for (MeshRenderer* r : o.getComponentsInChildren<MeshRenderer>())
-                    if (!contains(_allrenderer, r)) fadeHit(*r);
+                    if (!fadedNow(r)) fadeHit(*r);
             }
         }
     }
     restoreCleared();
 }
 
+bool CameraMovement::fadedNow(const MeshRenderer* r) const {
+    return std::find(faded_.begin(), faded_.end(), r) != faded_.end();
+}
+
 void CameraMovement::fadeHit(MeshRenderer& r) {
     _allrenderer.push_back(r.ref<MeshRenderer>());
+    faded_.push_back(&r);
     MaterialPtr m = r.material();
     if (!m) return;
     auto setAlpha = [m](float a) {
@@ -150,7 +156,7 @@ void CameraMovement::restoreCleared() {
     // Renderers destroyed while faded simply leave the list.
     std::erase_if(wasrender, [this](const Ref<MeshRenderer>& r) {
         if (!r) return true;
-        if (contains(_allrenderer, r.get())) return false;
+        if (fadedNow(r.get())) return false;
         if (MaterialPtr m = r->material()) ChangeRenderMode(*m, BlendMode::Opaque);
         return true;
     });

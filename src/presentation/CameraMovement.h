@@ -37,6 +37,8 @@ class CameraMovement : public Component {
 
   private:
     Vec3 velocity;
+    // This sweep's renderers as plain pointers, for the membership tests of the same frame.
+    std::vector<const MeshRenderer*> faded_;
 
   public:
     static void reflect(FieldTable<CameraMovement>& t);
@@ -58,6 +60,7 @@ class CameraMovement : public Component {
     Vec3 offset() const { return cameraPositionOffset; }
 
   private:
+    bool fadedNow(const MeshRenderer* r) const;
     void fadeHit(MeshRenderer& r);
     void restoreCleared();
     void unshake();

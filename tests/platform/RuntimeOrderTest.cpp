@@ -330,3 +330,27 @@ TEST_F(RuntimeOrder, TicksReachOnlyDeclaringComponentsInCreationOrder) {
     auto made = e->registry().find("Recorder")->create();
     EXPECT_EQ(made->callbacks(), Component::callbacksOf<Recorder>());
 }
+
+namespace {
+class EndOnly : public EngineSystem {
+  public:
+    void endFrame(Engine&) override { note("end-only:end"); }
+};
+class StepBehindItsBase : public EngineSystem {
+  public:
+    void physicsStep(Engine&, double) override { note("behind-base:step"); }
+};
+}  // namespace
+
+TEST_F(RuntimeOrder, SystemsRunInThePhasesTheyDeclareAlsoWhenAddedBehindAnInterface) {
+    EXPECT_EQ(EngineSystem::phasesOf<EndOnly>(), EngineSystem::kEnd);
+    EXPECT_EQ(EngineSystem::phasesOf<PhaseProbe>(),
+              EngineSystem::kPhysicsStep | EngineSystem::kAfterRoutines);
+    auto e = test::makeEngine(registry());
+    EngineHost(*e).addSystem(std::make_unique<EndOnly>());
+    // Its type seen as the interface only: every phase is called.
+    EngineHost(*e).addSystem(std::unique_ptr<EngineSystem>(new StepBehindItsBase));
+    frames(*e, 1, 0.02);
+    std::vector<std::string> expect = {"behind-base:step", "end-only:end"};
+    EXPECT_EQ(log, expect);
+}
