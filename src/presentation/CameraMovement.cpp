@@ -134,21 +134,35 @@ bool CameraMovement::fadedNow(const MeshRenderer* r) const {
     return std::find(faded_.begin(), faded_.end(), r) != faded_.end();
 }
 
+bool CameraMovement::stillFaded(MeshRenderer& r, const Material& m, const Tweens* tweens) {
+    using F = BlendFactor;
+    // Stored exactly as a fade stores them; a missing one reads -1 and fails.
+    auto is = [&m](const char* name, float v) { return m.getFloat(name, -1) == v; };
+    return m.color().a == kFadedAlpha && is("_SrcBlend", static_cast<float>(F::One)) &&
+           is("_DstBlend", static_cast<float>(F::OneMinusSrcAlpha)) && is("_ZWrite", 0) &&
+           !m.isKeywordEnabled(kAlphaTest) && !m.isKeywordEnabled(kAlphaBlend) &&
+           m.isKeywordEnabled(kAlphaPremultiply) && m.storedRenderQueue() == kQueueTransparent &&
+           !(tweens && tweens->animates(r));
+}
+
 void CameraMovement::fadeHit(MeshRenderer& r) {
     _allrenderer.push_back(r.ref<MeshRenderer>());
     faded_.push_back(&r);
     MaterialPtr m = r.material();
     if (!m) return;
-    auto setAlpha = [m](float a) {
-        Color c = m->color();
-        c.a = a;
-        m->setColor(c);
-    };
-    if (Tweens* tweens = engine().system<Tweens>())
-        tweens->to([m] { return m->color().a; }, setAlpha, kFadedAlpha, 0, TweenTarget(r));
-    else
-        setAlpha(kFadedAlpha);
-    ChangeRenderMode(*m, BlendMode::Transparent);
+    Tweens* tweens = engine().system<Tweens>();
+    if (!stillFaded(r, *m, tweens)) {
+        auto setAlpha = [m](float a) {
+            Color c = m->color();
+            c.a = a;
+            m->setColor(c);
+        };
+        if (tweens)
+            tweens->to([m] { return m->color().a; }, setAlpha, kFadedAlpha, 0, TweenTarget(r));
+        else
+            setAlpha(kFadedAlpha);
+        ChangeRenderMode(*m, BlendMode::Transparent);
+    }
     if (!contains(wasrender, &r)) wasrender.push_back(r.ref<MeshRenderer>());
 }
 
