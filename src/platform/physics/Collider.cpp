@@ -12,11 +12,12 @@ namespace hewn {
 Rigidbody* Collider::attachedRigidbody() const {
     // Straight over the components: contact delivery asks this for every side of every pair.
     for (const Transform* t = &transform(); t; t = t->parent())
-        for (auto& c : t->gameObject().components())
-            if (typeid(*c) == typeid(Rigidbody)) {  // final: no cast walk needed
-                auto* rb = static_cast<Rigidbody*>(c.get());
-                if (!rb->destroyed() && rb->isActiveAndEnabled()) return rb;
-            }
+        for (auto& owned : t->gameObject().components()) {
+            Component& c = *owned;
+            if (typeid(c) != typeid(Rigidbody)) continue;  // final: no cast walk needed
+            auto& rb = static_cast<Rigidbody&>(c);
+            if (!rb.destroyed() && rb.isActiveAndEnabled()) return &rb;
+        }
     return nullptr;
 }
 

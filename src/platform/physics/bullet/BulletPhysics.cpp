@@ -357,9 +357,10 @@ void BulletPhysics::applyVelocities(BodyRec& b) {
 
 BodyRec* BulletPhysics::owningBody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
-        for (const auto& comp : t->gameObject().components()) {
-            if (comp->destroyed() || typeid(*comp) != typeid(Rigidbody)) continue;
-            auto& rb = static_cast<Rigidbody&>(*comp);
+        for (const auto& owned : t->gameObject().components()) {
+            Component& comp = *owned;
+            if (comp.destroyed() || typeid(comp) != typeid(Rigidbody)) continue;
+            auto& rb = static_cast<Rigidbody&>(comp);
             if (auto* rec = static_cast<BodyRec*>(simState(rb).backend)) return rec;
         }
     return nullptr;
