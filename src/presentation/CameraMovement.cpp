@@ -102,6 +102,7 @@ void shakeCamera(Engine& engine) {
 
 void CameraMovement::GetAllpoiontintheray() {
     _allrenderer.clear();
+    faded_.clear();
     Physics* physics = engine().system<Physics>();
     if (physics && Character) {
         const Vec3 c = transform().position();
@@ -116,33 +117,52 @@ void CameraMovement::GetAllpoiontintheray() {
                      c, kSweepRadius, dir, length, layerBit(kFadeLayer), QueryTriggers::Collide)) {
                 GameObject& o = hit.collider->gameObject();
                 if (auto* r = o.getComponent<MeshRenderer>()) {
-                    if (!contains(_allrenderer, r)) fadeHit(*r);
+                    if (!fadedNow(r)) fadeHit(*r);
                     continue;
                 }
                 // A volume without a look of its own fades the shown renderers under it: the
                 // tiles of a house.
                 for (MeshRenderer* r : o.getComponentsInChildren<MeshRenderer>())
-                    if (!contains(_allrenderer, r)) fadeHit(*r);
+                    if (!fadedNow(r)) fadeHit(*r);
             }
         }
     }
     restoreCleared();
 }
 
+bool CameraMovement::fadedNow(const MeshRenderer* r) const {
+    return std::find(faded_.begin(), faded_.end(), r) != faded_.end();
+}
+
+bool CameraMovement::stillFaded(MeshRenderer& r, const Material& m, const Tweens* tweens) {
+    using F = BlendFactor;
+    // Stored exactly as a fade stores them; a missing one reads -1 and fails.
+    auto is = [&m](const char* name, float v) { return m.getFloat(name, -1) == v; };
+    return m.color().a == kFadedAlpha && is("_SrcBlend", static_cast<float>(F::One)) &&
+           is("_DstBlend", static_cast<float>(F::OneMinusSrcAlpha)) && is("_ZWrite", 0) &&
+           !m.isKeywordEnabled(kAlphaTest) && !m.isKeywordEnabled(kAlphaBlend) &&
+           m.isKeywordEnabled(kAlphaPremultiply) && m.storedRenderQueue() == kQueueTransparent &&
+           !(tweens && tweens->animates(r));
+}
+
 void CameraMovement::fadeHit(MeshRenderer& r) {
     _allrenderer.push_back(r.ref<MeshRenderer>());
+    faded_.push_back(&r);
     MaterialPtr m = r.material();
     if (!m) return;
-    auto setAlpha = [m](float a) {
-        Color c = m->color();
-        c.a = a;
-        m->setColor(c);
-    };
-    if (Tweens* tweens = engine().system<Tweens>())
-        tweens->to([m] { return m->color().a; }, setAlpha, kFadedAlpha, 0, TweenTarget(r));
-    else
-        setAlpha(kFadedAlpha);
-    ChangeRenderMode(*m, BlendMode::Transparent);
+    Tweens* tweens = engine().system<Tweens>();
+    if (!stillFaded(r, *m, tweens)) {
+        auto setAlpha = [m](float a) {
+            Color c = m->color();
+            c.a = a;
+            m->setColor(c);
+        };
+        if (tweens)
+            tweens->to([m] { return m->color().a; }, setAlpha, kFadedAlpha, 0, TweenTarget(r));
+        else
+            setAlpha(kFadedAlpha);
+        ChangeRenderMode(*m, BlendMode::Transparent);
+    }
     if (!contains(wasrender, &r)) wasrender.push_back(r.ref<MeshRenderer>());
 }
 
@@ -150,7 +170,7 @@ void CameraMovement::restoreCleared() {
     // Renderers destroyed while faded simply leave the list.
     std::erase_if(wasrender, [this](const Ref<MeshRenderer>& r) {
         if (!r) return true;
-        if (contains(_allrenderer, r.get())) return false;
+        if (fadedNow(r.get())) return false;
         if (MaterialPtr m = r->material()) ChangeRenderMode(*m, BlendMode::Opaque);
         return true;
     });

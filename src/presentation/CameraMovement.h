@@ -2,6 +2,7 @@
 // between it and the player.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -12,6 +13,8 @@ namespace hewn {
 
 class MeshRenderer;
 class Material;
+class Tweens;
+using MaterialPtr = std::shared_ptr<Material>;
 
 class CameraMovement : public Component {
   public:
@@ -37,6 +40,11 @@ class CameraMovement : public Component {
 
   private:
     Vec3 velocity;
+    // This sweep's renderers as plain pointers, for the membership tests of the same frame.
+    std::vector<const MeshRenderer*> faded_;
+    // Already as a fade leaves it, and no tween of the renderer's about to change that: a new
+    // fade would set the same values.
+    static bool stillFaded(MeshRenderer& r, const Material& m, const Tweens* tweens);
 
   public:
     static void reflect(FieldTable<CameraMovement>& t);
@@ -58,6 +66,7 @@ class CameraMovement : public Component {
     Vec3 offset() const { return cameraPositionOffset; }
 
   private:
+    bool fadedNow(const MeshRenderer* r) const;
     void fadeHit(MeshRenderer& r);
     void restoreCleared();
     void unshake();

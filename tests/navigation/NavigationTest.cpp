@@ -209,3 +209,21 @@ TEST(Navigation, AgentMovesItsBodySoTriggersStillHappen) {
     // The agent turned to face its way (+X).
     EXPECT_GT(a.transform().forward().x, 0.9f);
 }
+
+TEST(Navigation, ARebuildFollowsTheLevelAndKeepsAgentsGoing) {
+    NavScene s;
+    ASSERT_TRUE(s.surface->buildNavMesh());
+    EXPECT_FALSE(s.nav->samplePosition({-2, 0, 0}, 0.3f));  // the wall
+    NavMeshAgent& a = s.agent({5, 0, -5});
+    s.engine->step(kFrame);
+    ASSERT_TRUE(a.setDestination({5, 0, 5}));
+    // The same level again: the agent still walks to where it was sent.
+    ASSERT_TRUE(s.surface->buildNavMesh());
+    s.runUntil([&] { return flat(a.transform().position(), {5, 0, 5}) < 0.5f; }, 10);
+    EXPECT_LT(flat(a.transform().position(), {5, 0, 5}), 0.5f);
+    // A changed level is built anew: the wall is gone.
+    s.engine->scene().destroy(s.engine->scene().find("wall")->transform().gameObject());
+    s.engine->step(kFrame);
+    ASSERT_TRUE(s.surface->buildNavMesh());
+    EXPECT_TRUE(s.nav->samplePosition({-2, 0, 0}, 0.3f));
+}

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
+#include "platform/core/Scene.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -275,3 +277,80 @@ TEST_F(RuntimeOrder, NestedTemplatesResolveReferencesInTheirOwnScope) {
 }
 
 }  // namespace
+
+namespace {
+class Quiet : public Component {};
+class LateOnly : public Component {
+  public:
+    void lateUpdate() override { note(gameObject().name() + ":late"); }
+};
+class InheritsLate : public LateOnly {};
+class HiddenTick : public Component {
+  private:
+    void update() override { note(gameObject().name() + ":update"); }
+};
+class Hears : public Component {
+  public:
+    void onTriggerStay(Collider&) override {}
+    void onCollisionExit(const Collision&) override {}
+};
+}  // namespace
+
+TEST(ComponentCallbacks, ATypeIsTickedAndHeardForWhatItOrABaseDeclares) {
+    struct Case {
+        const char* type;
+        uint8_t got, want;
+    };
+    const Case cases[] = {
+        {"Quiet", Component::callbacksOf<Quiet>(), 0},
+        {"LateOnly", Component::callbacksOf<LateOnly>(), kLateUpdateCallback},
+        {"InheritsLate", Component::callbacksOf<InheritsLate>(), kLateUpdateCallback},
+        // Not nameable from outside: counted as declared.
+        {"HiddenTick", Component::callbacksOf<HiddenTick>(), kUpdateCallback},
+        {"Hears", Component::callbacksOf<Hears>(), kTriggerCallbacks | kCollisionCallbacks},
+        {"Recorder", Component::callbacksOf<Recorder>(),
+         kFixedUpdateCallback | kUpdateCallback | kLateUpdateCallback},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.type;
+}
+
+TEST_F(RuntimeOrder, TicksReachOnlyDeclaringComponentsInCreationOrder) {
+    auto e = test::makeEngine(registry());
+    Scene& s = e->scene();
+    s.createObject("Q").addComponent<Quiet>();
+    s.createObject("L").addComponent<InheritsLate>();
+    s.createObject("H").addComponent<HiddenTick>();
+    s.createObject("L2").addComponent<LateOnly>();
+    frames(*e, 1);
+    log.clear();
+    frames(*e, 1);
+    std::vector<std::string> expect = {"H:update", "L:late", "L2:late"};
+    EXPECT_EQ(log, expect);
+    // A component made by the registry carries its type's callbacks too.
+    auto made = e->registry().find("Recorder")->create();
+    EXPECT_EQ(made->callbacks(), Component::callbacksOf<Recorder>());
+}
+
+namespace {
+class EndOnly : public EngineSystem {
+  public:
+    void endFrame(Engine&) override { note("end-only:end"); }
+};
+class StepBehindItsBase : public EngineSystem {
+  public:
+    void physicsStep(Engine&, double) override { note("behind-base:step"); }
+};
+}  // namespace
+
+TEST_F(RuntimeOrder, SystemsRunInThePhasesTheyDeclareAlsoWhenAddedBehindAnInterface) {
+    EXPECT_EQ(EngineSystem::phasesOf<EndOnly>(), EngineSystem::kEnd);
+    EXPECT_EQ(EngineSystem::phasesOf<PhaseProbe>(),
+              EngineSystem::kPhysicsStep | EngineSystem::kAfterRoutines);
+    auto e = test::makeEngine(registry());
+    EngineHost(*e).addSystem(std::make_unique<EndOnly>());
+    // Its type seen as the interface only: every phase is called.
+    EngineHost(*e).addSystem(std::unique_ptr<EngineSystem>(new StepBehindItsBase));
+    frames(*e, 1, 0.02);
+    std::vector<std::string> expect = {"behind-base:step", "end-only:end"};
+    EXPECT_EQ(log, expect);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -222,6 +223,39 @@ TEST_F(FollowCamera, AFadedWallThatIsDestroyedLeavesTheList) {
     engine->scene().destroy(w);
     frames(*engine, 2, kStep);
     EXPECT_TRUE(follow->wasrender.empty());
+}
+
+TEST_F(FollowCamera, AnOccluderStaysFadedWhateverElseChangesItsMaterial) {
+    GameObject& w = wall(6);
+    auto& r = *w.getComponent<MeshRenderer>();
+    engine->step(kStep);
+    ASSERT_TRUE(faded(w));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"alpha set",
+         [&] {
+             materialOf(w).setColor({1, 1, 1, 1});
+         }},
+        {"opaque again",
+         [&] { CameraMovement::ChangeRenderMode(materialOf(w), BlendMode::Opaque); }},
+        {"a colour tween on the renderer",
+         [&] {
+             MaterialPtr m = r.material();
+             Tweens::of(*engine).to([m] { return m->color(); }, [m](Color c) { m->setColor(c); },
+                                    Color{1, 1, 1, 1}, 1.0f, TweenTarget(r));
+         }},
+        {"a new material", [&] { r.setSharedMaterial(std::make_shared<Material>("Other")); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        for (int f = 0; f < 3; ++f) {
+            engine->step(kStep);
+            EXPECT_TRUE(faded(w)) << c.what << ", frame " << f;
+        }
+    }
 }
 
 TEST(BlendModes, EachModeSetsItsBlendDepthKeywordsAndQueue) {

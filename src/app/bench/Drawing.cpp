@@ -73,6 +73,8 @@ WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64
     for (int i = 0; i < kWindowFrames && window->pumpEvents(); ++i) {
         auto t0 = Clock::now();
         e.step(kFrame);
+        // The game asks for 60 frames a second when its scene starts: the hold would be timed.
+        e.setTargetFrameRate(0);
         window->present();
         if (i >= kWindowWarmup) frames.push_back(secondsSince(t0) * 1e3);
     }

@@ -1,8 +1,10 @@
 // The base of every scene component: lifecycle callbacks, routines and named delayed calls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
@@ -15,6 +17,17 @@ class Scene;
 class Engine;
 class Collider;
 struct Collision;
+
+// Which callbacks a component type declares again: the scene ticks and physics delivers only
+// to components that would do something.
+enum ComponentCallbacks : uint8_t {
+    kFixedUpdateCallback = 1,
+    kUpdateCallback = 2,
+    kLateUpdateCallback = 4,
+    kTriggerCallbacks = 8,
+    kCollisionCallbacks = 16,
+    kAllCallbacks = 31,
+};
 
 class Component {
   public:
@@ -72,8 +85,16 @@ class Component {
     const char* typeName() const { return typeName_; }
     // Where the component stands among its object's components.
     uint32_t orderInObject() const { return orderInObject_; }
+    // The callbacks its type declares (every one for a type made outside the registry and
+    // addComponent).
+    uint8_t callbacks() const { return callbacks_; }
+    bool hears(uint8_t callbacks) const { return (callbacks_ & callbacks) != 0; }
+
+    template <class T>
+    static constexpr uint8_t callbacksOf();
 
   private:
+    friend class ComponentRegistry;
     friend class GameObject;
     friend class Scene;
     friend class SceneLoader;
@@ -82,6 +103,7 @@ class Component {
     LifeToken life_ = makeLifeToken();
     const char* typeName_ = "Component";
     uint32_t orderInObject_ = 0;
+    uint8_t callbacks_ = kAllCallbacks;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -89,5 +111,32 @@ class Component {
     bool enabledCalled_ = false;  // onEnable has run without a matching onDisable
     bool destroyed_ = false;
 };
+
+// A member T declares again names T's (or a base's between) member; one only inherited still
+// names Component's. One that cannot be named from here (private, overloaded) counts as declared.
+#define HEWN_DECLARES(T, fn, ...)                                                       \
+    [] {                                                                                \
+        if constexpr (requires { &T::fn; })                                             \
+            return !std::is_same_v<decltype(&T::fn), void (Component::*)(__VA_ARGS__)>; \
+        else                                                                            \
+            return true;                                                                \
+    }()
+
+template <class T>
+constexpr uint8_t Component::callbacksOf() {
+    uint8_t m = 0;
+    if (HEWN_DECLARES(T, fixedUpdate)) m |= kFixedUpdateCallback;
+    if (HEWN_DECLARES(T, update)) m |= kUpdateCallback;
+    if (HEWN_DECLARES(T, lateUpdate)) m |= kLateUpdateCallback;
+    if (HEWN_DECLARES(T, onTriggerEnter, Collider&) || HEWN_DECLARES(T, onTriggerStay, Collider&) ||
+        HEWN_DECLARES(T, onTriggerExit, Collider&))
+        m |= kTriggerCallbacks;
+    if (HEWN_DECLARES(T, onCollisionEnter, const Collision&) ||
+        HEWN_DECLARES(T, onCollisionStay, const Collision&) ||
+        HEWN_DECLARES(T, onCollisionExit, const Collision&))
+        m |= kCollisionCallbacks;
+    return m;
+}
+#undef HEWN_DECLARES
 
 }  // namespace hewn

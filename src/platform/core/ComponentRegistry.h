@@ -44,18 +44,18 @@ class ComponentRegistry {
     void add(const std::string& name) {
         auto t = std::make_unique<ComponentType>();
         t->name = name;
-        t->create = [] { return std::unique_ptr<Component>(new T()); };
+        t->create = [] {
+            auto c = std::unique_ptr<Component>(new T());
+            c->callbacks_ = Component::callbacksOf<T>();
+            return c;
+        };
         t->self = [](Component* c) -> void* { return static_cast<T*>(c); };
         if constexpr (requires(FieldTable<T> & ft) { T::reflect(ft); }) {
             FieldTable<T> table(t->fields, &t->operations);
             T::reflect(table);
         }
-        t->hearsTriggers = overrides<T, &T::onTriggerEnter, &Component::onTriggerEnter>() ||
-                           overrides<T, &T::onTriggerStay, &Component::onTriggerStay>() ||
-                           overrides<T, &T::onTriggerExit, &Component::onTriggerExit>();
-        t->hearsCollisions = overrides<T, &T::onCollisionEnter, &Component::onCollisionEnter>() ||
-                             overrides<T, &T::onCollisionStay, &Component::onCollisionStay>() ||
-                             overrides<T, &T::onCollisionExit, &Component::onCollisionExit>();
+        t->hearsTriggers = (Component::callbacksOf<T>() & kTriggerCallbacks) != 0;
+        t->hearsCollisions = (Component::callbacksOf<T>() & kCollisionCallbacks) != 0;
         t->sample = t->create();
         names_[name] = t.get();
         types_.push_back(std::move(t));
@@ -67,13 +67,6 @@ class ComponentRegistry {
     const std::vector<std::unique_ptr<ComponentType>>& types() const { return types_; }
 
   private:
-    // A callback that T (or a base between it and Component) declares again names that class's
-    // member; one T only inherits still names Component's.
-    template <class T, auto Mine, auto Base>
-    static constexpr bool overrides() {
-        return !std::is_same_v<decltype(Mine), decltype(Base)>;
-    }
-
     std::vector<std::unique_ptr<ComponentType>> types_;
     std::map<std::string, const ComponentType*> names_;
 };

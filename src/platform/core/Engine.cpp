@@ -77,6 +77,17 @@ void Engine::sortSystems() {
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](auto& a, auto& b) { return a->order() < b->order(); });
     systemCache_.clear();
+    beginSystems_.clear();
+    stepSystems_.clear();
+    afterRoutinesSystems_.clear();
+    endSystems_.clear();
+    for (auto& s : systems_) {
+        uint8_t phases = systemPhases_.at(s.get());
+        if (phases & EngineSystem::kBegin) beginSystems_.push_back(s.get());
+        if (phases & EngineSystem::kPhysicsStep) stepSystems_.push_back(s.get());
+        if (phases & EngineSystem::kAfterRoutines) afterRoutinesSystems_.push_back(s.get());
+        if (phases & EngineSystem::kEnd) endSystems_.push_back(s.get());
+    }
 }
 
 void Engine::step(double dt) {
@@ -94,7 +105,7 @@ void Engine::step(double dt) {
         ProfileScope p(profiler_, FrameCost::Other);
         dispatcher_.drain();
     }
-    for (auto& s : systems_) {
+    for (EngineSystem* s : beginSystems_) {
         ProfileScope p(profiler_,
                        profiler_ ? profiler_->costOf(*s, SystemPhase::Begin) : FrameCost::Input);
         s->beginFrame(*this);
@@ -118,7 +129,7 @@ void Engine::step(double dt) {
         pendingScene_.reset();
         switchScene(name);
     }
-    for (auto& s : systems_) {
+    for (EngineSystem* s : endSystems_) {
         ProfileScope p(profiler_,
                        profiler_ ? profiler_->costOf(*s, SystemPhase::End) : FrameCost::Other);
         s->endFrame(*this);
@@ -144,7 +155,7 @@ void Engine::stepGame() {
             scene_.flushStarts();
             scene_.fixedTick();
         }
-        for (auto& s : systems_) {
+        for (EngineSystem* s : stepSystems_) {
             ProfileScope p(profiler_, profiler_ ? profiler_->costOf(*s, SystemPhase::PhysicsStep)
                                                 : FrameCost::Physics);
             s->physicsStep(*this, time_.fixedDeltaTime);
@@ -162,7 +173,7 @@ void Engine::stepGame() {
         ProfileScope p(profiler_, FrameCost::Routines);
         routines_.run();
     }
-    for (auto& s : systems_) {
+    for (EngineSystem* s : afterRoutinesSystems_) {
         ProfileScope p(profiler_, profiler_ ? profiler_->costOf(*s, SystemPhase::AfterRoutines)
                                             : FrameCost::Routines);
         s->afterRoutines(*this);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -140,6 +141,10 @@ class Engine {
     template <class T>
     T& addSystem(std::unique_ptr<T> s) {
         T& r = *s;
+        // Known from the type only when it is the system's own (a backend behind its
+        // interface may declare more).
+        systemPhases_[&r] =
+            typeid(r) == typeid(T) ? EngineSystem::phasesOf<T>() : uint8_t{EngineSystem::kAll};
         systems_.push_back(std::move(s));
         sortSystems();
         return r;
@@ -175,6 +180,9 @@ class Engine {
     RoutineScheduler routines_;
     std::unique_ptr<Prefs> prefs_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // By phase, in the systems' order: those whose type declares the phase.
+    std::unordered_map<const EngineSystem*, uint8_t> systemPhases_;
+    std::vector<EngineSystem*> beginSystems_, stepSystems_, afterRoutinesSystems_, endSystems_;
     mutable std::unordered_map<std::type_index, EngineSystem*> systemCache_;
     Scene scene_;
     std::vector<std::string> buildScenes_;

@@ -50,6 +50,7 @@ class GameObject {
     T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& r = *c;
+        r.callbacks_ = Component::callbacksOf<T>();
         attach(std::move(c));
         return r;
     }

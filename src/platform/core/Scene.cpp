@@ -81,23 +81,23 @@ void Scene::flushStarts() {
 }
 
 void Scene::fixedTick() {
-    for (size_t i = 0, n = ticking_.size(); i < n; ++i) {
-        Component* c = ticking_[i];
+    for (size_t i = 0, n = fixedTicking_.size(); i < n; ++i) {
+        Component* c = fixedTicking_[i];
         if (c->started_ && c->isActiveAndEnabled())
             guarded(*c, "fixedUpdate", [&] { c->fixedUpdate(); });
     }
 }
 
 void Scene::frameTick() {
-    for (size_t i = 0, n = ticking_.size(); i < n; ++i) {
-        Component* c = ticking_[i];
+    for (size_t i = 0, n = frameTicking_.size(); i < n; ++i) {
+        Component* c = frameTicking_[i];
         if (c->started_ && c->isActiveAndEnabled()) guarded(*c, "update", [&] { c->update(); });
     }
 }
 
 void Scene::lateTick() {
-    for (size_t i = 0, n = ticking_.size(); i < n; ++i) {
-        Component* c = ticking_[i];
+    for (size_t i = 0, n = lateTicking_.size(); i < n; ++i) {
+        Component* c = lateTicking_[i];
         if (c->started_ && c->isActiveAndEnabled())
             guarded(*c, "lateUpdate", [&] { c->lateUpdate(); });
     }
@@ -154,7 +154,11 @@ void Scene::destroyPending() {
 void Scene::eraseDestroyed() {
     anyDestroyed_ = false;
     index_.sweep();
-    std::erase_if(ticking_, [](Component* c) { return c->destroyed_; });
+    auto gone = [](Component* c) { return c->destroyed_; };
+    std::erase_if(ticking_, gone);
+    std::erase_if(fixedTicking_, gone);
+    std::erase_if(frameTicking_, gone);
+    std::erase_if(lateTicking_, gone);
     std::erase_if(startQueue_, [](Component* c) { return c && c->destroyed_; });
     for (auto& o : objects_) {
         if (o->pendingDestroy_) {

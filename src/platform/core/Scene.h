@@ -69,6 +69,8 @@ class Scene {
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::vector<GameObject*> roots() const;
     size_t componentCount() const { return ticking_.size(); }
+    // Grows with every change of any transform's pose or parent: nothing moved while it stays.
+    uint64_t transformChanges() const { return transformChanges_; }
 
     // Game loop phases; Engine calls these in frame order.
     void flushStarts();
@@ -88,9 +90,14 @@ class Scene {
     friend class GameObject;
     friend class Component;
     friend class SceneLoader;
+    friend class Transform;
     friend struct Builder;
+    void noteTransformChange() { ++transformChanges_; }
     void registerComponent(Component& c) {
         ticking_.push_back(&c);
+        if (c.hears(kFixedUpdateCallback)) fixedTicking_.push_back(&c);
+        if (c.hears(kUpdateCallback)) frameTicking_.push_back(&c);
+        if (c.hears(kLateUpdateCallback)) lateTicking_.push_back(&c);
         index_.add(c);
     }
     // The components that may be of type T (destroyed ones too), in creation order, in a buffer
@@ -117,10 +124,15 @@ class Scene {
     std::string name_;
     int buildIndex_ = -1;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> ticking_;
+    std::vector<Component*> ticking_;  // every component, in creation order
+    // Those whose type declares the tick, in the same order: the others would do nothing.
+    std::vector<Component*> fixedTicking_;
+    std::vector<Component*> frameTicking_;
+    std::vector<Component*> lateTicking_;
     std::vector<Component*> startQueue_;
     bool anyDestroyed_ = false;
     uint64_t nextObjectOrder_ = 0;
+    uint64_t transformChanges_ = 0;
     ComponentIndex index_;
     mutable std::vector<Component*> queryBuffer_;
 };

@@ -4,20 +4,26 @@
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 
 namespace hewn {
 
+void Transform::changed() {
+    ++version_;
+    owner_.scene().noteTransformChange();
+}
+
 void Transform::setLocalPosition(Vec3 p) {
     localPos_ = p;
-    ++version_;
+    changed();
 }
 void Transform::setLocalRotation(Quat q) {
     localRot_ = q.normalized();
-    ++version_;
+    changed();
 }
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
-    ++version_;
+    changed();
 }
 
 Vec3 Transform::position() const {
@@ -71,7 +77,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     Quat wr = rotation();
     Vec3 ws = lossyScale();
     // Keep worldVersion() strictly growing across the change of ancestors.
-    version_ += worldVersion() + 1;
+    version_ += worldVersion();
+    changed();
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());

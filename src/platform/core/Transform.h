@@ -68,6 +68,7 @@ class Transform {
 
   private:
     friend class Scene;
+    void changed();  // the own pose or the parent changed
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

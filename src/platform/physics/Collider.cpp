@@ -1,6 +1,8 @@
 // Collider base: joining and leaving the physics world as the component is switched on and off.
 #include "platform/physics/Collider.h"
 
+#include <typeinfo>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Rigidbody.h"
@@ -10,10 +12,12 @@ namespace hewn {
 Rigidbody* Collider::attachedRigidbody() const {
     // Straight over the components: contact delivery asks this for every side of every pair.
     for (const Transform* t = &transform(); t; t = t->parent())
-        for (auto& c : t->gameObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(c.get());
-                rb && !rb->destroyed() && rb->isActiveAndEnabled())
-                return rb;
+        for (auto& owned : t->gameObject().components()) {
+            Component& c = *owned;
+            if (typeid(c) != typeid(Rigidbody)) continue;  // final: no cast walk needed
+            auto& rb = static_cast<Rigidbody&>(c);
+            if (!rb.destroyed() && rb.isActiveAndEnabled()) return &rb;
+        }
     return nullptr;
 }
 

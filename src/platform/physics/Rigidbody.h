@@ -57,7 +57,7 @@ struct RigidbodySimState {
     void* backend = nullptr;  // the backend's record while attached
 };
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
   public:
     static void reflect(FieldTable<Rigidbody>& t) {
         t.field("mass", &Rigidbody::mass_)

@@ -311,6 +311,15 @@ size_t Tweens::activeCount() const {
         std::count_if(active_.begin(), active_.end(), [](auto& t) { return t && t->isActive(); }));
 }
 
+bool Tweens::animates(const Component& target) const {
+    for (const auto& t : active_) {
+        if (!t || !t->isActive()) continue;
+        for (const TweenTarget& tt : t->targets())
+            if (tt.component.get() == &target) return true;
+    }
+    return false;
+}
+
 void Tweens::afterRoutines(Engine& engine) {
     double dt = engine.time().deltaTime;
     double realDt = engine.time().unscaledDeltaTime;

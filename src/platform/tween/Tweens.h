@@ -80,6 +80,8 @@ class Tweens : public EngineSystem {
     int kill(GameObject& target, bool complete = false);
     void killAll();
     size_t activeCount() const;
+    // Whether a running top-level tween has this component as a target.
+    bool animates(const Component& target) const;
 
     // The easing of tweens that set none. Out-quad: quick start, soft landing.
     void setDefaultEase(Ease e) { defaultEase_ = e; }

@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
+#include "platform/debug/FrameProfiler.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -86,18 +87,50 @@ RecastNavigation::~RecastNavigation() {
 
 // ---- The mesh -----------------------------------------------------------------------------
 
+namespace {
+
+bool sameInput(const NavMeshBuildSettings& a, const NavMeshBuildSettings& b) {
+    return a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight &&
+           a.agentClimb == b.agentClimb && a.agentSlope == b.agentSlope &&
+           a.cellSize == b.cellSize && a.cellHeight == b.cellHeight &&
+           a.minRegionArea == b.minRegionArea;
+}
+
+bool sameInput(const NavMeshGeometry& a, const NavMeshGeometry& b) {
+    if (a.triangles != b.triangles || a.vertices.size() != b.vertices.size()) return false;
+    for (size_t i = 0; i < a.vertices.size(); ++i)
+        if (a.vertices[i].x != b.vertices[i].x || a.vertices[i].y != b.vertices[i].y ||
+            a.vertices[i].z != b.vertices[i].z)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool RecastNavigation::build(const NavMeshBuildSettings& settings,
                              const NavMeshGeometry& geometry) {
-    std::string error;
-    NavMeshPtr mesh = buildNavMesh(settings, geometry, error);
-    if (!mesh) {
-        engine_.log().error("navigation mesh not built: " + error);
-        return false;
+    // Recast's work is navigation wherever it is asked from (a start, a tick).
+    ProfileScope profile(engine_.profiler(), FrameCost::Navigation);
+    // The same input gives the same mesh, which nothing changes once built: a rebuild of an
+    // unchanged level keeps it and only starts the crowd afresh, as a new mesh would.
+    NavMeshPtr mesh;
+    bool unchanged = mesh_ && builtFrom_ && sameInput(builtFrom_->first, settings) &&
+                     sameInput(builtFrom_->second, geometry);
+    if (!unchanged) {
+        std::string error;
+        mesh = buildNavMesh(settings, geometry, error);
+        if (!mesh) {
+            engine_.log().error("navigation mesh not built: " + error);
+            return false;
+        }
     }
     for (auto& r : agents_) r->index = -1;
     crowd_.reset();
     query_.reset();
-    mesh_ = std::move(mesh);
+    if (!unchanged) {
+        mesh_ = std::move(mesh);
+        builtFrom_.emplace(settings, geometry);
+    }
     query_.reset(dtAllocNavMeshQuery());
     crowd_.reset(dtAllocCrowd());
     float maxRadius = std::max(settings.agentRadius, 1.0f);
@@ -118,6 +151,7 @@ void RecastNavigation::clear() {
     crowd_.reset();
     query_.reset();
     mesh_.reset();
+    builtFrom_.reset();
 }
 
 int RecastNavigation::polygonCount() const {

@@ -9,6 +9,8 @@
 #include <DetourNavMeshQuery.h>  // dtNavMeshQuery
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/navigation/Navigation.h"
@@ -76,6 +78,7 @@ class RecastNavigation final : public Navigation {
 
     Engine& engine_;
     NavMeshPtr mesh_;
+    std::optional<std::pair<NavMeshBuildSettings, NavMeshGeometry>> builtFrom_;  // mesh_'s input
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     dtQueryFilter filter_;

@@ -192,6 +192,7 @@ void BulletPhysics::syncTransforms() {
     for (auto& b : bodies_) syncBody(*b);
     for (auto& c : colliders_) syncCollider(*c);
     finishSync();
+    syncedChanges_ = engine_.scene().transformChanges();
 }
 
 void BulletPhysics::syncForQuery() {
@@ -201,6 +202,13 @@ void BulletPhysics::syncForQuery() {
         syncTransforms();
         return;
     }
+    // Nothing has moved since the last sync (the queries of one tick, mostly): no record can
+    // have a stale pose.
+    if (engine_.scene().transformChanges() == syncedChanges_) {
+        finishSync();
+        return;
+    }
+    syncedChanges_ = engine_.scene().transformChanges();
     for (auto& b : bodies_)
         if (b->transform->worldVersion() != b->worldVersion) syncBody(*b);
     for (auto& c : colliders_)
@@ -349,8 +357,12 @@ void BulletPhysics::applyVelocities(BodyRec& b) {
 
 BodyRec* BulletPhysics::owningBody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
-        for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
-            if (auto* rec = static_cast<BodyRec*>(simState(*rb).backend)) return rec;
+        for (const auto& owned : t->gameObject().components()) {
+            Component& comp = *owned;
+            if (comp.destroyed() || typeid(comp) != typeid(Rigidbody)) continue;
+            auto& rb = static_cast<Rigidbody&>(comp);
+            if (auto* rec = static_cast<BodyRec*>(simState(rb).backend)) return rec;
+        }
     return nullptr;
 }
 

@@ -110,6 +110,7 @@ class BulletPhysics final : public Physics {
     std::unordered_map<std::type_index, Hearing> hearing_;  // by concrete component type
     size_t hearingTypes_ = 0;                               // registry size it was built from
     uint64_t steps_ = 0;
+    uint64_t syncedChanges_ = ~uint64_t{0};  // the scene's transform changes at the last sync
     Vec3 gravity_{0, -9.81f, 0};
     uint64_t nextSerial_ = 1;
     bool ownersDirty_ = true;

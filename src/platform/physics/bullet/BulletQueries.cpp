@@ -50,6 +50,19 @@ class HitsByCollider {
     std::map<ColliderRec*, Best> best_;
 };
 
+// Whether any collider of a proxy's object could pass the filter: those that cannot are not
+// worth a narrowphase test, whose hits the filter would drop anyway.
+bool mayAccept(const btBroadphaseProxy* proxy, const Accept& accept) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    auto* tag = o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
+    if (!tag) return false;
+    if (tag->collider) return accept(*tag->collider);
+    if (!tag->body) return false;
+    for (const ColliderRec* c : tag->body->children)
+        if (accept(*c)) return true;
+    return false;
+}
+
 int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) {
     return info ? info->m_triangleIndex : -1;
 }
@@ -75,7 +88,9 @@ class RayGather : public btCollisionWorld::RayResultCallback {
     }
     const btVector3& from() const { return from_; }
     const btVector3& to() const { return to_; }
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return mayAccept(proxy, accept_);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                              bool normalInWorldSpace) override {
         ColliderRec* c = resolve_(r.m_collisionObject, childIndexOf(r.m_localShapeInfo));
@@ -106,7 +121,9 @@ class SweepGather : public btCollisionWorld::ConvexResultCallback {
   public:
     SweepGather(Resolve resolve, Accept accept)
         : resolve_(std::move(resolve)), accept_(std::move(accept)) {}
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return mayAccept(proxy, accept_);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
                              bool normalInWorldSpace) override {
         ColliderRec* c = resolve_(r.m_hitCollisionObject, childIndexOf(r.m_localShapeInfo));
@@ -130,7 +147,9 @@ class OverlapGather : public btCollisionWorld::ContactResultCallback {
   public:
     OverlapGather(const btCollisionObject& probe, Resolve resolve, Accept accept)
         : probe_(probe), resolve_(std::move(resolve)), accept_(std::move(accept)) {}
-    bool needsCollision(btBroadphaseProxy*) const override { return true; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return mayAccept(proxy, accept_);
+    }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
                              int index0, const btCollisionObjectWrapper* w1, int,
                              int index1) override {

@@ -139,10 +139,14 @@ void ContactTracker::deliverSide(const Event& e, bool sideA) {
     GameObject* objects[2] = {&me->gameObject(), nullptr};
     if (Rigidbody* rb = me->attachedRigidbody(); rb && &rb->gameObject() != objects[0])
         objects[1] = &rb->gameObject();
+    // Only components whose type declares a callback of this kind would do anything.
+    const uint8_t kind = e.pair.trigger ? kTriggerCallbacks : kCollisionCallbacks;
     for (GameObject* o : objects) {
         if (!o || o->destroyed()) continue;
-        for (auto& c : o->components()) targets.push_back(c->ref());
+        for (auto& c : o->components())
+            if (c->hears(kind)) targets.push_back(c->ref());
     }
+    if (targets.empty()) return;
 
     Collision collision;
     if (!e.pair.trigger) collision = collisionFor(self, other, e.pair.contacts, sideA);
