@@ -34,11 +34,6 @@ void setKeyword(Material& m, const char* keyword, bool on) {
         m.disableKeyword(keyword);
 }
 
-bool contains(const std::vector<Ref<MeshRenderer>>& list, const MeshRenderer* r) {
-    return std::any_of(list.begin(), list.end(),
-                       [r](const Ref<MeshRenderer>& x) { return x == r; });
-}
-
 // Exact at both ends, so a rate of one step or more lands on the target.
 Vec3 lerpExact(Vec3 a, Vec3 b, float t) {
     return a * (1 - t) + b * t;
@@ -103,6 +98,9 @@ void shakeCamera(Engine& engine) {
 void CameraMovement::GetAllpoiontintheray() {
     _allrenderer.clear();
     faded_.clear();
+    wasFaded_.clear();
+    for (const Ref<MeshRenderer>& r : wasrender)
+        if (r) wasFaded_.insert(r.get());
     Physics* physics = engine().system<Physics>();
     if (physics && Character) {
         const Vec3 c = transform().position();
@@ -131,7 +129,7 @@ void CameraMovement::GetAllpoiontintheray() {
 }
 
 bool CameraMovement::fadedNow(const MeshRenderer* r) const {
-    return std::find(faded_.begin(), faded_.end(), r) != faded_.end();
+    return faded_.count(r) != 0;
 }
 
 bool CameraMovement::stillFaded(MeshRenderer& r, const Material& m, const Tweens* tweens) {
@@ -147,7 +145,7 @@ bool CameraMovement::stillFaded(MeshRenderer& r, const Material& m, const Tweens
 
 void CameraMovement::fadeHit(MeshRenderer& r) {
     _allrenderer.push_back(r.ref<MeshRenderer>());
-    faded_.push_back(&r);
+    faded_.insert(&r);
     MaterialPtr m = r.material();
     if (!m) return;
     Tweens* tweens = engine().system<Tweens>();
@@ -163,7 +161,7 @@ void CameraMovement::fadeHit(MeshRenderer& r) {
             setAlpha(kFadedAlpha);
         ChangeRenderMode(*m, BlendMode::Transparent);
     }
-    if (!contains(wasrender, &r)) wasrender.push_back(r.ref<MeshRenderer>());
+    if (wasFaded_.insert(&r).second) wasrender.push_back(r.ref<MeshRenderer>());
 }
 
 void CameraMovement::restoreCleared() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -40,8 +41,11 @@ class CameraMovement : public Component {
 
   private:
     Vec3 velocity;
-    // This sweep's renderers as plain pointers, for the membership tests of the same frame.
-    std::vector<const MeshRenderer*> faded_;
+    // This sweep's renderers as plain pointers, for the membership tests of the same frame, and
+    // wasrender's living ones as of this sweep: a house's tiles are hundreds of renderers, and a
+    // search of a list for each would be a square of them every frame.
+    std::unordered_set<const MeshRenderer*> faded_;
+    std::unordered_set<const MeshRenderer*> wasFaded_;
     // Already as a fade leaves it, and no tween of the renderer's about to change that: a new
     // fade would set the same values.
     static bool stillFaded(MeshRenderer& r, const Material& m, const Tweens* tweens);
