@@ -230,6 +230,40 @@ TEST_F(RuntimeOrder, DestroyedObjectReferenceTestsFalseAfterTheFrame) {
     EXPECT_EQ(e->scene().find("D"), nullptr);
 }
 
+// Destroys another object from its own onDestroy, as a spawned effect takes its owner along.
+class TakesAlong : public Recorder {
+  public:
+    GameObject* other = nullptr;
+    void onDestroy() override {
+        Recorder::onDestroy();
+        if (other) scene().destroy(*other);
+    }
+};
+
+TEST_F(RuntimeOrder, DestructionCallbacksRunInCreationOrderAndNoneIsSkipped) {
+    auto e = test::makeEngine(registry());
+    auto make = [&](const char* label) -> TakesAlong& {
+        auto& r = e->scene().createObject(label).addComponent<TakesAlong>();
+        r.label = label;
+        return r;
+    };
+    TakesAlong& a = make("A");
+    TakesAlong& b = make("B");
+    TakesAlong& c = make("C");
+    TakesAlong& d = make("D");
+    make("E");
+    c.other = &d.gameObject();  // later than C: met in the same pass
+    d.other = &a.gameObject();  // earlier than D: after it, in the same pass
+    frames(*e, 1);
+    log.clear();
+    e->scene().destroy(c.gameObject());
+    e->scene().destroy(b.gameObject());
+    frames(*e, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"B:destroy", "C:destroy", "D:destroy", "A:destroy"}));
+    for (const char* gone : {"A", "B", "C", "D"}) EXPECT_EQ(e->scene().find(gone), nullptr) << gone;
+    EXPECT_NE(e->scene().find("E"), nullptr);
+}
+
 TEST_F(RuntimeOrder, ReloadKeepsSurvivorsAndMakesEverythingElseFresh) {
     auto e = test::makeEngine(registry());
     EngineHost(*e).loadSceneNow("runtime/Survivors");

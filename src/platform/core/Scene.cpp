@@ -111,6 +111,7 @@ void Scene::destroy(GameObject& obj) {
 void Scene::markDestroyed(GameObject& obj) {
     obj.pendingDestroy_ = true;
     anyDestroyed_ = true;
+    doomed_.push_back(&obj);
     for (Transform* k : obj.transform().children()) markDestroyed(k->gameObject());
 }
 
@@ -118,6 +119,7 @@ void Scene::destroy(Component& c) {
     if (c.destroyed_) return;
     c.destroyed_ = true;
     anyDestroyed_ = true;
+    doomed_.push_back(&c.gameObject());
 }
 
 void Scene::keepOnLoad(GameObject& obj) {
@@ -130,25 +132,44 @@ void Scene::keepOnLoad(GameObject& obj) {
 
 void Scene::destroyPending() {
     if (!anyDestroyed_) return;
-    // Callbacks first, while every object of the batch still exists.
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        GameObject& o = *objects_[i];
-        for (size_t k = 0; k < o.components_.size(); ++k) {
-            Component& c = *o.components_[k];
-            if (!o.pendingDestroy_ && !c.destroyed_) continue;
-            c.destroyed_ = true;
-            if (c.enabledCalled_) {
-                c.enabledCalled_ = false;
-                guarded(c, "onDisable", [&] { c.onDisable(); });
-            }
-            if (c.awoken_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
-            c.awoken_ = false;
-            engine_.routines().stopOwnedBy(c);
-            engine_.routines().cancelInvokesOf(c);
-            c.life_.reset();
+    // Callbacks first, while every object of the batch still exists, in creation order, without
+    // a walk over every object. Those marked by the callbacks join the same pass, earlier ones
+    // too: none is freed without its callbacks (a routine of its would outlive it). An object
+    // met twice is harmless, its components' callbacks run once.
+    auto later = [](const GameObject* a, const GameObject* b) {
+        return a->sceneOrder_ > b->sceneOrder_;
+    };
+    std::vector<GameObject*> next;
+    size_t queued = 0;
+    for (;;) {
+        for (; queued < doomed_.size(); ++queued) {
+            next.push_back(doomed_[queued]);
+            std::push_heap(next.begin(), next.end(), later);
         }
+        if (next.empty()) break;
+        std::pop_heap(next.begin(), next.end(), later);
+        GameObject& o = *next.back();
+        next.pop_back();
+        runDestroyCallbacks(o);
     }
     eraseDestroyed();
+}
+
+void Scene::runDestroyCallbacks(GameObject& o) {
+    for (size_t k = 0; k < o.components_.size(); ++k) {
+        Component& c = *o.components_[k];
+        if (!o.pendingDestroy_ && !c.destroyed_) continue;
+        c.destroyed_ = true;
+        if (c.enabledCalled_) {
+            c.enabledCalled_ = false;
+            guarded(c, "onDisable", [&] { c.onDisable(); });
+        }
+        if (c.awoken_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+        c.awoken_ = false;
+        engine_.routines().stopOwnedBy(c);
+        engine_.routines().cancelInvokesOf(c);
+        c.life_.reset();
+    }
 }
 
 void Scene::eraseDestroyed() {
@@ -160,7 +181,8 @@ void Scene::eraseDestroyed() {
     std::erase_if(frameTicking_, gone);
     std::erase_if(lateTicking_, gone);
     std::erase_if(startQueue_, [](Component* c) { return c && c->destroyed_; });
-    for (auto& o : objects_) {
+    // Only the objects marked (some more than once) have anything to drop.
+    for (GameObject* o : doomed_) {
         if (o->pendingDestroy_) {
             o->life_.reset();
             continue;
@@ -168,7 +190,7 @@ void Scene::eraseDestroyed() {
         std::erase_if(o->components_, [](auto& c) { return c->destroyed_; });
     }
     // Detach dead objects from living parents, then free them.
-    for (auto& o : objects_) {
+    for (GameObject* o : doomed_) {
         if (!o->pendingDestroy_) continue;
         Transform* p = o->transform().parent();
         if (p && !p->gameObject().pendingDestroy_) {
@@ -176,6 +198,7 @@ void Scene::eraseDestroyed() {
             sib.erase(std::remove(sib.begin(), sib.end(), &o->transform()), sib.end());
         }
     }
+    doomed_.clear();
     std::erase_if(objects_, [](auto& o) { return o->pendingDestroy_; });
 }
 

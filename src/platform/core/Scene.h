@@ -118,6 +118,7 @@ class Scene {
     void guarded(Component& c, const char* what, F&& f);
     void queueStart(Component& c);
     void markDestroyed(GameObject& obj);
+    void runDestroyCallbacks(GameObject& o);
     void eraseDestroyed();
 
     Engine& engine_;
@@ -131,6 +132,8 @@ class Scene {
     std::vector<Component*> lateTicking_;
     std::vector<Component*> startQueue_;
     bool anyDestroyed_ = false;
+    // Objects marked for destruction or holding a destroyed component since the last pass.
+    std::vector<GameObject*> doomed_;
     uint64_t nextObjectOrder_ = 0;
     uint64_t transformChanges_ = 0;
     ComponentIndex index_;
