@@ -6,8 +6,10 @@
 #include <Recast.h>                // the voxel pipeline
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 #include <vector>
+
+#include "platform/navigation/NavMeshGrid.h"
 
 namespace hewn::recast {
 
@@ -33,30 +35,25 @@ struct Stages {
     }
 };
 
-float positive(float v, float floor) {
-    return std::isfinite(v) ? std::max(v, floor) : floor;
-}
-
-rcConfig configFor(const NavMeshBuildSettings& s, const std::vector<float>& verts) {
+rcConfig configFor(const NavMeshGrid& g) {
     rcConfig cfg{};
-    cfg.cs = positive(s.cellSize, 0.05f);
-    cfg.ch = positive(s.cellHeight, 0.02f);
-    cfg.walkableSlopeAngle = std::clamp(s.agentSlope, 0.0f, 89.0f);
-    cfg.walkableHeight =
-        std::max(3, static_cast<int>(std::ceil(positive(s.agentHeight, 0) / cfg.ch)));
-    cfg.walkableClimb = static_cast<int>(std::floor(positive(s.agentClimb, 0) / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(positive(s.agentRadius, 0) / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12 / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    float cellArea = cfg.cs * cfg.cs;
-    cfg.minRegionArea = static_cast<int>(positive(s.minRegionArea, 0) / cellArea);
-    cfg.mergeRegionArea =
-        static_cast<int>(std::max(positive(s.minRegionArea, 0), 20.0f) / cellArea);
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = 6 * cfg.cs;
-    cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(verts.data(), static_cast<int>(verts.size() / 3), cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    cfg.cs = g.cellSize;
+    cfg.ch = g.cellHeight;
+    cfg.walkableSlopeAngle = g.walkableSlope;
+    cfg.walkableHeight = g.walkableHeight;
+    cfg.walkableClimb = g.walkableClimb;
+    cfg.walkableRadius = g.walkableRadius;
+    cfg.maxEdgeLen = g.maxEdgeLength;
+    cfg.maxSimplificationError = g.maxSimplificationError;
+    cfg.minRegionArea = g.minRegionArea;
+    cfg.mergeRegionArea = g.mergeRegionArea;
+    cfg.maxVertsPerPoly = g.maxVertsPerPoly;
+    cfg.detailSampleDist = g.detailSampleDistance;
+    cfg.detailSampleMaxError = g.detailSampleMaxError;
+    std::copy(g.bmin, g.bmin + 3, cfg.bmin);
+    std::copy(g.bmax, g.bmax + 3, cfg.bmax);
+    cfg.width = g.width;
+    cfg.height = g.height;
     return cfg;
 }
 
@@ -64,28 +61,13 @@ rcConfig configFor(const NavMeshBuildSettings& s, const std::vector<float>& vert
 
 NavMeshPtr buildNavMesh(const NavMeshBuildSettings& settings, const NavMeshGeometry& geometry,
                         std::string& error) {
+    std::vector<float> verts;
+    std::optional<NavMeshGrid> grid = navMeshGrid(settings, geometry, verts, error);
+    if (!grid) return nullptr;
     const auto nv = static_cast<int>(geometry.vertices.size());
     const auto nt = static_cast<int>(geometry.triangles.size() / 3);
-    if (nv == 0 || nt == 0) {
-        error = "no static colliders to build on";
-        return nullptr;
-    }
-    for (int32_t i : geometry.triangles)
-        if (i < 0 || i >= nv) {
-            error = "a triangle names a vertex that does not exist";
-            return nullptr;
-        }
-    std::vector<float> verts;
-    verts.reserve(static_cast<size_t>(nv) * 3);
-    for (Vec3 v : geometry.vertices) verts.insert(verts.end(), {v.x, v.y, v.z});
     const int* tris = geometry.triangles.data();
-
-    rcConfig cfg = configFor(settings, verts);
-    if (cfg.width <= 0 || cfg.height <= 0 ||
-        static_cast<long>(cfg.width) * cfg.height > 16'000'000L) {
-        error = "the level is too large for cell size " + std::to_string(cfg.cs);
-        return nullptr;
-    }
+    rcConfig cfg = configFor(*grid);
     rcContext ctx(false);
     Stages st;
     std::vector<unsigned char> areas(static_cast<size_t>(nt), 0);

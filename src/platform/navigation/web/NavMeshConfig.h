@@ -1,5 +1,5 @@
-// The Recast configuration of a build on the web, worked out as the desktop's
-// navigation/recast/NavMeshBuilder.cpp does, so that both voxelise a level alike.
+// The Recast configuration of a build on the web: the grid both backends build with
+// (NavMeshGrid), as web/navigation.js reads it.
 #pragma once
 #ifndef HEWN_BACKEND_NAV_WEB  // set by the build for this backend's own library only
 #error \
@@ -15,12 +15,10 @@
 
 namespace hewn::web {
 
-// The geometry flattened for Recast: x, y, z per vertex.
-std::vector<float> flatVertices(const NavMeshGeometry& geometry);
-
-// Null, with the reason in `error`, when the geometry cannot make a mesh at these settings.
+// The geometry flattened into `verts` (x, y, z per vertex) and its configuration; null, with the
+// reason in `error`, when the geometry cannot make a mesh at these settings.
 std::optional<BuildConfig> buildConfigFor(const NavMeshBuildSettings& settings,
                                           const NavMeshGeometry& geometry,
-                                          const std::vector<float>& verts, std::string& error);
+                                          std::vector<float>& verts, std::string& error);
 
 }  // namespace hewn::web

@@ -111,7 +111,7 @@ WebRecastNavigation::~WebRecastNavigation() {
 bool WebRecastNavigation::build(const NavMeshBuildSettings& settings,
                                 const NavMeshGeometry& geometry) {
     std::string error;
-    std::vector<float> verts = flatVertices(geometry);
+    std::vector<float> verts;
     std::optional<BuildConfig> cfg = buildConfigFor(settings, geometry, verts, error);
     int32_t id = 0;
     if (cfg) {

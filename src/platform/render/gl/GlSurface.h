@@ -6,6 +6,8 @@
     "platform/render/gl/GlSurface.h belongs to the OpenGL drawing and SDL window backend: reach it through its facility's header"
 #endif
 
+#include "platform/render/Window.h"
+
 namespace hewn {
 
 class GlSurface {
@@ -19,5 +21,9 @@ class GlSurface {
     // replace; false when the renderer keeps its own output buffer.
     virtual bool defaultFramebuffer() const = 0;
 };
+
+// A window's present: the renderer's finished frame (the framebuffer it left bound) copied into
+// the middle of the window's back buffer, of windowW x windowH pixels, with bars round it.
+void blitView(int windowW, int windowH, const ViewRect& view);
 
 }  // namespace hewn

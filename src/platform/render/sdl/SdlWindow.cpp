@@ -187,22 +187,7 @@ class SdlWindow : public Window {
     bool hidden() const override { return hidden_; }
 
   private:
-    // The renderer leaves its finished frame bound; it goes into the middle of the back buffer,
-    // with bars round it.
-    void showView() {
-        GLint frame = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
-        int w = drawable(true), h = drawable(false);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, w, h);
-        glClearColor(0.04f, 0.05f, 0.08f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frame));
-        glBlitFramebuffer(0, 0, view_.width, view_.height, view_.x, view_.y, view_.x + view_.width,
-                          view_.y + view_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    void showView() { blitView(drawable(true), drawable(false), view_); }
 
     void toggleFullscreen() {
         bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;

@@ -146,19 +146,7 @@ class WebWindow : public Window {
     bool hidden() const override { return hidden_; }
 
   private:
-    void showView() {
-        GLint frame = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &frame);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, canvasW_, canvasH_);
-        glClearColor(0.04f, 0.05f, 0.08f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(frame));
-        glBlitFramebuffer(0, 0, view_.width, view_.height, view_.x, view_.y, view_.x + view_.width,
-                          view_.y + view_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    void showView() { blitView(canvasW_, canvasH_, view_); }
 
     void updateScreen() {
         double cw = 0, ch = 0;
