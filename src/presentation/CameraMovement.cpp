@@ -97,10 +97,7 @@ void shakeCamera(Engine& engine) {
 
 void CameraMovement::GetAllpoiontintheray() {
     _allrenderer.clear();
-    faded_.clear();
-    wasFaded_.clear();
-    for (const Ref<MeshRenderer>& r : wasrender)
-        if (r) wasFaded_.insert(r.get());
+    ++sweep_;
     Physics* physics = engine().system<Physics>();
     if (physics && Character) {
         const Vec3 c = transform().position();
@@ -110,26 +107,25 @@ void CameraMovement::GetAllpoiontintheray() {
         const float length = (c + up - p).length() - fadeoffset;
         const Vec3 dir = (p + up - c).normalized();
         if (length > 0 && dir.lengthSquared() > 0) {
+            Tweens* tweens = engine().system<Tweens>();
             // Triggers too: a crown or a house stands in the way through a see-through volume.
-            for (const RaycastHit& hit : physics->sphereCastAll(
-                     c, kSweepRadius, dir, length, layerBit(kFadeLayer), QueryTriggers::Collide)) {
+            physics->sphereCastAll(hits_, c, kSweepRadius, dir, length, layerBit(kFadeLayer),
+                                   QueryTriggers::Collide);
+            for (const RaycastHit& hit : hits_) {
                 GameObject& o = hit.collider->gameObject();
                 if (auto* r = o.getComponent<MeshRenderer>()) {
-                    if (!fadedNow(r)) fadeHit(*r);
+                    fadeHit(*r, tweens);
                     continue;
                 }
                 // A volume without a look of its own fades the shown renderers under it: the
                 // tiles of a house.
-                for (MeshRenderer* r : o.getComponentsInChildren<MeshRenderer>())
-                    if (!fadedNow(r)) fadeHit(*r);
+                children_.clear();
+                o.getComponentsInChildren(children_);
+                for (MeshRenderer* r : children_) fadeHit(*r, tweens);
             }
         }
     }
     restoreCleared();
-}
-
-bool CameraMovement::fadedNow(const MeshRenderer* r) const {
-    return faded_.count(r) != 0;
 }
 
 bool CameraMovement::stillFaded(MeshRenderer& r, const Material& m, const Tweens* tweens) {
@@ -143,35 +139,51 @@ bool CameraMovement::stillFaded(MeshRenderer& r, const Material& m, const Tweens
            !(tweens && tweens->animates(r));
 }
 
-void CameraMovement::fadeHit(MeshRenderer& r) {
-    _allrenderer.push_back(r.ref<MeshRenderer>());
-    faded_.insert(&r);
+void CameraMovement::fadeHit(MeshRenderer& r, Tweens* tweens) {
+    auto [at, fresh] = fades_.try_emplace(&r);
+    FadeRecord& rec = at->second;
+    if (!fresh && !rec.renderer) rec = FadeRecord{};  // another renderer where a dead one was
+    if (rec.sweep == sweep_) return;                  // hit twice in one sweep
+    const bool wasFaded = rec.sweep != 0;
+    rec.sweep = sweep_;
+    rec.renderer = r.ref<MeshRenderer>();
+    _allrenderer.push_back(rec.renderer);
+    if (!wasFaded) wasrender.push_back(rec.renderer);
     MaterialPtr m = r.material();
     if (!m) return;
-    Tweens* tweens = engine().system<Tweens>();
-    if (!stillFaded(r, *m, tweens)) {
-        auto setAlpha = [m](float a) {
-            Color c = m->color();
-            c.a = a;
-            m->setColor(c);
-        };
-        if (tweens)
-            tweens->to([m] { return m->color().a; }, setAlpha, kFadedAlpha, 0, TweenTarget(r));
-        else
-            setAlpha(kFadedAlpha);
-        ChangeRenderMode(*m, BlendMode::Transparent);
+    // Untouched since a sweep found it faded: only a tween could be about to change it.
+    const bool untouched = m.get() == rec.material && m->version() == rec.version;
+    if (untouched ? !(tweens && tweens->animates(r)) : stillFaded(r, *m, tweens)) {
+        rec.material = m.get();
+        rec.version = m->version();
+        return;
     }
-    if (wasFaded_.insert(&r).second) wasrender.push_back(r.ref<MeshRenderer>());
+    rec.material = nullptr;  // the next sweep looks again, after the fade has landed
+    auto setAlpha = [m](float a) {
+        Color c = m->color();
+        c.a = a;
+        m->setColor(c);
+    };
+    if (tweens)
+        tweens->to([m] { return m->color().a; }, setAlpha, kFadedAlpha, 0, TweenTarget(r));
+    else
+        setAlpha(kFadedAlpha);
+    ChangeRenderMode(*m, BlendMode::Transparent);
 }
 
 void CameraMovement::restoreCleared() {
     // Renderers destroyed while faded simply leave the list.
     std::erase_if(wasrender, [this](const Ref<MeshRenderer>& r) {
-        if (!r) return true;
-        if (fadedNow(r.get())) return false;
-        if (MaterialPtr m = r->material()) ChangeRenderMode(*m, BlendMode::Opaque);
+        auto at = r ? fades_.find(r.get()) : fades_.end();
+        if (at != fades_.end() && at->second.sweep == sweep_) return false;
+        if (at != fades_.end()) fades_.erase(at);
+        if (r)
+            if (MaterialPtr m = r->material()) ChangeRenderMode(*m, BlendMode::Opaque);
         return true;
     });
+    // Records of renderers that died while faded.
+    if (fades_.size() > wasrender.size())
+        std::erase_if(fades_, [](const auto& kv) { return !kv.second.renderer; });
 }
 
 void CameraMovement::isstop() {

@@ -2,13 +2,15 @@
 // between it and the player.
 #pragma once
 
+#include <cstdint>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
+#include "platform/physics/Physics.h"  // RaycastHit
 
 namespace hewn {
 
@@ -41,11 +43,19 @@ class CameraMovement : public Component {
 
   private:
     Vec3 velocity;
-    // This sweep's renderers as plain pointers, for the membership tests of the same frame, and
-    // wasrender's living ones as of this sweep: a house's tiles are hundreds of renderers, and a
-    // search of a list for each would be a square of them every frame.
-    std::unordered_set<const MeshRenderer*> faded_;
-    std::unordered_set<const MeshRenderer*> wasFaded_;
+    // One record for each renderer in wasrender, keyed by pointer: a house's tiles are hundreds
+    // of renderers, and a search of a list for each would be a square of them every frame. The
+    // material as the last sweep left it lets a renderer that stays in the way cost a lookup.
+    struct FadeRecord {
+        Ref<MeshRenderer> renderer;  // a record whose renderer died is stale
+        uint64_t sweep = 0;          // the last sweep that hit it
+        const Material* material = nullptr;
+        uint32_t version = 0;
+    };
+    std::unordered_map<const MeshRenderer*, FadeRecord> fades_;
+    uint64_t sweep_ = 0;
+    std::vector<RaycastHit> hits_;         // the sweep's, kept for their capacity
+    std::vector<MeshRenderer*> children_;  // a volume's renderers, likewise
     // Already as a fade leaves it, and no tween of the renderer's about to change that: a new
     // fade would set the same values.
     static bool stillFaded(MeshRenderer& r, const Material& m, const Tweens* tweens);
@@ -70,8 +80,7 @@ class CameraMovement : public Component {
     Vec3 offset() const { return cameraPositionOffset; }
 
   private:
-    bool fadedNow(const MeshRenderer* r) const;
-    void fadeHit(MeshRenderer& r);
+    void fadeHit(MeshRenderer& r, Tweens* tweens);
     void restoreCleared();
     void unshake();
 

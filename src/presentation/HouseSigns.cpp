@@ -45,28 +45,40 @@ PlateLook plateLook(Color owner) {
 void HouseSigns::lateUpdate() {
     Gamemanager* gm = Gamemanager::instance;
     Camera* cam = Camera::main(scene());
+    shown_.resize(plates.size());
     for (size_t i = 0; i < plates.size(); ++i) {
         RectTransform* plate = plates[i].get();
         if (!plate) continue;
+        Shown& was = shown_[i];
         Movementparent* owner = nullptr;
-        const Transform* anchor = nullptr;
         const std::string* name = nullptr;
         if (gm && i < gm->_allcharcter.size() && gm->_allcharcter[i].character) {
             owner = gm->_allcharcter[i].character->getComponent<Movementparent>();
             auto it = gm->rowNames().find(static_cast<int32_t>(i));
             if (it != gm->rowNames().end()) name = &it->second;
         }
-        if (owner && owner->_newhouse) anchor = owner->_newhouse->transform().find("Sign");
+        const Newhouse* house = owner ? owner->_newhouse.get() : nullptr;
+        if (house != was.house || (house && !was.anchor)) {
+            was.house = house;
+            was.anchor = Ref<Transform>{};
+            if (house)
+                if (Transform* sign = house->transform().find("Sign"))
+                    was.anchor = sign->gameObject().transformRef();
+        }
+        const Transform* anchor = house ? was.anchor.get() : nullptr;
         Vec3 at{};
         if (cam && anchor) at = cam->worldToScreenPoint(anchor->position());
         const bool show = name && anchor && at.z > 0;
         if (plate->gameObject().activeSelf() != show) plate->gameObject().setActive(show);
         if (!show) continue;
-        const PlateLook look = plateLook(owner->textcolor);
-        if (auto* image = plate->gameObject().getComponent<Image>()) image->color = look.plate;
+        if (!(owner->textcolor == was.owner)) {
+            was.owner = owner->textcolor;
+            was.look = plateLook(owner->textcolor);
+        }
+        if (auto* image = plate->gameObject().getComponent<Image>()) image->color = was.look.plate;
         if (auto* label = plate->gameObject().getComponentInChildren<Text>(true)) {
-            label->text = *name;
-            label->color = look.text;
+            if (label->text != *name) label->text = *name;
+            label->color = was.look.text;
         }
         plate->transform().setPosition({at.x, at.y, 0});  // after activation, which lays it out
     }

@@ -11,6 +11,8 @@
 
 namespace hewn {
 
+class Newhouse;
+
 // A plate in an owner's colour and the label colour that reads on it.
 struct PlateLook {
     Color plate;
@@ -30,6 +32,17 @@ class HouseSigns : public Component {
     static void reflect(FieldTable<HouseSigns>& t) { t.field("plates", &HouseSigns::plates); }
 
     void lateUpdate() override;
+
+  private:
+    // What a plate showed last: its look is worked out again only when its owner's colour
+    // changes (a light colour takes dozens of contrast tests), its anchor when the house does.
+    struct Shown {
+        const Newhouse* house = nullptr;
+        Ref<Transform> anchor;
+        Color owner{-1, -1, -1, -1};
+        PlateLook look;
+    };
+    std::vector<Shown> shown_;
 };
 
 }  // namespace hewn

@@ -152,6 +152,14 @@ TEST(Queries, SphereSweepReturnsEachCrossedColliderOnceNearestFirst) {
     EXPECT_EQ(names, expected);
     EXPECT_EQ(hits.front().distance, 0);  // overlapped at the start
     EXPECT_NEAR(hits[1].distance, 3.5f, 0.02f);
+
+    // Into a caller's list that still holds an earlier frame's hits: emptied, then the same.
+    std::vector<RaycastHit> kept = hits;
+    s.physics->sphereCastAll(kept, {0, 0, 0}, 0.5f, {0, 0, 1}, 20, ~layerBit(4));
+    ASSERT_EQ(kept.size(), hits.size());
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].collider, hits[i].collider);
+    s.physics->sphereCastAll(kept, {0, 0, 0}, 0.5f, {0, 0, 1}, 0.01f, layerBit(4));
+    EXPECT_TRUE(kept.empty());
 }
 
 TEST(Queries, MeshColliderFromANamedMeshIsHitFromItsFrontOnly) {

@@ -98,6 +98,11 @@ class GameObject {
         collectInChildren<T>(out, includeInactive);
         return out;
     }
+    // Appends to the caller's list, like getComponents.
+    template <class T>
+    void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        collectInChildren<T>(out, includeInactive);
+    }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     // Where the object stands in its scene's creation order.

@@ -62,28 +62,50 @@ class Physics : public EngineSystem {
                                               uint32_t layerMask = kDefaultRaycastLayers,
                                               QueryTriggers triggers = QueryTriggers::Ignore) = 0;
     // Every collider the ray crosses, nearest first, each collider once.
-    virtual std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction,
-                                               float maxDistance = kInfinity,
-                                               uint32_t layerMask = kDefaultRaycastLayers,
-                                               QueryTriggers triggers = QueryTriggers::Ignore) = 0;
+    std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+                                       uint32_t layerMask = kDefaultRaycastLayers,
+                                       QueryTriggers triggers = QueryTriggers::Ignore) {
+        std::vector<RaycastHit> out;
+        raycastAll(out, origin, direction, maxDistance, layerMask, triggers);
+        return out;
+    }
+    // The same into the caller's list (emptied first), which hot callers keep between frames.
+    virtual void raycastAll(std::vector<RaycastHit>& out, Vec3 origin, Vec3 direction,
+                            float maxDistance = kInfinity,
+                            uint32_t layerMask = kDefaultRaycastLayers,
+                            QueryTriggers triggers = QueryTriggers::Ignore) = 0;
     // A ray against one collider only, whatever its layer or trigger flag.
     virtual std::optional<RaycastHit> raycast(const Collider& only, Vec3 origin, Vec3 direction,
                                               float maxDistance = kInfinity) = 0;
     // Every collider a sphere of this radius passes through, nearest first, each collider once.
     // Colliders the sphere already overlaps at the origin come first, at distance 0.
-    virtual std::vector<RaycastHit> sphereCastAll(
-        Vec3 origin, float radius, Vec3 direction, float maxDistance = kInfinity,
-        uint32_t layerMask = kDefaultRaycastLayers,
-        QueryTriggers triggers = QueryTriggers::Ignore) = 0;
+    std::vector<RaycastHit> sphereCastAll(Vec3 origin, float radius, Vec3 direction,
+                                          float maxDistance = kInfinity,
+                                          uint32_t layerMask = kDefaultRaycastLayers,
+                                          QueryTriggers triggers = QueryTriggers::Ignore) {
+        std::vector<RaycastHit> out;
+        sphereCastAll(out, origin, radius, direction, maxDistance, layerMask, triggers);
+        return out;
+    }
+    virtual void sphereCastAll(std::vector<RaycastHit>& out, Vec3 origin, float radius,
+                               Vec3 direction, float maxDistance = kInfinity,
+                               uint32_t layerMask = kDefaultRaycastLayers,
+                               QueryTriggers triggers = QueryTriggers::Ignore) = 0;
     // The first hit of sphereCastAll.
     std::optional<RaycastHit> sphereCast(Vec3 origin, float radius, Vec3 direction,
                                          float maxDistance = kInfinity,
                                          uint32_t layerMask = kDefaultRaycastLayers,
                                          QueryTriggers triggers = QueryTriggers::Ignore);
     // Colliders that overlap a sphere, in the order they joined the world.
-    virtual std::vector<Collider*> overlapSphere(
-        Vec3 center, float radius, uint32_t layerMask = kAllLayers,
-        QueryTriggers triggers = QueryTriggers::Ignore) = 0;
+    std::vector<Collider*> overlapSphere(Vec3 center, float radius, uint32_t layerMask = kAllLayers,
+                                         QueryTriggers triggers = QueryTriggers::Ignore) {
+        std::vector<Collider*> out;
+        overlapSphere(out, center, radius, layerMask, triggers);
+        return out;
+    }
+    virtual void overlapSphere(std::vector<Collider*>& out, Vec3 center, float radius,
+                               uint32_t layerMask = kAllLayers,
+                               QueryTriggers triggers = QueryTriggers::Ignore) = 0;
 
     virtual Vec3 gravity() const = 0;
     virtual void setGravity(Vec3 g) = 0;

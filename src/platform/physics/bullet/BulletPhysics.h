@@ -30,15 +30,17 @@ class BulletPhysics final : public Physics {
 
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                       uint32_t layerMask, QueryTriggers triggers) override;
-    std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
-                                       uint32_t layerMask, QueryTriggers triggers) override;
+    using Physics::overlapSphere;
+    using Physics::raycastAll;
+    using Physics::sphereCastAll;
+    void raycastAll(std::vector<RaycastHit>& out, Vec3 origin, Vec3 direction, float maxDistance,
+                    uint32_t layerMask, QueryTriggers triggers) override;
     std::optional<RaycastHit> raycast(const Collider& only, Vec3 origin, Vec3 direction,
                                       float maxDistance) override;
-    std::vector<RaycastHit> sphereCastAll(Vec3 origin, float radius, Vec3 direction,
-                                          float maxDistance, uint32_t layerMask,
-                                          QueryTriggers triggers) override;
-    std::vector<Collider*> overlapSphere(Vec3 center, float radius, uint32_t layerMask,
-                                         QueryTriggers triggers) override;
+    void sphereCastAll(std::vector<RaycastHit>& out, Vec3 origin, float radius, Vec3 direction,
+                       float maxDistance, uint32_t layerMask, QueryTriggers triggers) override;
+    void overlapSphere(std::vector<Collider*>& out, Vec3 center, float radius, uint32_t layerMask,
+                       QueryTriggers triggers) override;
 
     Vec3 gravity() const override { return gravity_; }
     void setGravity(Vec3 g) override;

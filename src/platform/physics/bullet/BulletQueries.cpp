@@ -223,9 +223,10 @@ void sortHits(std::vector<std::pair<uint64_t, RaycastHit>>& hits) {
 }
 }  // namespace
 
-std::vector<RaycastHit> BulletPhysics::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
-                                                  uint32_t layerMask, QueryTriggers triggers) {
-    if (!prepare(origin, direction, maxDistance)) return {};
+void BulletPhysics::raycastAll(std::vector<RaycastHit>& out, Vec3 origin, Vec3 direction,
+                               float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+    out.clear();
+    if (!prepare(origin, direction, maxDistance)) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
     syncForQuery();
     RayGather cb(
@@ -238,9 +239,7 @@ std::vector<RaycastHit> BulletPhysics::raycastAll(Vec3 origin, Vec3 direction, f
     for (auto& [c, b] : cb.hits.all())
         hits.emplace_back(c->serial, toHit(*c, b.point, b.normal, b.fraction));
     sortHits(hits);
-    std::vector<RaycastHit> out;
     for (auto& h : hits) out.push_back(h.second);
-    return out;
 }
 
 std::optional<RaycastHit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, float maxDistance,
@@ -271,10 +270,11 @@ std::optional<RaycastHit> BulletPhysics::raycast(const Collider& only, Vec3 orig
     return std::nullopt;
 }
 
-std::vector<RaycastHit> BulletPhysics::sphereCastAll(Vec3 origin, float radius, Vec3 direction,
-                                                     float maxDistance, uint32_t layerMask,
-                                                     QueryTriggers triggers) {
-    if (!prepare(origin, direction, maxDistance) || !std::isfinite(radius)) return {};
+void BulletPhysics::sphereCastAll(std::vector<RaycastHit>& out, Vec3 origin, float radius,
+                                  Vec3 direction, float maxDistance, uint32_t layerMask,
+                                  QueryTriggers triggers) {
+    out.clear();
+    if (!prepare(origin, direction, maxDistance) || !std::isfinite(radius)) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
     syncForQuery();
     btSphereShape sphere(std::max(radius, 1e-3f));
@@ -300,14 +300,13 @@ std::vector<RaycastHit> BulletPhysics::sphereCastAll(Vec3 origin, float radius, 
     std::vector<std::pair<uint64_t, RaycastHit>> hits;
     for (auto& [c, h] : merged) hits.emplace_back(c->serial, h);
     sortHits(hits);
-    std::vector<RaycastHit> out;
     for (auto& h : hits) out.push_back(h.second);
-    return out;
 }
 
-std::vector<Collider*> BulletPhysics::overlapSphere(Vec3 center, float radius, uint32_t layerMask,
-                                                    QueryTriggers triggers) {
-    if (!finite(center) || !std::isfinite(radius) || radius <= 0) return {};
+void BulletPhysics::overlapSphere(std::vector<Collider*>& out, Vec3 center, float radius,
+                                  uint32_t layerMask, QueryTriggers triggers) {
+    out.clear();
+    if (!finite(center) || !std::isfinite(radius) || radius <= 0) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
     syncForQuery();
     btSphereShape sphere(radius);
@@ -321,9 +320,7 @@ std::vector<Collider*> BulletPhysics::overlapSphere(Vec3 center, float radius, u
     std::vector<ColliderRec*> found;
     for (auto& [c, b] : cb.hits.all()) found.push_back(c);
     std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
-    std::vector<Collider*> out;
     for (ColliderRec* c : found) out.push_back(c->collider);
-    return out;
 }
 
 }  // namespace hewn::bullet
