@@ -77,8 +77,8 @@ class CrowdNavigation : public Navigation {
         CrowdAgentParams applied;
     };
 
-    // The backend's raw calls. The agent ones are made only while hasCrowd(), on an index
-    // addAgent gave.
+    // The backend's raw calls, made only while hasCrowd(); the agent ones on an index addAgent
+    // gave.
     virtual bool hasCrowd() const = 0;
     // findNearestPoly: the polygon (0 for none) and the point on it.
     virtual NavPolyRef nearestPoly(Vec3 p, Vec3 halfExtents, Vec3& onMesh) const = 0;
