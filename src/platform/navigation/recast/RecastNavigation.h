@@ -11,14 +11,12 @@
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
-#include "platform/navigation/Navigation.h"
+#include "platform/navigation/CrowdNavigation.h"
 #include "platform/navigation/recast/NavMeshBuilder.h"
 
 namespace hewn {
 class Engine;
-class NavMeshAgent;
 }  // namespace hewn
 
 namespace hewn::recast {
@@ -30,59 +28,36 @@ struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 };
 
-class RecastNavigation final : public Navigation {
+class RecastNavigation final : public CrowdNavigation {
   public:
-    explicit RecastNavigation(Engine& engine);
-    ~RecastNavigation() override;
+    explicit RecastNavigation(Engine& engine) : CrowdNavigation(engine) {}
 
     bool build(const NavMeshBuildSettings& settings, const NavMeshGeometry& geometry) override;
     void clear() override;
     bool hasNavMesh() const override { return mesh_ != nullptr; }
     int polygonCount() const override;
-    bool calculatePath(Vec3 start, Vec3 end, NavMeshPath& path) const override;
-    std::optional<Vec3> samplePosition(Vec3 position, float maxDistance) const override;
-
-    void physicsStep(Engine& engine, double dt) override;
-    void sceneUnloading(Engine&) override { clear(); }
 
   private:
-    struct Agent {
-        NavMeshAgent* agent = nullptr;
-        int index = -1;  // in the crowd, or -1 while off the mesh or without one
-        bool arrived = false;
-        dtCrowdAgentParams applied{};
-    };
+    bool hasCrowd() const override { return crowd_ && query_; }
+    NavPolyRef nearestPoly(Vec3 p, Vec3 halfExtents, Vec3& onMesh) const override;
+    void findPath(NavPolyRef startRef, NavPolyRef endRef, Vec3 start, Vec3 end,
+                  NavMeshPath& path) const override;
+    int addAgent(Vec3 position, const CrowdAgentParams& params) override;
+    void removeAgent(int index) override;
+    void setAgentParams(int index, const CrowdAgentParams& params) override;
+    void placeAgent(int index, NavPolyRef ref, Vec3 position) override;
+    void slideAgent(int index, Vec3 position) override;
+    void requestMoveTarget(int index, NavPolyRef ref, Vec3 position) override;
+    void resetMoveTarget(int index) override;
+    void zeroVelocities(int index) override;
+    CrowdAgentState agentState(int index) const override;
+    void updateCrowd(float dt) override;
 
-    void attach(NavMeshAgent& a) override;
-    void detach(NavMeshAgent& a) override;
-    bool setDestination(NavMeshAgent& a, Vec3 target) override;
-    bool warp(NavMeshAgent& a, Vec3 position) override;
-    void setStopped(NavMeshAgent& a, bool stopped) override;
-    void resetPath(NavMeshAgent& a) override;
-
-    Agent* recordOf(NavMeshAgent& a) const;
-    // The nearest polygon within a growing search box, up to maxReach sideways.
-    bool nearest(Vec3 p, float maxReach, dtPolyRef& ref, Vec3& onMesh) const;
-    void join(Agent& r);
-    void leave(Agent& r);
-    dtCrowdAgentParams paramsOf(const NavMeshAgent& a) const;
-    void requestMove(Agent& r);
-    void halt(Agent& r);
-    void place(Agent& r, dtPolyRef ref, Vec3 onMesh);
-    void followBody(Agent& r);
-    void steer(Agent& r, float dt);
-    void turn(NavMeshAgent& a, Vec3 velocity, float dt);
-    void report(Agent& r);
-    float remainingDistance(const dtCrowdAgent& ag) const;
-    Vec3 feetOf(const NavMeshAgent& a) const;
-
-    Engine& engine_;
     NavMeshPtr mesh_;
     std::optional<std::pair<NavMeshBuildSettings, NavMeshGeometry>> builtFrom_;  // mesh_'s input
     std::unique_ptr<dtNavMeshQuery, QueryDeleter> query_;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd_;
     dtQueryFilter filter_;
-    std::vector<std::unique_ptr<Agent>> agents_;
 };
 
 }  // namespace hewn::recast

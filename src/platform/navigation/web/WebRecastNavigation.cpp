@@ -1,33 +1,22 @@
-// Detour queries and DetourCrowd steering in the browser, with agents that move their bodies
-// through physics: the desktop backend's rules, on the JavaScript library's mesh and crowd.
+// Detour queries and DetourCrowd steering in the browser: the crowd's raw calls, made through
+// web/navigation.js on the JavaScript library's mesh and crowd.
 #include "platform/navigation/web/WebRecastNavigation.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
-#include "platform/core/GameObject.h"
-#include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/web/NavMeshConfig.h"
-#include "platform/physics/Rigidbody.h"
 
 namespace hewn::web {
 
 namespace {
 
-// The desktop backend's limits and tolerances (navigation/recast/RecastNavigation.cpp).
-constexpr int kMaxAgents = 128;
-constexpr int kMaxQueryNodes = 4096;
-constexpr int kMaxPathPolys = 256;
-constexpr int kMaxCorners = 64;
-// Agents a little off their crowd position are slid along the mesh; beyond this they are placed.
-constexpr float kResyncDistance = 1.0f;
-// An agent this close to the end of its path has arrived, even with no stopping distance.
-constexpr float kArrivalDistance = 0.05f;
-// A path whose end lands this far (sideways) from the requested end is only partial.
-constexpr float kEndTolerance = 0.5f;
+static_assert(CrowdAgentState::kMaxCorners == kMaxAgentCorners);
 
 struct Point {
     float v[3];
@@ -36,30 +25,39 @@ struct Point {
 Vec3 fromDt(const float* v) {
     return {v[0], v[1], v[2]};
 }
-float flatDistance(Vec3 a, Vec3 b) {
-    return std::hypot(a.x - b.x, a.z - b.z);
-}
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+// The bridge's polygon references are Detour's 32 bits.
+uint32_t toBridgeRef(NavPolyRef ref) {
+    return static_cast<uint32_t>(ref);
 }
 
-bool pending(const AgentState& ag) {
-    return ag.targetState == kTargetRequesting || ag.targetState == kTargetWaitingForQueue ||
-           ag.targetState == kTargetWaitingForPath;
-}
-
-// Along the crowd's next corners; past them the rest is at least a straight line.
-float remainingDistance(const AgentState& ag) {
-    if (ag.ncorners == 0) return 0;
-    float d = 0;
-    Vec3 from = fromDt(ag.npos);
-    for (int i = 0; i < ag.ncorners; ++i) {
-        Vec3 c = fromDt(ag.cornerVerts + 3 * i);
-        d += flatDistance(from, c);
-        from = c;
+CrowdAgentState::Target targetOf(const AgentState& ag) {
+    switch (ag.targetState) {
+        case kTargetValid:
+            return CrowdAgentState::Target::Valid;
+        case kTargetRequesting:
+        case kTargetWaitingForQueue:
+        case kTargetWaitingForPath:
+            return CrowdAgentState::Target::Pending;
+        default:
+            return CrowdAgentState::Target::None;
     }
-    if (!(ag.lastCornerFlags & kStraightPathEnd)) d += flatDistance(from, fromDt(ag.targetPos));
-    return d;
+}
+
+AgentParams toBridge(const CrowdAgentParams& a) {
+    AgentParams p;
+    p.radius = a.radius;
+    p.height = a.height;
+    p.maxAcceleration = a.maxAcceleration;
+    p.maxSpeed = a.maxSpeed;
+    p.collisionQueryRange = a.collisionQueryRange;
+    p.pathOptimizationRange = a.pathOptimizationRange;
+    p.separationWeight = a.separationWeight;
+    if (a.anticipateTurns) p.updateFlags |= kAnticipateTurns;
+    if (a.obstacleAvoidance) p.updateFlags |= kObstacleAvoidance;
+    if (a.optimizeVisibility) p.updateFlags |= kOptimizeVis;
+    if (a.optimizeTopology) p.updateFlags |= kOptimizeTopo;
+    p.obstacleAvoidanceType = a.obstacleAvoidanceType;
+    return p;
 }
 
 const char* buildError(int32_t code) {
@@ -79,12 +77,6 @@ const char* buildError(int32_t code) {
     }
 }
 
-// A body that physics moves: the agent steers it by velocity.
-Rigidbody* drivenBody(const NavMeshAgent& a) {
-    Rigidbody* rb = a.gameObject().getComponent<Rigidbody>();
-    return rb && rb->isActiveAndEnabled() && !rb->isKinematic() ? rb : nullptr;
-}
-
 }  // namespace
 
 MeshHandle& MeshHandle::operator=(MeshHandle&& o) noexcept {
@@ -98,12 +90,6 @@ MeshHandle& MeshHandle::operator=(MeshHandle&& o) noexcept {
 void MeshHandle::reset() {
     if (id_ > 0) hewn_nav_free(id_);
     id_ = 0;
-}
-
-WebRecastNavigation::WebRecastNavigation(Engine& engine) : engine_(engine) {}
-
-WebRecastNavigation::~WebRecastNavigation() {
-    for (auto& r : agents_) simState(*r->agent).backend = nullptr;
 }
 
 // ---- The mesh -----------------------------------------------------------------------------
@@ -121,24 +107,22 @@ bool WebRecastNavigation::build(const NavMeshBuildSettings& settings,
         if (id <= 0) error = buildError(id);
     }
     if (id <= 0) {
-        engine_.log().error("navigation mesh not built: " + error);
+        engine().log().error("navigation mesh not built: " + error);
         return false;
     }
-    for (auto& r : agents_) r->index = -1;
+    forgetCrowd();
     mesh_ = MeshHandle(id);
-    float maxRadius = std::max(settings.agentRadius, 1.0f);
-    for (auto& r : agents_) maxRadius = std::max(maxRadius, r->agent->radius);
-    if (!hewn_nav_setup(id, kMaxQueryNodes, kMaxAgents, maxRadius)) {
-        engine_.log().error("navigation mesh built but its queries could not be set up");
+    if (!hewn_nav_setup(id, kMaxQueryNodes, kMaxAgents, crowdRadius(settings))) {
+        engine().log().error("navigation mesh built but its queries could not be set up");
         clear();
         return false;
     }
-    for (auto& r : agents_) join(*r);
+    joinCrowd();
     return true;
 }
 
 void WebRecastNavigation::clear() {
-    for (auto& r : agents_) r->index = -1;
+    forgetCrowd();
     mesh_.reset();
 }
 
@@ -146,302 +130,82 @@ int WebRecastNavigation::polygonCount() const {
     return mesh_ ? hewn_nav_poly_count(mesh_.id()) : 0;
 }
 
-bool WebRecastNavigation::nearest(Vec3 p, float maxReach, uint32_t& ref, Vec3& onMesh) const {
-    ref = 0;
-    if (!mesh_ || !finite(p)) return false;
-    Point pos(p);
+NavPolyRef WebRecastNavigation::nearestPoly(Vec3 p, Vec3 halfExtents, Vec3& onMesh) const {
+    Point pos(p), extents(halfExtents);
     float out[3];
-    for (float reach = 0.5f;; reach = std::min(reach * 4, maxReach)) {
-        Point extents({reach, std::max(reach, 2.0f), reach});
-        ref = hewn_nav_nearest(mesh_.id(), pos.v, extents.v, out);
-        if (ref) {
-            onMesh = fromDt(out);
-            return true;
-        }
-        if (reach >= maxReach) return false;
-    }
+    uint32_t ref = hewn_nav_nearest(mesh_.id(), pos.v, extents.v, out);
+    if (ref) onMesh = fromDt(out);
+    return ref;
 }
 
-std::optional<Vec3> WebRecastNavigation::samplePosition(Vec3 position, float maxDistance) const {
-    uint32_t ref;
-    Vec3 onMesh;
-    if (!std::isfinite(maxDistance) || maxDistance <= 0) maxDistance = 1e4f;
-    if (!nearest(position, maxDistance, ref, onMesh) || distance(onMesh, position) > maxDistance)
-        return std::nullopt;
-    return onMesh;
-}
-
-bool WebRecastNavigation::calculatePath(Vec3 start, Vec3 end, NavMeshPath& path) const {
-    path = {};
-    uint32_t startRef, endRef;
-    Vec3 s, e;
-    if (!nearest(start, 4, startRef, s) || !nearest(end, 8, endRef, e)) return false;
-    Point sp(s), ep(e);
-    float corners[kMaxCorners * 3];
+void WebRecastNavigation::findPath(NavPolyRef startRef, NavPolyRef endRef, Vec3 start, Vec3 end,
+                                   NavMeshPath& path) const {
+    Point sp(start), ep(end);
+    float corners[kMaxPathCorners * 3];
     int32_t partial = 0;
-    int32_t n = hewn_nav_path(mesh_.id(), startRef, endRef, sp.v, ep.v, kMaxPathPolys, corners,
-                              kMaxCorners, &partial);
+    int32_t n = hewn_nav_path(mesh_.id(), toBridgeRef(startRef), toBridgeRef(endRef), sp.v, ep.v,
+                              kMaxPathPolys, corners, kMaxPathCorners, &partial);
     for (int i = 0; i < n; ++i) path.corners.push_back(fromDt(corners + 3 * i));
-    if (path.corners.empty()) return false;
-    bool partialEnd = partial || flatDistance(path.corners.back(), end) > kEndTolerance;
-    path.status = partialEnd ? PathStatus::Partial : PathStatus::Complete;
-    return true;
+    path.status = partial ? PathStatus::Partial : PathStatus::Complete;
 }
 
-// ---- Agents -------------------------------------------------------------------------------
+// ---- The crowd ----------------------------------------------------------------------------
 
-WebRecastNavigation::Agent* WebRecastNavigation::recordOf(NavMeshAgent& a) const {
-    return static_cast<Agent*>(simState(a).backend);
+int WebRecastNavigation::addAgent(Vec3 position, const CrowdAgentParams& params) {
+    Point pos(position);
+    AgentParams p = toBridge(params);
+    return hewn_nav_add_agent(mesh_.id(), pos.v, &p);
 }
 
-AgentState WebRecastNavigation::stateOf(const Agent& r) const {
-    AgentState st;
-    hewn_nav_agent_state(mesh_.id(), r.index, &st);
+void WebRecastNavigation::removeAgent(int index) {
+    hewn_nav_remove_agent(mesh_.id(), index);
+}
+
+void WebRecastNavigation::setAgentParams(int index, const CrowdAgentParams& params) {
+    AgentParams p = toBridge(params);
+    hewn_nav_agent_params(mesh_.id(), index, &p);
+}
+
+void WebRecastNavigation::placeAgent(int index, NavPolyRef ref, Vec3 position) {
+    Point pos(position);
+    hewn_nav_place(mesh_.id(), index, toBridgeRef(ref), pos.v);
+}
+
+void WebRecastNavigation::slideAgent(int index, Vec3 position) {
+    Point pos(position);
+    hewn_nav_set_position(mesh_.id(), index, pos.v);
+}
+
+void WebRecastNavigation::requestMoveTarget(int index, NavPolyRef ref, Vec3 position) {
+    Point pos(position);
+    hewn_nav_request_move(mesh_.id(), index, toBridgeRef(ref), pos.v);
+}
+
+void WebRecastNavigation::resetMoveTarget(int index) {
+    hewn_nav_reset_move(mesh_.id(), index);
+}
+
+void WebRecastNavigation::zeroVelocities(int index) {
+    hewn_nav_zero_velocities(mesh_.id(), index);
+}
+
+CrowdAgentState WebRecastNavigation::agentState(int index) const {
+    AgentState ag;
+    hewn_nav_agent_state(mesh_.id(), index, &ag);
+    CrowdAgentState st;
+    st.position = fromDt(ag.npos);
+    st.velocity = fromDt(ag.vel);
+    st.target = fromDt(ag.targetPos);
+    st.targetState = targetOf(ag);
+    st.partial = ag.partial != 0;
+    st.cornerCount = std::clamp(ag.ncorners, 0, CrowdAgentState::kMaxCorners);
+    for (int i = 0; i < st.cornerCount; ++i) st.corners[i] = fromDt(ag.cornerVerts + 3 * i);
+    st.lastCornerIsEnd = st.cornerCount > 0 && (ag.lastCornerFlags & kStraightPathEnd);
     return st;
 }
 
-void WebRecastNavigation::attach(NavMeshAgent& a) {
-    if (recordOf(a)) return;
-    auto r = std::make_unique<Agent>();
-    r->agent = &a;
-    simState(a).backend = r.get();
-    agents_.push_back(std::move(r));
-    join(*agents_.back());
-}
-
-void WebRecastNavigation::detach(NavMeshAgent& a) {
-    Agent* r = recordOf(a);
-    if (!r) return;
-    leave(*r);
-    simState(a).backend = nullptr;
-    simState(a).onNavMesh = false;
-    std::erase_if(agents_, [r](auto& p) { return p.get() == r; });
-}
-
-Vec3 WebRecastNavigation::feetOf(const NavMeshAgent& a) const {
-    return a.transform().position() - Vec3{0, drivenBody(a) ? 0 : a.baseOffset, 0};
-}
-
-AgentParams WebRecastNavigation::paramsOf(const NavMeshAgent& a) const {
-    AgentParams p;
-    p.radius = std::max(a.radius, 0.05f);
-    p.height = std::max(a.height, 0.1f);
-    p.maxAcceleration = std::max(a.acceleration, 0.0f);
-    p.maxSpeed = std::max(a.speed, 0.0f);
-    p.collisionQueryRange = p.radius * 12;
-    p.pathOptimizationRange = p.radius * 30;
-    p.updateFlags = kAnticipateTurns | kOptimizeVis | kOptimizeTopo;
-    if (a.obstacleAvoidance) p.updateFlags |= kObstacleAvoidance;
-    p.obstacleAvoidanceType = 1;
-    // Characters keep their distance through physics, not by pushing each other in the crowd.
-    p.separationWeight = 0;
-    return p;
-}
-
-void WebRecastNavigation::join(Agent& r) {
-    if (!mesh_ || r.index >= 0) return;
-    uint32_t ref;
-    Vec3 onMesh;
-    if (!nearest(feetOf(*r.agent), 4, ref, onMesh)) {
-        report(r);
-        return;
-    }
-    r.applied = paramsOf(*r.agent);
-    Point pos(onMesh);
-    r.index = hewn_nav_add_agent(mesh_.id(), pos.v, &r.applied);
-    if (r.index < 0) {
-        engine_.log().error("NavMeshAgent on '" + r.agent->gameObject().name() +
-                            "': the crowd is full (" + std::to_string(kMaxAgents) + " agents)");
-        report(r);
-        return;
-    }
-    place(r, ref, onMesh);
-    const auto& st = simState(*r.agent);
-    if (st.hasDestination && !st.stopped) requestMove(r);
-    report(r);
-}
-
-void WebRecastNavigation::leave(Agent& r) {
-    if (mesh_ && r.index >= 0) hewn_nav_remove_agent(mesh_.id(), r.index);
-    r.index = -1;
-}
-
-// Puts the crowd agent on the mesh at once: position, corridor and boundary reset, no speed.
-void WebRecastNavigation::place(Agent& r, uint32_t ref, Vec3 onMesh) {
-    Point pos(onMesh);
-    hewn_nav_place(mesh_.id(), r.index, ref, pos.v);
-}
-
-void WebRecastNavigation::requestMove(Agent& r) {
-    auto& st = simState(*r.agent);
-    uint32_t ref;
-    Vec3 onMesh;
-    if (!mesh_ || r.index < 0 || !nearest(st.destination, 8, ref, onMesh)) return;
-    Point pos(onMesh);
-    hewn_nav_request_move(mesh_.id(), r.index, ref, pos.v);
-    r.arrived = false;
-}
-
-// Stops dead: dropping the move target alone lets the agent coast on.
-void WebRecastNavigation::halt(Agent& r) {
-    if (!mesh_ || r.index < 0) return;
-    hewn_nav_reset_move(mesh_.id(), r.index);
-    hewn_nav_zero_velocities(mesh_.id(), r.index);
-}
-
-bool WebRecastNavigation::setDestination(NavMeshAgent& a, Vec3 target) {
-    Agent* r = recordOf(a);
-    uint32_t ref;
-    Vec3 onMesh;
-    if (!r || r->index < 0 || !nearest(target, 8, ref, onMesh)) {
-        if (r) report(*r);
-        return false;
-    }
-    requestMove(*r);
-    report(*r);
-    return true;
-}
-
-bool WebRecastNavigation::warp(NavMeshAgent& a, Vec3 position) {
-    Agent* r = recordOf(a);
-    uint32_t ref;
-    Vec3 onMesh;
-    if (!r || r->index < 0 || !nearest(position, 4, ref, onMesh)) return false;
-    place(*r, ref, onMesh);
-    if (Rigidbody* rb = drivenBody(a)) {
-        rb->setPosition(position);
-        rb->setVelocity({0, rb->velocity().y, 0});
-    } else {
-        a.transform().setPosition(position);
-    }
-    const auto& st = simState(a);
-    if (st.hasDestination && !st.stopped) requestMove(*r);
-    report(*r);
-    return true;
-}
-
-void WebRecastNavigation::setStopped(NavMeshAgent& a, bool stopped) {
-    Agent* r = recordOf(a);
-    if (!r) return;
-    const auto& st = simState(a);
-    if (stopped)
-        halt(*r);
-    else if (st.hasDestination && !r->arrived)
-        requestMove(*r);
-    report(*r);
-}
-
-void WebRecastNavigation::resetPath(NavMeshAgent& a) {
-    Agent* r = recordOf(a);
-    if (!r) return;
-    halt(*r);
-    r->arrived = false;
-    report(*r);
-}
-
-// ---- Each physics step --------------------------------------------------------------------
-
-void WebRecastNavigation::physicsStep(Engine&, double dt) {
-    if (!mesh_) return;
-    auto fdt = static_cast<float>(dt);
-    for (auto& r : agents_) {
-        if (r->index < 0) join(*r);
-        if (r->index < 0) continue;
-        AgentParams p = paramsOf(*r->agent);
-        if (std::memcmp(&p, &r->applied, sizeof(p)) != 0) {
-            r->applied = p;
-            hewn_nav_agent_params(mesh_.id(), r->index, &p);
-        }
-        followBody(*r);
-    }
-    hewn_nav_update(mesh_.id(), fdt);
-    for (auto& r : agents_)
-        if (r->index >= 0) steer(*r, fdt);
-}
-
-// The body may have been pushed, or the transform moved by game code: the crowd agent goes
-// where the character really is.
-void WebRecastNavigation::followBody(Agent& r) {
-    Vec3 feet = feetOf(*r.agent);
-    Vec3 at = fromDt(stateOf(r).npos);
-    float gap = flatDistance(feet, at);
-    if (gap < 1e-4f) return;
-    if (gap > kResyncDistance) {
-        uint32_t ref;
-        Vec3 onMesh;
-        if (!nearest(feet, 4, ref, onMesh)) return;
-        place(r, ref, onMesh);
-        const auto& st = simState(*r.agent);
-        if (st.hasDestination && !st.stopped && !r.arrived) requestMove(r);
-        return;
-    }
-    Point pos(feet);
-    hewn_nav_set_position(mesh_.id(), r.index, pos.v);
-}
-
-void WebRecastNavigation::steer(Agent& r, float dt) {
-    NavMeshAgent& a = *r.agent;
-    const auto& st = simState(a);
-    AgentState ag = stateOf(r);
-    if (ag.targetState == kTargetValid && !pending(ag) &&
-        remainingDistance(ag) <= std::max(a.stoppingDistance, kArrivalDistance)) {
-        halt(r);
-        r.arrived = true;
-        ag = stateOf(r);
-    }
-    Vec3 v = st.stopped ? Vec3{} : fromDt(ag.vel);
-    if (Rigidbody* rb = drivenBody(a)) {
-        rb->setVelocity({v.x, rb->velocity().y, v.z});
-    } else {
-        a.transform().setPosition(fromDt(ag.npos) + Vec3{0, a.baseOffset, 0});
-    }
-    if (a.updateRotation) turn(a, v, dt);
-    report(r);
-}
-
-void WebRecastNavigation::turn(NavMeshAgent& a, Vec3 velocity, float dt) {
-    if (std::hypot(velocity.x, velocity.z) < 0.1f) return;
-    Vec3 f = a.transform().forward();
-    float current = std::atan2(f.x, f.z) * kRad2Deg;
-    float target = std::atan2(velocity.x, velocity.z) * kRad2Deg;
-    float limit = std::max(a.angularSpeed, 0.0f) * dt;
-    float turnBy = std::clamp(deltaAngle(current, target), -limit, limit);
-    Quat q = Quat::angleAxis(current + turnBy, Vec3::up());
-    if (Rigidbody* rb = a.gameObject().getComponent<Rigidbody>())
-        rb->setRotation(q);
-    else
-        a.transform().setRotation(q);
-}
-
-void WebRecastNavigation::report(Agent& r) {
-    auto& st = simState(*r.agent);
-    bool inCrowd = mesh_ && r.index >= 0;
-    st.onNavMesh = inCrowd;
-    if (!inCrowd) {
-        st.velocity = {};
-        st.pathPending = st.hasDestination && !st.stopped;
-        st.hasPath = false;
-        return;
-    }
-    const AgentState ag = stateOf(r);
-    st.velocity = st.stopped ? Vec3{} : fromDt(ag.vel);
-    st.pathPending = pending(ag);
-    bool following = ag.targetState == kTargetValid;
-    st.hasPath = st.hasDestination && (following || (st.stopped && !r.arrived && !st.pathPending));
-    if (r.arrived) {
-        st.remainingDistance = 0;
-        st.hasPath = false;
-    } else if (following) {
-        st.remainingDistance = remainingDistance(ag);
-    } else if (!st.pathPending) {
-        st.remainingDistance = st.hasDestination ? st.remainingDistance : kInfinity;
-    }
-    if (following) {
-        bool far = flatDistance(fromDt(ag.targetPos), st.destination) > kEndTolerance;
-        st.pathStatus = ag.partial || far ? PathStatus::Partial : PathStatus::Complete;
-    } else if (!st.hasDestination) {
-        st.pathStatus = PathStatus::None;
-    }
+void WebRecastNavigation::updateCrowd(float dt) {
+    hewn_nav_update(mesh_.id(), dt);
 }
 
 }  // namespace hewn::web
