@@ -99,7 +99,8 @@ std::optional<Vec3> Autoplay::chooseTarget(Engine& engine, PlayerMovement& playe
     // Loose logs close by are the cheapest carry.
     float best = 6.0f;
     std::optional<Vec3> target;
-    for (auto* log : engine.scene().findObjectsOfType<characters::Log>()) {
+    engine.scene().findObjectsOfType(logs_);
+    for (auto* log : logs_) {
         if (log->collect) continue;
         float d = distance(log->transform().position(), me);
         if (d < best) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
@@ -13,6 +14,9 @@ namespace hewn {
 class Engine;
 class GameObject;
 class PlayerMovement;
+namespace characters {
+class Log;
+}
 }  // namespace hewn
 
 namespace hewn::app {
@@ -30,6 +34,7 @@ class Autoplay : public EngineSystem {
     void reset();
     void steerMatch(Engine& engine, PlayerMovement& player);
     std::optional<Vec3> chooseTarget(Engine& engine, PlayerMovement& player);
+    std::vector<characters::Log*> logs_;  // kept for its capacity
     void hold(Engine& engine, Vec2 dir);
     void release(Engine& engine);
 

@@ -304,7 +304,11 @@ void Gamemanager::showFault() {
 void Gamemanager::DisplayTime(float timeToDisplay) {
     const int minutes = static_cast<int>(std::floor(timeToDisplay / 60.0f));
     const int seconds = static_cast<int>(std::floor(std::fmod(timeToDisplay, 60.0f)));
-    setClockText(twoDigits(minutes) + ":" + twoDigits(seconds));
+    // Formatted again only when the shown second changes: this runs every frame.
+    if (minutes != clockShown_.minutes || seconds != clockShown_.seconds ||
+        clockShown_.text.empty())
+        clockShown_ = {minutes, seconds, twoDigits(minutes) + ":" + twoDigits(seconds)};
+    setClockText(clockShown_.text);
     // A level time of 0 would divide by zero; the dial is then empty.
     setClockFill(stopwatchtime > 0 ? timeToDisplay / stopwatchtime : 0.0f);
 }

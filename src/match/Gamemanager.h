@@ -206,6 +206,10 @@ class Gamemanager : public Component {
 
     // Labels and the dial.
     void setClockText(const std::string& text);
+    struct ClockShown {
+        int minutes = 0, seconds = 0;
+        std::string text;
+    } clockShown_;
     void setClockFill(float fill);
     void setLevelCaption(const std::string& text);
     void setRowLabel(size_t row, const std::string& text);

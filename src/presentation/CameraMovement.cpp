@@ -108,6 +108,7 @@ void CameraMovement::GetAllpoiontintheray() {
         const Vec3 dir = (p + up - c).normalized();
         if (length > 0 && dir.lengthSquared() > 0) {
             Tweens* tweens = engine().system<Tweens>();
+            if (tweens) tweens->animatedTargets(animated_);
             // Triggers too: a crown or a house stands in the way through a see-through volume.
             physics->sphereCastAll(hits_, c, kSweepRadius, dir, length, layerBit(kFadeLayer),
                                    QueryTriggers::Collide);
@@ -128,15 +129,19 @@ void CameraMovement::GetAllpoiontintheray() {
     restoreCleared();
 }
 
-bool CameraMovement::stillFaded(MeshRenderer& r, const Material& m, const Tweens* tweens) {
+bool CameraMovement::animated(const MeshRenderer& r) const {
+    return std::binary_search(animated_.begin(), animated_.end(),
+                              static_cast<const Component*>(&r));
+}
+
+bool CameraMovement::stillFaded(const Material& m) {
     using F = BlendFactor;
     // Stored exactly as a fade stores them; a missing one reads -1 and fails.
     auto is = [&m](const char* name, float v) { return m.getFloat(name, -1) == v; };
     return m.color().a == kFadedAlpha && is("_SrcBlend", static_cast<float>(F::One)) &&
            is("_DstBlend", static_cast<float>(F::OneMinusSrcAlpha)) && is("_ZWrite", 0) &&
            !m.isKeywordEnabled(kAlphaTest) && !m.isKeywordEnabled(kAlphaBlend) &&
-           m.isKeywordEnabled(kAlphaPremultiply) && m.storedRenderQueue() == kQueueTransparent &&
-           !(tweens && tweens->animates(r));
+           m.isKeywordEnabled(kAlphaPremultiply) && m.storedRenderQueue() == kQueueTransparent;
 }
 
 void CameraMovement::fadeHit(MeshRenderer& r, Tweens* tweens) {
@@ -146,14 +151,14 @@ void CameraMovement::fadeHit(MeshRenderer& r, Tweens* tweens) {
     if (rec.sweep == sweep_) return;                  // hit twice in one sweep
     const bool wasFaded = rec.sweep != 0;
     rec.sweep = sweep_;
-    rec.renderer = r.ref<MeshRenderer>();
+    if (!wasFaded) rec.renderer = r.ref<MeshRenderer>();
     _allrenderer.push_back(rec.renderer);
     if (!wasFaded) wasrender.push_back(rec.renderer);
     MaterialPtr m = r.material();
     if (!m) return;
-    // Untouched since a sweep found it faded: only a tween could be about to change it.
+    // Untouched since a sweep found it faded, and no tween about to change it: nothing to do.
     const bool untouched = m.get() == rec.material && m->version() == rec.version;
-    if (untouched ? !(tweens && tweens->animates(r)) : stillFaded(r, *m, tweens)) {
+    if (!(tweens && animated(r)) && (untouched || stillFaded(*m))) {
         rec.material = m.get();
         rec.version = m->version();
         return;

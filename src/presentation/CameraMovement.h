@@ -56,9 +56,11 @@ class CameraMovement : public Component {
     uint64_t sweep_ = 0;
     std::vector<RaycastHit> hits_;         // the sweep's, kept for their capacity
     std::vector<MeshRenderer*> children_;  // a volume's renderers, likewise
-    // Already as a fade leaves it, and no tween of the renderer's about to change that: a new
-    // fade would set the same values.
-    static bool stillFaded(MeshRenderer& r, const Material& m, const Tweens* tweens);
+    // Already as a fade leaves it: a new fade would set the same values, unless a tween of the
+    // renderer's is about to change them.
+    static bool stillFaded(const Material& m);
+    bool animated(const MeshRenderer& r) const;
+    std::vector<const Component*> animated_;  // this sweep's tween targets, sorted
 
   public:
     static void reflect(FieldTable<CameraMovement>& t);

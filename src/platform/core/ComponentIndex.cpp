@@ -17,8 +17,11 @@ bool before(const Component* a, const Component* b) {
 }  // namespace
 
 void ComponentIndex::add(Component& c) {
-    auto [it, fresh] = bucketOf_.try_emplace(std::type_index(typeid(c)), buckets_.size());
-    if (fresh) buckets_.emplace_back();
+    auto [it, fresh] = bucketOf_.try_emplace(&typeid(c), buckets_.size());
+    if (fresh) {
+        buckets_.emplace_back();
+        for (auto& [query, answer] : answers_) answer.settled = false;  // a type to ask about
+    }
     std::vector<Component*>& items = buckets_[it->second].items;
     // Almost always the newest: a component added later to an older object goes in its place.
     if (items.empty() || before(items.back(), &c))
@@ -27,8 +30,18 @@ void ComponentIndex::add(Component& c) {
         items.insert(std::upper_bound(items.begin(), items.end(), &c, before), &c);
 }
 
-void ComponentIndex::sweep() {
-    for (Bucket& b : buckets_) std::erase_if(b.items, [](Component* c) { return c->destroyed(); });
+void ComponentIndex::sweep(const std::vector<Component*>& dead) {
+    // Only the buckets of the dead components' types, tested by address.
+    std::vector<size_t> touched;
+    for (Component* c : dead)
+        if (auto it = bucketOf_.find(&typeid(*c)); it != bucketOf_.end())
+            touched.push_back(it->second);
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (size_t i : touched)
+        std::erase_if(buckets_[i].items, [&dead](Component* c) {
+            return std::binary_search(dead.begin(), dead.end(), c);
+        });
 }
 
 void ComponentIndex::clear() {
@@ -37,17 +50,31 @@ void ComponentIndex::clear() {
     answers_.clear();
 }
 
-void ComponentIndex::collect(std::type_index query, bool (*converts)(Component*),
-                             std::vector<Component*>& out) const {
-    std::vector<int8_t>& known = answers_[query];
-    known.resize(buckets_.size(), -1);
-    const size_t start = out.size();
-    int lists = 0;
+const ComponentIndex::Answer& ComponentIndex::answerFor(const std::type_info& query,
+                                                        bool (*converts)(Component*)) const {
+    Answer& a = answers_[&query];
+    if (a.settled) return a;
+    a.known.resize(buckets_.size(), -1);
+    a.yes.clear();
+    a.settled = true;
     for (size_t i = 0; i < buckets_.size(); ++i) {
         const std::vector<Component*>& items = buckets_[i].items;
-        if (items.empty()) continue;  // its answer waits for an instance to test
-        if (known[i] < 0) known[i] = converts(items.front()) ? 1 : 0;
-        if (!known[i]) continue;
+        // A bucket's answer waits for an instance to test.
+        if (a.known[i] < 0 && !items.empty()) a.known[i] = converts(items.front()) ? 1 : 0;
+        if (a.known[i] < 0) a.settled = false;
+        if (a.known[i] > 0) a.yes.push_back(i);
+    }
+    return a;
+}
+
+void ComponentIndex::collect(const std::type_info& query, bool (*converts)(Component*),
+                             std::vector<Component*>& out) const {
+    const Answer& a = answerFor(query, converts);
+    const size_t start = out.size();
+    int lists = 0;
+    for (size_t i : a.yes) {
+        const std::vector<Component*>& items = buckets_[i].items;
+        if (items.empty()) continue;
         out.insert(out.end(), items.begin(), items.end());
         ++lists;
     }

@@ -70,11 +70,11 @@ class Engine {
     // Facilities, found by type.
     template <class T>
     T* system() const {
-        auto it = systemCache_.find(typeid(T));
+        auto it = systemCache_.find(&typeid(T));
         if (it != systemCache_.end()) return static_cast<T*>(it->second);
         for (auto& s : systems_)
             if (auto* t = dynamic_cast<T*>(s.get())) {
-                systemCache_[typeid(T)] = t;
+                systemCache_[&typeid(T)] = t;
                 return t;
             }
         return nullptr;
@@ -183,7 +183,8 @@ class Engine {
     // By phase, in the systems' order: those whose type declares the phase.
     std::unordered_map<const EngineSystem*, uint8_t> systemPhases_;
     std::vector<EngineSystem*> beginSystems_, stepSystems_, afterRoutinesSystems_, endSystems_;
-    mutable std::unordered_map<std::type_index, EngineSystem*> systemCache_;
+    // By the type's address, not its name: a type_index hashes the whole mangled name.
+    mutable std::unordered_map<const std::type_info*, EngineSystem*> systemCache_;
     Scene scene_;
     std::vector<std::string> buildScenes_;
     std::optional<std::string> pendingScene_;

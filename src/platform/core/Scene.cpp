@@ -174,13 +174,30 @@ void Scene::runDestroyCallbacks(GameObject& o) {
 
 void Scene::eraseDestroyed() {
     anyDestroyed_ = false;
-    index_.sweep();
-    auto gone = [](Component* c) { return c->destroyed_; };
-    std::erase_if(ticking_, gone);
-    std::erase_if(fixedTicking_, gone);
-    std::erase_if(frameTicking_, gone);
-    std::erase_if(lateTicking_, gone);
-    std::erase_if(startQueue_, [](Component* c) { return c && c->destroyed_; });
+    // What is freed, as sorted pointers: the lists below are tested by address, not by reading
+    // each of the scene's components and objects (thousands of cache misses for one log).
+    std::vector<Component*> dead;
+    std::vector<GameObject*> gone;
+    for (GameObject* o : doomed_) {
+        if (o->pendingDestroy_) gone.push_back(o);
+        for (auto& c : o->components_)
+            if (c->destroyed_) dead.push_back(c.get());
+    }
+    auto settle = [](auto& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    settle(dead);
+    settle(gone);
+    auto isDead = [&dead](Component* c) { return std::binary_search(dead.begin(), dead.end(), c); };
+    index_.sweep(dead);
+    if (!dead.empty()) {
+        std::erase_if(ticking_, isDead);
+        std::erase_if(fixedTicking_, isDead);
+        std::erase_if(frameTicking_, isDead);
+        std::erase_if(lateTicking_, isDead);
+        std::erase_if(startQueue_, [&](Component* c) { return c && isDead(c); });
+    }
     // Only the objects marked (some more than once) have anything to drop.
     for (GameObject* o : doomed_) {
         if (o->pendingDestroy_) {
@@ -190,8 +207,7 @@ void Scene::eraseDestroyed() {
         std::erase_if(o->components_, [](auto& c) { return c->destroyed_; });
     }
     // Detach dead objects from living parents, then free them.
-    for (GameObject* o : doomed_) {
-        if (!o->pendingDestroy_) continue;
+    for (GameObject* o : gone) {
         Transform* p = o->transform().parent();
         if (p && !p->gameObject().pendingDestroy_) {
             auto& sib = p->children_;
@@ -199,7 +215,10 @@ void Scene::eraseDestroyed() {
         }
     }
     doomed_.clear();
-    std::erase_if(objects_, [](auto& o) { return o->pendingDestroy_; });
+    if (!gone.empty())
+        std::erase_if(objects_, [&gone](const std::unique_ptr<GameObject>& o) {
+            return std::binary_search(gone.begin(), gone.end(), o.get());
+        });
 }
 
 void Scene::unloadAllButSurvivors() {

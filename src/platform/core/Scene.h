@@ -66,6 +66,20 @@ class Scene {
             if (includeInactive || comp->enabled()) out.push_back(dynamic_cast<T*>(comp));
         }
     }
+    // The first of findObjectsOfType's list that `pick` accepts, without making the list. `pick`
+    // must not query the scene itself.
+    template <class T, class Pick>
+    T* findObjectOfType(Pick&& pick, bool includeInactive = false) const {
+        for (Component* comp : candidates<T>()) {
+            const GameObject& o = comp->gameObject();
+            if (comp->destroyed() || o.pendingDestroy_ ||
+                (!includeInactive && !o.activeInHierarchy()))
+                continue;
+            if (!includeInactive && !comp->enabled()) continue;
+            if (T* t = dynamic_cast<T*>(comp); pick(*t)) return t;
+        }
+        return nullptr;
+    }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::vector<GameObject*> roots() const;
     size_t componentCount() const { return ticking_.size(); }

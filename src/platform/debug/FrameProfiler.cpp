@@ -79,8 +79,9 @@ void FrameProfiler::leave() {
 }
 
 FrameCost FrameProfiler::costOf(const EngineSystem& system, SystemPhase phase) {
-    for (const Known& k : known_)
-        if (k.system == &system && k.phase == phase) return k.cost;
+    Costs& known = known_[&system];
+    auto& slot = known[static_cast<size_t>(phase)];
+    if (slot) return *slot;
     FrameCost cost = FrameCost::Other;
     switch (phase) {
         case SystemPhase::Begin:
@@ -102,15 +103,13 @@ FrameCost FrameProfiler::costOf(const EngineSystem& system, SystemPhase phase) {
             cost = dynamic_cast<const Renderer*>(&system) ? FrameCost::Drawing : FrameCost::Other;
             break;
     }
-    known_.push_back({&system, phase, cost});
+    slot = cost;
     return cost;
 }
 
 void FrameProfiler::attributeSystem(const EngineSystem& system, FrameCost cost) {
-    std::erase_if(known_, [&](const Known& k) { return k.system == &system; });
-    for (SystemPhase phase : {SystemPhase::Begin, SystemPhase::PhysicsStep,
-                              SystemPhase::AfterRoutines, SystemPhase::End})
-        known_.push_back({&system, phase, cost});
+    Costs& known = known_[&system];
+    for (auto& slot : known) slot = cost;
 }
 
 void FrameProfiler::attributeRoutines(std::string type, FrameCost cost) {

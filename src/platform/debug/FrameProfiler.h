@@ -4,7 +4,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,7 +20,8 @@ enum class FrameCost : uint8_t {
     Input,       // the systems' beginFrame phase (input, UI events, scripted input, the bot)
     Physics,     // physics steps, with their contact and trigger callbacks
     Queries,     // ray casts, sphere casts and overlap tests asked by game code
-    Navigation,  // the crowd that steers the agents
+    Navigation,  // the crowd that steers the agents, and the paths, warps and mesh samples game
+                 // code asks for
     Ticks,       // starts, fixed, frame and late ticks of the components, and destruction
     Routines,    // routines and delayed calls
     Tweens,
@@ -69,18 +72,15 @@ class FrameProfiler {
         Clock::time_point start;
         double nested;
     };
-    struct Known {
-        const EngineSystem* system;
-        SystemPhase phase;
-        FrameCost cost;
-    };
+    // Per phase; asked for every facility in every phase of every frame.
+    using Costs = std::array<std::optional<FrameCost>, 4>;
 
     std::vector<Frame> frames_;
     Frame current_;
     Clock::time_point frameStart_;
     bool inFrame_ = false;
     std::vector<Open> open_;
-    std::vector<Known> known_;
+    std::unordered_map<const EngineSystem*, Costs> known_;
     std::vector<std::pair<std::string, FrameCost>> routineCosts_;
 };
 

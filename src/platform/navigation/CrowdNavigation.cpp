@@ -9,6 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/debug/FrameProfiler.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -119,6 +120,7 @@ bool CrowdNavigation::nearest(Vec3 p, float maxReach, NavPolyRef& ref, Vec3& onM
 }
 
 std::optional<Vec3> CrowdNavigation::samplePosition(Vec3 position, float maxDistance) const {
+    ProfileScope profile(engine_.profiler(), FrameCost::Navigation);
     NavPolyRef ref;
     Vec3 onMesh;
     if (!std::isfinite(maxDistance) || maxDistance <= 0) maxDistance = 1e4f;
@@ -128,6 +130,7 @@ std::optional<Vec3> CrowdNavigation::samplePosition(Vec3 position, float maxDist
 }
 
 bool CrowdNavigation::calculatePath(Vec3 start, Vec3 end, NavMeshPath& path) const {
+    ProfileScope profile(engine_.profiler(), FrameCost::Navigation);
     path = {};
     NavPolyRef startRef, endRef;
     Vec3 s, e;
@@ -209,6 +212,7 @@ void CrowdNavigation::halt(Agent& r) {
 }
 
 bool CrowdNavigation::setDestination(NavMeshAgent& a, Vec3 target) {
+    ProfileScope profile(engine_.profiler(), FrameCost::Navigation);
     Agent* r = recordOf(a);
     NavPolyRef ref;
     Vec3 onMesh;
@@ -222,6 +226,7 @@ bool CrowdNavigation::setDestination(NavMeshAgent& a, Vec3 target) {
 }
 
 bool CrowdNavigation::warp(NavMeshAgent& a, Vec3 position) {
+    ProfileScope profile(engine_.profiler(), FrameCost::Navigation);
     Agent* r = recordOf(a);
     NavPolyRef ref;
     Vec3 onMesh;

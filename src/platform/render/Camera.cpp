@@ -42,9 +42,7 @@ Mat4 viewMatrix(Vec3 position, Quat rotation) {
 }
 
 Camera* Camera::main(const Scene& scene) {
-    for (Camera* c : scene.findObjectsOfType<Camera>())
-        if (c->mainCamera) return c;
-    return nullptr;
+    return scene.findObjectOfType<Camera>([](const Camera& c) { return c.mainCamera; });
 }
 
 int Camera::pixelWidth() const {

@@ -320,6 +320,16 @@ bool Tweens::animates(const Component& target) const {
     return false;
 }
 
+void Tweens::animatedTargets(std::vector<const Component*>& out) const {
+    out.clear();
+    for (const auto& t : active_) {
+        if (!t || !t->isActive()) continue;
+        for (const TweenTarget& tt : t->targets())
+            if (const Component* c = tt.component.get()) out.push_back(c);
+    }
+    std::sort(out.begin(), out.end());
+}
+
 void Tweens::afterRoutines(Engine& engine) {
     double dt = engine.time().deltaTime;
     double realDt = engine.time().unscaledDeltaTime;

@@ -82,6 +82,9 @@ class Tweens : public EngineSystem {
     size_t activeCount() const;
     // Whether a running top-level tween has this component as a target.
     bool animates(const Component& target) const;
+    // The targets of every running top-level tween, sorted, into the caller's list: for a caller
+    // that asks `animates` of hundreds of components a frame.
+    void animatedTargets(std::vector<const Component*>& out) const;
 
     // The easing of tweens that set none. Out-quad: quick start, soft landing.
     void setDefaultEase(Ease e) { defaultEase_ = e; }
