@@ -73,16 +73,22 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         }
         m.level = level;
         m.name = name;
-        FrameProfiler profiler;
+        // The costs of the quietest of a few profiled runs, for the same reason.
         MatchFigures again;
-        {
+        CostFigures c;
+        for (int rep = 0; rep < kMatchRepeats; ++rep) {
+            FrameProfiler profiler;
             BenchRun run = makeRun(assets, work, seed, level, true);
             attach(*run.engine, profiler);
             loadGame(*run.engine);
-            again = playMatch(run, 600);
+            MatchFigures r = playMatch(run, 600);
             EngineHost(*run.engine).setProfiler(nullptr);
+            CostFigures rc = costsOf(profiler.frames());
+            if (rep == 0 || rc.total.avg < c.total.avg) {
+                c = rc;
+                again = r;
+            }
         }
-        CostFigures c = costsOf(profiler.frames());
         json j = {{"level", level},
                   {"name", name},
                   {"game_s", m.gameSeconds},

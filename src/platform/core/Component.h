@@ -103,6 +103,7 @@ class Component {
     LifeToken life_ = makeLifeToken();
     const char* typeName_ = "Component";
     uint32_t orderInObject_ = 0;
+    uint64_t registration_ = 0;  // when the scene took it in, over the whole scene
     uint8_t callbacks_ = kAllCallbacks;
     bool enabled_ = true;
     bool awoken_ = false;

@@ -31,17 +31,15 @@ void ComponentIndex::add(Component& c) {
 }
 
 void ComponentIndex::sweep(const std::vector<Component*>& dead) {
-    // Only the buckets of the dead components' types, tested by address.
-    std::vector<size_t> touched;
-    for (Component* c : dead)
-        if (auto it = bucketOf_.find(&typeid(*c)); it != bucketOf_.end())
-            touched.push_back(it->second);
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
-    for (size_t i : touched)
-        std::erase_if(buckets_[i].items, [&dead](Component* c) {
-            return std::binary_search(dead.begin(), dead.end(), c);
-        });
+    // Each found where scene order puts it in its type's list: no reading of the others.
+    for (Component* c : dead) {
+        auto at = bucketOf_.find(&typeid(*c));
+        if (at == bucketOf_.end()) continue;
+        std::vector<Component*>& items = buckets_[at->second].items;
+        auto it = std::lower_bound(items.begin(), items.end(), c, before);
+        if (it == items.end() || *it != c) it = std::find(items.begin(), items.end(), c);
+        if (it != items.end()) items.erase(it);
+    }
 }
 
 void ComponentIndex::clear() {

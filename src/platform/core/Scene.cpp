@@ -191,8 +191,8 @@ void Scene::eraseDestroyed() {
     settle(gone);
     auto isDead = [&dead](Component* c) { return std::binary_search(dead.begin(), dead.end(), c); };
     index_.sweep(dead);
+    componentCount_ -= dead.size();
     if (!dead.empty()) {
-        std::erase_if(ticking_, isDead);
         std::erase_if(fixedTicking_, isDead);
         std::erase_if(frameTicking_, isDead);
         std::erase_if(lateTicking_, isDead);
@@ -215,10 +215,19 @@ void Scene::eraseDestroyed() {
         }
     }
     doomed_.clear();
-    if (!gone.empty())
-        std::erase_if(objects_, [&gone](const std::unique_ptr<GameObject>& o) {
-            return std::binary_search(gone.begin(), gone.end(), o.get());
-        });
+    if (gone.empty()) return;
+    // Objects stay in creation order: nothing before the oldest dead one moves.
+    uint64_t oldest = UINT64_MAX;
+    for (const GameObject* o : gone) oldest = std::min(oldest, o->sceneOrder_);
+    auto from = std::lower_bound(objects_.begin(), objects_.end(), oldest,
+                                 [](const std::unique_ptr<GameObject>& o, uint64_t order) {
+                                     return o->sceneOrder_ < order;
+                                 });
+    objects_.erase(std::remove_if(from, objects_.end(),
+                                  [&gone](const std::unique_ptr<GameObject>& o) {
+                                      return std::binary_search(gone.begin(), gone.end(), o.get());
+                                  }),
+                   objects_.end());
 }
 
 void Scene::unloadAllButSurvivors() {
@@ -229,8 +238,16 @@ void Scene::unloadAllButSurvivors() {
     // Whole frames of destruction can cascade (onDestroy placing objects); settle them all.
     for (int guard = 0; anyDestroyed_ && guard < 8; ++guard) destroyPending();
     startQueue_.clear();
-    for (Component* c : ticking_) c->startQueued_ = false;
-    for (Component* c : ticking_)
+    // The survivors' starts queue again in the order the scene took their components in.
+    std::vector<Component*> all;
+    all.reserve(componentCount_);
+    for (auto& o : objects_)
+        for (auto& c : o->components_) all.push_back(c.get());
+    std::sort(all.begin(), all.end(), [](const Component* a, const Component* b) {
+        return a->registration_ < b->registration_;
+    });
+    for (Component* c : all) c->startQueued_ = false;
+    for (Component* c : all)
         if (c->enabledCalled_ && !c->started_) queueStart(*c);
 }
 

@@ -82,7 +82,7 @@ class Scene {
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::vector<GameObject*> roots() const;
-    size_t componentCount() const { return ticking_.size(); }
+    size_t componentCount() const { return componentCount_; }
     // Grows with every change of any transform's pose or parent: nothing moved while it stays.
     uint64_t transformChanges() const { return transformChanges_; }
 
@@ -108,7 +108,8 @@ class Scene {
     friend struct Builder;
     void noteTransformChange() { ++transformChanges_; }
     void registerComponent(Component& c) {
-        ticking_.push_back(&c);
+        c.registration_ = nextRegistration_++;
+        ++componentCount_;
         if (c.hears(kFixedUpdateCallback)) fixedTicking_.push_back(&c);
         if (c.hears(kUpdateCallback)) frameTicking_.push_back(&c);
         if (c.hears(kLateUpdateCallback)) lateTicking_.push_back(&c);
@@ -139,7 +140,10 @@ class Scene {
     std::string name_;
     int buildIndex_ = -1;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Component*> ticking_;  // every component, in creation order
+    // Every component counted, and numbered in the order the scene took them in: a list of them
+    // all would have to be searched for the dead at every destruction.
+    size_t componentCount_ = 0;
+    uint64_t nextRegistration_ = 0;
     // Those whose type declares the tick, in the same order: the others would do nothing.
     std::vector<Component*> fixedTicking_;
     std::vector<Component*> frameTicking_;
