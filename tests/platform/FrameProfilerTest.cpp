@@ -59,6 +59,28 @@ TEST(FrameProfiler, RecordsOneFramePerStepWhileAttachedAndChargesEachSecondOnce)
     }
 }
 
+TEST(FrameProfiler, AScopeInsideOneOfTheSameCostPassesItsNestedTimeOut) {
+    // A routine's scope inside the routines' own, and a query inside the routine: the query's
+    // time is the query's only, however the scopes around it were merged.
+    FrameProfiler p;
+    p.beginFrame();
+    p.enter(FrameCost::Routines);
+    p.enter(FrameCost::Routines);
+    p.enter(FrameCost::Queries);
+    volatile uint64_t spin = 0;
+    for (int i = 0; i < 200000; ++i) spin = spin + static_cast<uint64_t>(i);
+    p.leave();
+    p.leave();
+    p.leave();
+    p.endFrame();
+    ASSERT_EQ(p.frames().size(), 1u);
+    const auto& f = p.frames()[0];
+    EXPECT_GT(f.seconds[static_cast<size_t>(FrameCost::Queries)], 0);
+    EXPECT_NEAR(sum(f), f.total, 1e-9);
+    EXPECT_LT(f.seconds[static_cast<size_t>(FrameCost::Routines)],
+              f.seconds[static_cast<size_t>(FrameCost::Queries)]);
+}
+
 TEST(FrameProfiler, SortsFacilitiesByWhatTheyDo) {
     auto e = test::makeEngine();
     Physics& physics = addPhysics(*e);

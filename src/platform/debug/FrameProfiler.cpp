@@ -1,6 +1,10 @@
 // Frame cost bookkeeping: a stack of open scopes, each charged its own time only.
 #include "platform/debug/FrameProfiler.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
@@ -47,18 +51,34 @@ const char* frameCostName(FrameCost cost) {
     return "?";
 }
 
+uint64_t FrameProfiler::stamp() {
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return static_cast<uint64_t>(Clock::now().time_since_epoch().count());
+#endif
+}
+
 void FrameProfiler::beginFrame() {
     current_ = Frame{};
+    ticks_ = {};
     open_.clear();
     inFrame_ = true;
     frameStart_ = Clock::now();
+    frameStamp_ = stamp();
 }
 
 void FrameProfiler::endFrame() {
     if (!inFrame_) return;
+    const uint64_t frameTicks = stamp() - frameStamp_;
     current_.total = std::chrono::duration<double>(Clock::now() - frameStart_).count();
+    const double secondsPerTick =
+        frameTicks > 0 ? current_.total / static_cast<double>(frameTicks) : 0;
     double covered = 0;
-    for (double s : current_.seconds) covered += s;
+    for (size_t k = 0; k < kFrameCostCount; ++k) {
+        current_.seconds[k] = static_cast<double>(ticks_[k]) * secondsPerTick;
+        covered += current_.seconds[k];
+    }
     if (current_.total > covered)
         current_.seconds[static_cast<size_t>(FrameCost::Other)] += current_.total - covered;
     frames_.push_back(current_);
@@ -66,15 +86,24 @@ void FrameProfiler::endFrame() {
 }
 
 void FrameProfiler::enter(FrameCost cost) {
-    open_.push_back({cost, Clock::now(), 0.0});
+    // Inside a scope of the same cost, the time would go to the same place: no clock.
+    if (!open_.empty() && open_.back().cost == cost) {
+        open_.push_back({cost, 0, 0});
+        return;
+    }
+    open_.push_back({cost, stamp(), 0});
 }
 
 void FrameProfiler::leave() {
     if (open_.empty()) return;
     Open o = open_.back();
     open_.pop_back();
-    double spent = std::chrono::duration<double>(Clock::now() - o.start).count();
-    if (inFrame_) current_.seconds[static_cast<size_t>(o.cost)] += spent - o.nested;
+    if (o.start == 0) {  // its nested scopes are the same-cost scope's around it
+        if (!open_.empty()) open_.back().nested += o.nested;
+        return;
+    }
+    const uint64_t spent = stamp() - o.start;
+    if (inFrame_) ticks_[static_cast<size_t>(o.cost)] += spent - o.nested;
     if (!open_.empty()) open_.back().nested += spent;
 }
 

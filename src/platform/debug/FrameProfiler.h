@@ -67,17 +67,23 @@ class FrameProfiler {
 
   private:
     using Clock = std::chrono::steady_clock;
+    // Scopes are timed in the cheapest ticks the machine has (the time-stamp counter on x86,
+    // else the steady clock's), and each frame's ticks are scaled to its steady-clock length:
+    // a frame opens dozens of scopes, and the clock's own cost would land in the costs measured.
+    static uint64_t stamp();
     struct Open {
         FrameCost cost;
-        Clock::time_point start;
-        double nested;
+        uint64_t start;   // 0 for a scope inside one of the same cost, which times nothing
+        uint64_t nested;  // ticks of the scopes inside
     };
     // Per phase; asked for every facility in every phase of every frame.
     using Costs = std::array<std::optional<FrameCost>, 4>;
 
     std::vector<Frame> frames_;
     Frame current_;
+    std::array<uint64_t, kFrameCostCount> ticks_{};
     Clock::time_point frameStart_;
+    uint64_t frameStamp_ = 0;
     bool inFrame_ = false;
     std::vector<Open> open_;
     std::unordered_map<const EngineSystem*, Costs> known_;
