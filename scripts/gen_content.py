@@ -688,8 +688,10 @@ def game_scene():
             ui("Ring", (0.5, 0.5), (0, 0), (300, 300), oid="joyring", comps=[image("ring", (1, 1, 1, 0.45))]),
             ui("Knob", (0.5, 0.5), (0, 0), (130, 130), oid="joyknob", comps=[image("knob", (1, 1, 1, 0.8))])]),
         # The owners' names over the houses, under every other element; placed by HouseSigns.
+        # A sign that would sit under the scoreboard or another corner of the HUD is hidden.
         ui("Signs", (0.5, 0.5), (0, 0), (10, 10), comps=[{"type": "HouseSigns", "plates": [
-            ref("sign%d" % r) for r in range(6)]}], children=[
+            ref("sign%d" % r) for r in range(6)], "keepClear": row_anchors + [
+            ref(h) for h in ("levelno", "hudclock", "hudcoins", "hudsettings")]}], children=[
             ui("Sign%d" % (r + 1), (0.5, 0.5), (0, 0), (210, 58), oid="sign%d" % r, active=False,
                comps=[image("rounded", (0.25, 0.3, 0.45, 1))],
                children=[ui("Label", (0.5, 0.5), (0, 0), (200, 58), comps=[text("", 38)])])
@@ -698,12 +700,12 @@ def game_scene():
            children=[
                ui("LevelCaption", (0, 1), (40, -60), (360, 90), pivot=(0, 1), oid="levelno",
                   comps=[text("LEVEL 1", 58, "MiddleLeft")]),
-               ui("Clock", (0.5, 1), (0, -40), (190, 190), pivot=(0.5, 1), children=[
+               ui("Clock", (0.5, 1), (0, -40), (190, 190), pivot=(0.5, 1), oid="hudclock", children=[
                    ui("Back", (0.5, 0.5), (0, 0), (190, 190), comps=[image("circle", (0.1, 0.12, 0.2, 0.55))]),
                    ui("Dial", (0.5, 0.5), (0, 0), (190, 190), oid="dial",
                       comps=[image("dial", (1, 0.85, 0.3, 1), fillMethod="radial", fillAmount=1)]),
                    ui("Time", (0.5, 0.5), (0, 0), (190, 90), oid="clocktext", comps=[text("01:30", 50)])]),
-               ui("Coins", (1, 1), (-40, -60), (300, 90), pivot=(1, 1), children=[
+               ui("Coins", (1, 1), (-40, -60), (300, 90), pivot=(1, 1), oid="hudcoins", children=[
                    ui("Icon", (0, 0.5), (40, 0), (80, 80), oid="coinicon", comps=[image("coin", (1, 0.85, 0.25, 1))]),
                    ui("Balance", (0.5, 0.5), (40, 0), (200, 90), oid="balance",
                       comps=[text("0", 56, "MiddleRight")])]),
@@ -717,7 +719,7 @@ def game_scene():
                 ui("Arrow", (0.5, 0.5), (0, 0), (66, 66), oid="homearrow", comps=[image("", plate_of(COLOURS["blue"]))]),
                 ui("Body", (0.5, 0.5), (0, 0), (124, 124), comps=[image("circle", plate_of(COLOURS["blue"]))],
                    children=[ui("Label", (0.5, 0.5), (0, 0), (120, 60), comps=[text("HOME", 34)])])])]),
-        ui("Settings", (1, 1), (-40, -170), (110, 110), pivot=(1, 1), comps=[
+        ui("Settings", (1, 1), (-40, -170), (110, 110), pivot=(1, 1), oid="hudsettings", comps=[
             image("gear", (1, 1, 1, 0.95), raycast=True), button(["manager"], ["Setting.Showpanel"])]),
         # Over the gear, under the settings panel that its second control opens.
         ui("PausePanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="pausepanel", active=False, comps=[

@@ -35,7 +35,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiSelectable.h"
+#include "presentation/HouseSigns.h"
 #include "presentation/infinityTut.h"
 #include "world/Attackorb.h"
 #include "world/Fieldguard.h"
@@ -916,6 +918,29 @@ void checkPlayArea(const std::string& file, const std::vector<GameObject*>& root
     }
 }
 
+// Owner signs: each plate has its label, and the HUD they must keep clear of is named.
+void checkHouseSigns(const std::string& file, const std::vector<GameObject*>& roots,
+                     std::vector<std::string>& problems) {
+    for (HouseSigns* signs : componentsUnder<HouseSigns>(roots)) {
+        GameObject& obj = signs->gameObject();
+        auto problem = [&](const char* field, const std::string& what) {
+            problems.push_back(problemAt(file, &obj, "HouseSigns", field, what));
+        };
+        for (size_t i = 0; i < signs->plates.size(); ++i) {
+            const RectTransform* plate = signs->plates[i].get();
+            if (!plate || !plate->gameObject().getComponentInChildren<Text>(true))
+                problem("plates", "plate " + std::to_string(i) + " has no Text to write a name in");
+        }
+        if (signs->keepClear.empty())
+            problem("keepClear",
+                    "names no HUD to keep clear of, so signs are drawn under the "
+                    "scoreboard");
+        for (size_t i = 0; i < signs->keepClear.size(); ++i)
+            if (!signs->keepClear[i])
+                problem("keepClear", "entry " + std::to_string(i) + " names no RectTransform");
+    }
+}
+
 }  // namespace
 
 void checkScene(Engine& engine, const std::string& name, const Prototype& scene,
@@ -925,6 +950,7 @@ void checkScene(Engine& engine, const std::string& name, const Prototype& scene,
         MatchContentCheck(engine, name, problems).run(*manager, roots);
     checkTutorials(fileOf(name), roots, problems);
     checkPlayArea(fileOf(name), roots, problems);
+    checkHouseSigns(fileOf(name), roots, problems);
     engine.scene().unloadAll();
 }
 

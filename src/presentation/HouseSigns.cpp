@@ -68,7 +68,7 @@ void HouseSigns::lateUpdate() {
         const Transform* anchor = house ? was.anchor.get() : nullptr;
         Vec3 at{};
         if (cam && anchor) at = cam->worldToScreenPoint(anchor->position());
-        const bool show = name && anchor && at.z > 0;
+        const bool show = name && anchor && at.z > 0 && !underHud(*plate, at);
         if (plate->gameObject().activeSelf() != show) plate->gameObject().setActive(show);
         if (!show) continue;
         if (!(owner->textcolor == was.owner)) {
@@ -82,6 +82,26 @@ void HouseSigns::lateUpdate() {
         }
         plate->transform().setPosition({at.x, at.y, 0});  // after activation, which lays it out
     }
+}
+
+bool HouseSigns::underHud(const RectTransform& plate, Vec3 at) const {
+    // The plate as it would stand, centred on its anchor's screen point.
+    const Vec3 s = plate.transform().lossyScale();
+    const UiRect r = plate.rect();
+    const float hw = r.width * std::abs(s.x) / 2, hh = r.height * std::abs(s.y) / 2;
+    for (const Ref<RectTransform>& ref : keepClear) {
+        const RectTransform* hud = ref.get();
+        if (!hud || !hud->gameObject().activeInHierarchy()) continue;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (Vec2 c : hud->screenCorners()) {
+            x0 = std::min(x0, c.x);
+            y0 = std::min(y0, c.y);
+            x1 = std::max(x1, c.x);
+            y1 = std::max(y1, c.y);
+        }
+        if (at.x + hw > x0 && at.x - hw < x1 && at.y + hh > y0 && at.y - hh < y1) return true;
+    }
+    return false;
 }
 
 }  // namespace hewn

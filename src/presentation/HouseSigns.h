@@ -28,12 +28,18 @@ PlateLook plateLook(Color owner);
 class HouseSigns : public Component {
   public:
     std::vector<Ref<RectTransform>> plates;  // row order; each has a Text below it
+    // The HUD: a sign that would overlap one of these (while it shows) is hidden, not drawn
+    // under it.
+    std::vector<Ref<RectTransform>> keepClear;
 
-    static void reflect(FieldTable<HouseSigns>& t) { t.field("plates", &HouseSigns::plates); }
+    static void reflect(FieldTable<HouseSigns>& t) {
+        t.field("plates", &HouseSigns::plates).field("keepClear", &HouseSigns::keepClear);
+    }
 
     void lateUpdate() override;
 
   private:
+    bool underHud(const RectTransform& plate, Vec3 at) const;
     // What a plate showed last: its look is worked out again only when its owner's colour
     // changes (a light colour takes dozens of contrast tests), its anchor when the house does.
     struct Shown {

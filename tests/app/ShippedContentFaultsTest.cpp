@@ -50,6 +50,13 @@ TEST(ShippedContentFaults, EachFaultInTheGameSceneFailsValidate) {
              children.push_back(stick);
          },
          "whose controls it would take the taps of"},
+        {"the owner signs keep clear of nothing",
+         [](json& scene) {
+             json* signs = findObject(scene["objects"], "Signs");
+             for (json& c : (*signs)["components"])
+                 if (c["type"] == "HouseSigns") c["keepClear"] = json::array();
+         },
+         "component HouseSigns: field 'keepClear': names no HUD to keep clear of"},
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
