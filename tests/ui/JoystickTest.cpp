@@ -27,33 +27,39 @@ TEST_F(JoystickTest, AxesForADragInsideAndBeyondTheRing) {
         {{300, 400}, {0.6f, 0.8f}},
         {{-1000, -1000}, {-0.70711f, -0.70711f}},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.drag.x) + "," + std::to_string(c.drag.y));
-        SetUp();
-        auto& stick = get<Joystick>("Canvas/Pad");
-        EXPECT_FALSE(find("Canvas/Pad/Ring").activeSelf()) << "no ring before a touch";
-        input->injectPointerDown(press);
-        engine->step(test::kFrame);
-        ASSERT_TRUE(find("Canvas/Pad/Ring").activeSelf());
-        EXPECT_TRUE(
-            approx(find("Canvas/Pad/Ring").transform().position(), Vec3{press.x, press.y, 0}))
-            << "the ring sits where the finger went down";
-        input->injectPointerMove(press + c.drag);
-        engine->step(test::kFrame);
-        EXPECT_NEAR(stick.horizontal(), c.axes.x, 1e-4);
-        EXPECT_NEAR(stick.vertical(), c.axes.y, 1e-4);
-        EXPECT_NEAR(input->axis("Horizontal"), c.axes.x, 1e-4);
-        EXPECT_NEAR(input->axis("Vertical"), c.axes.y, 1e-4);
-        Vec3 knob = find("Canvas/Pad/Ring/Knob").transform().localPosition();
-        EXPECT_NEAR(knob.x, c.axes.x * 100, 1e-2);
-        EXPECT_NEAR(knob.y, c.axes.y * 100, 1e-2);
-        EXPECT_LE(Vec2(knob.x, knob.y).length(), 100 + 1e-3) << "inside the ring";
-        input->injectPointerUp(press + c.drag);
-        engine->step(test::kFrame);
-        EXPECT_EQ(input->axis("Horizontal"), 0);
-        EXPECT_EQ(input->axis("Vertical"), 0);
-        EXPECT_FALSE(find("Canvas/Pad/Ring").activeSelf());
-    }
+    // Each drag also as a flick: the finger moves on within the frame it went down in.
+    for (bool flick : {false, true})
+        for (auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.drag.x) + "," + std::to_string(c.drag.y) +
+                         (flick ? " in the press's frame" : ""));
+            SetUp();
+            auto& stick = get<Joystick>("Canvas/Pad");
+            EXPECT_FALSE(find("Canvas/Pad/Ring").activeSelf()) << "no ring before a touch";
+            input->injectPointerDown(press);
+            if (!flick) {
+                engine->step(test::kFrame);
+                ASSERT_TRUE(find("Canvas/Pad/Ring").activeSelf());
+            }
+            input->injectPointerMove(press + c.drag);
+            engine->step(test::kFrame);
+            ASSERT_TRUE(find("Canvas/Pad/Ring").activeSelf());
+            EXPECT_TRUE(
+                approx(find("Canvas/Pad/Ring").transform().position(), Vec3{press.x, press.y, 0}))
+                << "the ring sits where the finger went down";
+            EXPECT_NEAR(stick.horizontal(), c.axes.x, 1e-4);
+            EXPECT_NEAR(stick.vertical(), c.axes.y, 1e-4);
+            EXPECT_NEAR(input->axis("Horizontal"), c.axes.x, 1e-4);
+            EXPECT_NEAR(input->axis("Vertical"), c.axes.y, 1e-4);
+            Vec3 knob = find("Canvas/Pad/Ring/Knob").transform().localPosition();
+            EXPECT_NEAR(knob.x, c.axes.x * 100, 1e-2);
+            EXPECT_NEAR(knob.y, c.axes.y * 100, 1e-2);
+            EXPECT_LE(Vec2(knob.x, knob.y).length(), 100 + 1e-3) << "inside the ring";
+            input->injectPointerUp(press + c.drag);
+            engine->step(test::kFrame);
+            EXPECT_EQ(input->axis("Horizontal"), 0);
+            EXPECT_EQ(input->axis("Vertical"), 0);
+            EXPECT_FALSE(find("Canvas/Pad/Ring").activeSelf());
+        }
 }
 
 TEST_F(JoystickTest, TheRingKeepsItsShareOfTheScreenOnAnyScreen) {

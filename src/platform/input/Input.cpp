@@ -90,7 +90,7 @@ bool Input::apply(const Event& e) {
     switch (e.type) {
         case Event::Type::PointerDown:
             if (pointer_.pressed || pointer_.released) return false;
-            pointerPos_ = e.pos;
+            pointerPos_ = pressPos_ = e.pos;
             return pointer_.apply(true);
         case Event::Type::PointerMove:
             pointerPos_ = e.pos;

@@ -41,6 +41,9 @@ class Input : public EngineSystem {
     bool pointerHeld() const { return pointer_.held; }
     bool pointerReleased() const { return pointer_.released; }
     Vec2 pointerPosition() const { return pointerPos_; }
+    // Where the last press landed: in the frame of a press, the pointer may already have moved
+    // on from it (a flick quicker than a frame).
+    Vec2 pointerPressPosition() const { return pressPos_; }
     bool keyPressed(Key k) const { return keys_[index(k)].pressed; }
     bool keyHeld(Key k) const { return keys_[index(k)].held; }
     bool keyReleased(Key k) const { return keys_[index(k)].released; }
@@ -104,6 +107,7 @@ class Input : public EngineSystem {
     std::vector<Event> queue_;
     Button pointer_;
     Vec2 pointerPos_;
+    Vec2 pressPos_;
     std::array<Button, kKeyCount> keys_{};
     std::array<Button, kMouseButtons> buttons_{};  // [0] unused: the pointer stands in
     Vec2 mouseDelta_;

@@ -74,11 +74,16 @@ void UiSystem::routePointer() {
     Vec2 p = in->pointerPosition();
     auto targetOf = [](Component* c) { return dynamic_cast<UiPointerTarget*>(c); };
     if (in->pointerPressed()) {
+        // Pressed where the finger came down, then dragged to where it is if it moved on in the
+        // same frame.
+        const Vec2 at = in->pointerPressPosition();
         pressed_.reset();
-        std::vector<UiHit> hits = raycastAll(p);
+        std::vector<UiHit> hits = raycastAll(at);
         if (Component* c = hits.empty() ? nullptr : pointerTargetOf(*hits.front().object)) {
             pressed_ = c->ref();
-            targetOf(c)->pointerDown(p);
+            targetOf(c)->pointerDown(at);
+            if (!(p == at) && in->pointerHeld() && c->isActiveAndEnabled())
+                targetOf(c)->pointerDrag(p);
         }
         return;
     }
