@@ -84,22 +84,33 @@ void HouseSigns::lateUpdate() {
     }
 }
 
-bool HouseSigns::underHud(const RectTransform& plate, Vec3 at) const {
-    // The plate as it would stand, centred on its anchor's screen point.
-    const Vec3 s = plate.transform().lossyScale();
-    const UiRect r = plate.rect();
-    const float hw = r.width * std::abs(s.x) / 2, hh = r.height * std::abs(s.y) / 2;
-    for (const Ref<RectTransform>& ref : keepClear) {
-        const RectTransform* hud = ref.get();
+bool HouseSigns::underHud(const RectTransform& plate, Vec3 at) {
+    const int width = engine().screenWidth(), height = engine().screenHeight();
+    // The plate as it would stand, centred on its anchor's screen point; its size changes with
+    // the screen's only.
+    if (plateSize_.width != width || plateSize_.height != height) {
+        const Vec3 s = plate.transform().lossyScale();
+        const UiRect r = plate.rect();
+        plateSize_ = {width, height, r.width * std::abs(s.x) / 2, r.height * std::abs(s.y) / 2};
+    }
+    const float hw = plateSize_.halfWidth, hh = plateSize_.halfHeight;
+    hud_.resize(keepClear.size());
+    for (size_t i = 0; i < keepClear.size(); ++i) {
+        const RectTransform* hud = keepClear[i].get();
         if (!hud || !hud->gameObject().activeInHierarchy()) continue;
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (Vec2 c : hud->screenCorners()) {
-            x0 = std::min(x0, c.x);
-            y0 = std::min(y0, c.y);
-            x1 = std::max(x1, c.x);
-            y1 = std::max(y1, c.y);
+        HudBox& b = hud_[i];
+        const unsigned version = hud->transform().worldVersion();
+        if (b.version != version || b.width != width || b.height != height) {
+            b = {version, width, height, 1e30f, 1e30f, -1e30f, -1e30f};
+            for (Vec2 c : hud->screenCorners()) {
+                b.x0 = std::min(b.x0, c.x);
+                b.y0 = std::min(b.y0, c.y);
+                b.x1 = std::max(b.x1, c.x);
+                b.y1 = std::max(b.y1, c.y);
+            }
         }
-        if (at.x + hw > x0 && at.x - hw < x1 && at.y + hh > y0 && at.y - hh < y1) return true;
+        if (at.x + hw > b.x0 && at.x - hw < b.x1 && at.y + hh > b.y0 && at.y - hh < b.y1)
+            return true;
     }
     return false;
 }
