@@ -45,6 +45,7 @@ PlateLook plateLook(Color owner) {
 void HouseSigns::lateUpdate() {
     Gamemanager* gm = Gamemanager::instance;
     Camera* cam = Camera::main(scene());
+    refreshHud();
     shown_.resize(plates.size());
     for (size_t i = 0; i < plates.size(); ++i) {
         RectTransform* plate = plates[i].get();
@@ -68,7 +69,7 @@ void HouseSigns::lateUpdate() {
         const Transform* anchor = house ? was.anchor.get() : nullptr;
         Vec3 at{};
         if (cam && anchor) at = cam->worldToScreenPoint(anchor->position());
-        const bool show = name && anchor && at.z > 0 && !underHud(*plate, at);
+        const bool show = name && anchor && at.z > 0 && !underHud(*plate, was, at);
         if (plate->gameObject().activeSelf() != show) plate->gameObject().setActive(show);
         if (!show) continue;
         if (!(owner->textcolor == was.owner)) {
@@ -84,34 +85,41 @@ void HouseSigns::lateUpdate() {
     }
 }
 
-bool HouseSigns::underHud(const RectTransform& plate, Vec3 at) {
+void HouseSigns::refreshHud() {
     const int width = engine().screenWidth(), height = engine().screenHeight();
-    // The plate as it would stand, centred on its anchor's screen point; its size changes with
-    // the screen's only.
-    if (plateSize_.width != width || plateSize_.height != height) {
-        const Vec3 s = plate.transform().lossyScale();
-        const UiRect r = plate.rect();
-        plateSize_ = {width, height, r.width * std::abs(s.x) / 2, r.height * std::abs(s.y) / 2};
-    }
-    const float hw = plateSize_.halfWidth, hh = plateSize_.halfHeight;
     hud_.resize(keepClear.size());
     for (size_t i = 0; i < keepClear.size(); ++i) {
         const RectTransform* hud = keepClear[i].get();
-        if (!hud || !hud->gameObject().activeInHierarchy()) continue;
         HudBox& b = hud_[i];
+        b.shown = hud && hud->gameObject().activeInHierarchy();
+        if (!b.shown) continue;
         const unsigned version = hud->transform().worldVersion();
-        if (b.version != version || b.width != width || b.height != height) {
-            b = {version, width, height, 1e30f, 1e30f, -1e30f, -1e30f};
-            for (Vec2 c : hud->screenCorners()) {
-                b.x0 = std::min(b.x0, c.x);
-                b.y0 = std::min(b.y0, c.y);
-                b.x1 = std::max(b.x1, c.x);
-                b.y1 = std::max(b.y1, c.y);
-            }
+        if (b.version == version && b.width == width && b.height == height) continue;
+        b = {true, version, width, height, 1e30f, 1e30f, -1e30f, -1e30f};
+        for (Vec2 c : hud->screenCorners()) {
+            b.x0 = std::min(b.x0, c.x);
+            b.y0 = std::min(b.y0, c.y);
+            b.x1 = std::max(b.x1, c.x);
+            b.y1 = std::max(b.y1, c.y);
         }
-        if (at.x + hw > b.x0 && at.x - hw < b.x1 && at.y + hh > b.y0 && at.y - hh < b.y1)
-            return true;
     }
+}
+
+bool HouseSigns::underHud(const RectTransform& plate, Shown& was, Vec3 at) const {
+    const int width = engine().screenWidth(), height = engine().screenHeight();
+    // The plate as it would stand, centred on its anchor's screen point.
+    if (was.screenWidth != width || was.screenHeight != height) {
+        const Vec3 s = plate.transform().lossyScale();
+        const UiRect r = plate.rect();
+        was.screenWidth = width;
+        was.screenHeight = height;
+        was.halfWidth = r.width * std::abs(s.x) / 2;
+        was.halfHeight = r.height * std::abs(s.y) / 2;
+    }
+    const float hw = was.halfWidth, hh = was.halfHeight;
+    for (const HudBox& b : hud_)
+        if (b.shown && at.x + hw > b.x0 && at.x - hw < b.x1 && at.y + hh > b.y0 && at.y - hh < b.y1)
+            return true;
     return false;
 }
 

@@ -39,19 +39,18 @@ class HouseSigns : public Component {
     void lateUpdate() override;
 
   private:
-    bool underHud(const RectTransform& plate, Vec3 at);
-    // The keepClear rectangles on screen, worked out again only when one moves or the screen
-    // changes size: a rectangle's corners walk its parents, and every shown plate asks them all.
+    struct Shown;
+    bool underHud(const RectTransform& plate, Shown& was, Vec3 at) const;
+    // The keepClear rectangles on screen, once a frame, each worked out again only when it moves
+    // or the screen changes size: a rectangle's corners walk its parents.
+    void refreshHud();
     struct HudBox {
+        bool shown = false;
         unsigned version = 0;
         int width = -1, height = -1;
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
     std::vector<HudBox> hud_;
-    struct {
-        int width = -1, height = -1;
-        float halfWidth = 0, halfHeight = 0;
-    } plateSize_;  // every plate has the same size
     // What a plate showed last: its look is worked out again only when its owner's colour
     // changes (a light colour takes dozens of contrast tests), its anchor when the house does.
     struct Shown {
@@ -59,6 +58,9 @@ class HouseSigns : public Component {
         Ref<Transform> anchor;
         Color owner{-1, -1, -1, -1};
         PlateLook look;
+        // Half the plate's size on screen, which changes with the screen's only.
+        int screenWidth = -1, screenHeight = -1;
+        float halfWidth = 0, halfHeight = 0;
     };
     std::vector<Shown> shown_;
 };

@@ -58,26 +58,16 @@ class Scene {
     template <class T>
     void findObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
         out.clear();
-        for (Component* comp : candidates<T>()) {
-            const GameObject& o = comp->gameObject();
-            if (comp->destroyed() || o.pendingDestroy_ ||
-                (!includeInactive && !o.activeInHierarchy()))
-                continue;
-            if (includeInactive || comp->enabled()) out.push_back(dynamic_cast<T*>(comp));
-        }
+        for (Component* comp : candidates<T>())
+            if (listed(*comp, includeInactive)) out.push_back(dynamic_cast<T*>(comp));
     }
     // The first of findObjectsOfType's list that `pick` accepts, without making the list. `pick`
     // must not query the scene itself.
     template <class T, class Pick>
     T* findObjectOfType(Pick&& pick, bool includeInactive = false) const {
-        for (Component* comp : candidates<T>()) {
-            const GameObject& o = comp->gameObject();
-            if (comp->destroyed() || o.pendingDestroy_ ||
-                (!includeInactive && !o.activeInHierarchy()))
-                continue;
-            if (!includeInactive && !comp->enabled()) continue;
-            if (T* t = dynamic_cast<T*>(comp); pick(*t)) return t;
-        }
+        for (Component* comp : candidates<T>())
+            if (listed(*comp, includeInactive))
+                if (T* t = dynamic_cast<T*>(comp); pick(*t)) return t;
         return nullptr;
     }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -107,6 +97,12 @@ class Scene {
     friend class Transform;
     friend struct Builder;
     void noteTransformChange() { ++transformChanges_; }
+    // Whether findObjectsOfType lists this candidate.
+    static bool listed(const Component& c, bool includeInactive) {
+        const GameObject& o = c.gameObject();
+        if (c.destroyed() || o.pendingDestroy_) return false;
+        return includeInactive || (o.activeInHierarchy() && c.enabled());
+    }
     void registerComponent(Component& c) {
         c.registration_ = nextRegistration_++;
         ++componentCount_;

@@ -311,15 +311,6 @@ size_t Tweens::activeCount() const {
         std::count_if(active_.begin(), active_.end(), [](auto& t) { return t && t->isActive(); }));
 }
 
-bool Tweens::animates(const Component& target) const {
-    for (const auto& t : active_) {
-        if (!t || !t->isActive()) continue;
-        for (const TweenTarget& tt : t->targets())
-            if (tt.component.get() == &target) return true;
-    }
-    return false;
-}
-
 void Tweens::animatedTargets(std::vector<const Component*>& out) const {
     out.clear();
     for (const auto& t : active_) {

@@ -80,10 +80,8 @@ class Tweens : public EngineSystem {
     int kill(GameObject& target, bool complete = false);
     void killAll();
     size_t activeCount() const;
-    // Whether a running top-level tween has this component as a target.
-    bool animates(const Component& target) const;
-    // The targets of every running top-level tween, sorted, into the caller's list: for a caller
-    // that asks `animates` of hundreds of components a frame.
+    // The targets of every running top-level tween, sorted, into the caller's list: what a
+    // caller asking of hundreds of components a frame whether a tween moves them searches.
     void animatedTargets(std::vector<const Component*>& out) const;
 
     // The easing of tweens that set none. Out-quad: quick start, soft landing.
