@@ -29,14 +29,14 @@ namespace {
 constexpr int kW = 720, kH = 1280;
 constexpr int kBoxes = 2000;
 
-struct Level {
+struct DrawnLevel {
     std::vector<Mat4> models;
     std::vector<Color> colors;
 };
 
 // Boxes of a 50 x 50 level: stacks, walls and tiles of a few colours, seeded.
-Level makeLevel() {
-    Level l;
+DrawnLevel makeLevel() {
+    DrawnLevel l;
     Random rnd(42);
     const Color palette[] = {{0.62f, 0.42f, 0.25f, 1},
                              {0.95f, 0.93f, 0.88f, 1},
@@ -60,7 +60,7 @@ const Vec3 kCameraPos{0, 42, -40};
 const Vec3 kCameraEuler{48, 0, 0};
 const Vec3 kSunEuler{50, 30, 0};
 
-std::unique_ptr<Engine> makeScene(const Level& level) {
+std::unique_ptr<Engine> makeScene(const DrawnLevel& level) {
     EngineConfig cfg;
     cfg.assets = HEWN_SOURCE_ASSETS;
     auto e = std::make_unique<Engine>(cfg, std::make_shared<ComponentRegistry>());
@@ -114,7 +114,7 @@ RenderOptions settings(bool full) {
 }
 
 void rendererFrame(benchmark::State& state, bool full) {
-    Level level = makeLevel();
+    DrawnLevel level = makeLevel();
     auto engine = makeScene(level);
     RenderOptions opt = settings(full);
     auto renderer = createOffscreenRenderer(*engine, kW, kH, opt);
@@ -143,7 +143,7 @@ void BM_RendererShadowsFull(benchmark::State& state) {
 }
 
 void BM_BaselineOneInstancedDraw(benchmark::State& state) {
-    Level level = makeLevel();
+    DrawnLevel level = makeLevel();
     std::string error;
     auto base = createDrawBaseline(kW, kH, error);
     if (!base) {
@@ -164,7 +164,7 @@ void BM_BaselineOneInstancedDraw(benchmark::State& state) {
 // The renderer and the same-frame baseline in turn, frame by frame, so that a busy machine slows
 // them alike; reports each one's median frame time and their ratio.
 void BM_RendererAgainstBaseline(benchmark::State& state) {
-    Level level = makeLevel();
+    DrawnLevel level = makeLevel();
     auto engine = makeScene(level);
     RenderOptions opt = settings(state.range(0) == 0);
     auto renderer = createOffscreenRenderer(*engine, kW, kH, opt);

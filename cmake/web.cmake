@@ -33,6 +33,7 @@ add_library(hewn_web_bullet_lib STATIC
   ${HEWN_WEB_BULLET_DIR}/btBulletDynamicsAll.cpp)
 target_include_directories(hewn_web_bullet_lib SYSTEM PUBLIC ${HEWN_WEB_BULLET_DIR})
 target_compile_options(hewn_web_bullet_lib PRIVATE -w -O2)
+set_target_properties(hewn_web_bullet_lib PROPERTIES UNITY_BUILD OFF)  # already one file a module
 
 # FreeType from Debian's source package, the same way: the modules the UI's text needs (TrueType
 # faces rendered as signed distance fields), so text is drawn as on the desktop.
@@ -52,3 +53,4 @@ target_include_directories(hewn_web_freetype PRIVATE ${CMAKE_SOURCE_DIR}/web/inc
 target_compile_definitions(hewn_web_freetype PRIVATE FT2_BUILD_LIBRARY
   "FT_CONFIG_MODULES_H=<hewn_ftmodule.h>")
 target_compile_options(hewn_web_freetype PRIVATE -w -O2)
+set_target_properties(hewn_web_freetype PROPERTIES UNITY_BUILD OFF)  # its modules share static names

@@ -12,9 +12,9 @@
 namespace hewn {
 
 namespace {
-constexpr float kPopStartScale = 0.2f;
-constexpr float kPopSeconds = 0.2f;
-constexpr float kFadeSeconds = 0.5f;
+constexpr float kStoreyPopStartScale = 0.2f;
+constexpr float kStoreyPopSeconds = 0.2f;
+constexpr float kStoreyFadeSeconds = 0.5f;
 }  // namespace
 
 void Floor::reflect(FieldTable<Floor>& t) {
@@ -36,8 +36,8 @@ void Floor::Changefloor(GameObject* _character, std::shared_ptr<Material> mat) {
     if (transparentpanel) transparentpanel->setActive(false);
     if (floor) {
         floor->setActive(true);
-        floor->transform().setLocalScale(Vec3::one() * kPopStartScale);
-        Tweens::of(engine()).scale(floor->transform(), 1.0f, kPopSeconds);
+        floor->transform().setLocalScale(Vec3::one() * kStoreyPopStartScale);
+        Tweens::of(engine()).scale(floor->transform(), 1.0f, kStoreyPopSeconds);
     }
     if (manager && manager->creative) return;  // the tile keeps the look the level gave it
     if (_rend && mat) recolour(mat);
@@ -50,7 +50,7 @@ void Floor::recolour(const std::shared_ptr<Material>& mat) {
         MaterialPtr own = r->material();
         own->setColor(Color{1, 1, 1, 1});
         Tweens::of(engine()).to([own] { return own->color(); },
-                                [own](Color c) { own->setColor(c); }, target, kFadeSeconds,
+                                [own](Color c) { own->setColor(c); }, target, kStoreyFadeSeconds,
                                 TweenTarget(*r));
     }
 }

@@ -15,11 +15,13 @@ using namespace hewn;
 namespace {
 
 // The relay that a character's model carries: the strike event reaches it.
-class Striker : public Component {
+class StrikeCounter : public Component {
   public:
     std::vector<double> strikes;  // game time of each
     void hitno() { strikes.push_back(engine().time().time); }
-    static void reflect(FieldTable<Striker>& t) { t.operation("hitno", &Striker::hitno); }
+    static void reflect(FieldTable<StrikeCounter>& t) {
+        t.operation("hitno", &StrikeCounter::hitno);
+    }
 };
 
 constexpr const char* kController = R"({
@@ -56,13 +58,13 @@ class AnimatorTest : public ::testing::Test {
     std::shared_ptr<ComponentRegistry> registry = [] {
         auto r = std::make_shared<ComponentRegistry>();
         registerAnimationComponents(*r);
-        r->add<Striker>("Striker");
+        r->add<StrikeCounter>("Striker");
         return r;
     }();
     std::unique_ptr<Engine> engine = test::makeEngine(registry);
     AnimatorSystem& system = addAnimation(*engine);
     GameObject& model = engine->scene().createObject("model");
-    Striker& striker = model.addComponent<Striker>();
+    StrikeCounter& striker = model.addComponent<StrikeCounter>();
     Animator& anim = model.addComponent<Animator>();
 
     void SetUp() override {
@@ -148,7 +150,7 @@ TEST_F(AnimatorTest, UnknownParametersAreReportedOnceAndIgnored) {
 }
 
 TEST_F(AnimatorTest, EventsReachEveryComponentThatOffersTheOperationAndCodeListeners) {
-    Striker& second = model.addComponent<Striker>();
+    StrikeCounter& second = model.addComponent<StrikeCounter>();
     std::vector<std::string> heard;
     anim.addEventListener([&](const std::string& op) { heard.push_back(op); });
     anim.setBool("Attack", true);

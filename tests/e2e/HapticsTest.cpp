@@ -15,6 +15,7 @@
 
 #include "characters/AiPlayer.h"
 #include "platform/physics/Collision.h"
+#include "support/EditedAssets.h"
 #include "support/GameOnAssets.h"
 #include "support/HewnRun.h"
 #include "world/Attackorb.h"
@@ -28,6 +29,7 @@ using hewn::Movementparent;
 using hewn::Vec2;
 using hewn::Vec3;
 using hewn::test::GameOnAssets;
+using hewn::test::validateEdited;
 using nlohmann::json;
 
 // Frames in which the player's body began touching another character.
@@ -213,19 +215,6 @@ TEST_F(HeavyPulses, ThePlayersKnocksStrikesAndDeliveriesPulseARivalsStrikesDoNot
     EXPECT_GE(strikes, 1);
     EXPECT_GE(deliveries, 1);
     EXPECT_GE(rivalOnly, 1) << "no rival cut a block while the test watched";
-}
-
-// A copy of the shipped content with one JSON edit, run through hewn validate.
-hewn::test::HewnRun validateEdited(const std::string& file,
-                                   const std::function<void(json&)>& edit) {
-    hewn::test::TempDir dir;
-    std::filesystem::copy(hewn::test::sourceAssets(), dir.path,
-                          std::filesystem::copy_options::recursive);
-    const auto path = dir.path / file;
-    json doc = json::parse(std::ifstream(path));
-    edit(doc);
-    std::ofstream(path) << doc.dump();
-    return hewn::test::runHewn("validate --assets " + dir.path.string());
 }
 
 // Every component of a type in a scene or template document.

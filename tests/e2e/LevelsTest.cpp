@@ -8,15 +8,15 @@
 #include <regex>
 #include <string>
 
+#include "support/EditedAssets.h"
 #include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
 namespace {
 
 using hewn::test::isEvent;
+using hewn::test::kShippedLevels;
 using nlohmann::json;
-
-constexpr int kShippedLevels = 12;
 
 class EveryLevel : public ::testing::TestWithParam<int> {};
 

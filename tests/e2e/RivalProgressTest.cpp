@@ -15,6 +15,7 @@
 
 #include "characters/AiPlayer.h"
 #include "platform/physics/Collider.h"
+#include "support/EditedAssets.h"
 #include "support/GameOnAssets.h"
 #include "support/HewnRun.h"
 #include "world/Attackorb.h"
@@ -24,9 +25,10 @@ namespace {
 using namespace hewn;
 using hewn::test::GameOnAssets;
 using hewn::test::GameSetup;
+using hewn::test::kShippedLevels;
+using hewn::test::validateEdited;
 using nlohmann::json;
 
-constexpr int kShippedLevels = 12;
 constexpr double kMatchSeconds = 60;
 constexpr double kMostWithoutHeadway = 6;
 constexpr float kCloser = 0.3f;  // metres nearer that count as headway
@@ -139,19 +141,6 @@ TEST(RivalGivesUp, ATreeWalledInOnTheWayIsGivenUpForAnother) {
     ASSERT_GE(gaveUpAfter, 0) << "the rival kept going for the walled tree";
     EXPECT_LE(gaveUpAfter, AiPlayer::kGiveUpSeconds + 2);
     EXPECT_GE(gaveUpAfter, AiPlayer::kGiveUpSeconds) << "it gave up before it was stuck";
-}
-
-// A copy of the shipped content with one level edited, run through hewn validate.
-hewn::test::HewnRun validateEdited(const std::string& file,
-                                   const std::function<void(json&)>& edit) {
-    hewn::test::TempDir dir;
-    std::filesystem::copy(hewn::test::sourceAssets(), dir.path,
-                          std::filesystem::copy_options::recursive);
-    const auto path = dir.path / file;
-    json doc = json::parse(std::ifstream(path));
-    edit(doc);
-    std::ofstream(path) << doc.dump();
-    return hewn::test::runHewn("validate --assets " + dir.path.string());
 }
 
 json* childNamed(json& object, const std::string& name) {

@@ -15,6 +15,7 @@
 #include "characters/AiPlayer.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "support/EditedAssets.h"
 #include "support/GameOnAssets.h"
 #include "support/HewnRun.h"
 #include "world/stuckcollider.h"
@@ -27,12 +28,13 @@ using hewn::Vec2;
 using hewn::Vec3;
 using hewn::test::GameOnAssets;
 using hewn::test::GameSetup;
+using hewn::test::validateEdited;
 using nlohmann::json;
 
 constexpr Vec2 kAnchor{540, 1100};
-constexpr float kDrag = 120;      // pixels: most of the joystick ring's radius
-constexpr float kChamfer = 0.6f;  // from a corner to its zone's face
-constexpr float kBody = 0.4f;     // a character's radius
+constexpr float kRescueDrag = 120;  // pixels: most of the joystick ring's radius
+constexpr float kChamfer = 0.6f;    // from a corner to its zone's face
+constexpr float kBody = 0.4f;       // a character's radius
 
 // An inside corner of a level and the way out of it onto open ground.
 struct Corner {
@@ -105,7 +107,7 @@ class StuckRescue : public ::testing::Test {
             g->press(kAnchor);  // the ring goes where the finger lands; the drag a frame later
             held = true;
         } else {
-            g->move({kAnchor.x + d.x * kDrag, kAnchor.y - d.z * kDrag});
+            g->move({kAnchor.x + d.x * kRescueDrag, kAnchor.y - d.z * kRescueDrag});
         }
         g->step();
         watch.see(*zone, (*g)->time().time);
@@ -167,19 +169,6 @@ TEST_F(StuckRescue, ARivalPressedIntoTheStairsPocketGoesOnItsWay) {
     EXPECT_FALSE(watch.offs.empty()) << "the zone never went off";
     EXPECT_GT(furthest, 3.0f) << "the rival never left the corner";
     EXPECT_TRUE(zone->enabled());
-}
-
-// A copy of the shipped content with one JSON edit, run through hewn validate.
-hewn::test::HewnRun validateEdited(const std::string& file,
-                                   const std::function<void(json&)>& edit) {
-    hewn::test::TempDir dir;
-    std::filesystem::copy(hewn::test::sourceAssets(), dir.path,
-                          std::filesystem::copy_options::recursive);
-    const auto path = dir.path / file;
-    json doc = json::parse(std::ifstream(path));
-    edit(doc);
-    std::ofstream(path) << doc.dump();
-    return hewn::test::runHewn("validate --assets " + dir.path.string());
 }
 
 // Every object of the document whose name is `name`.

@@ -30,12 +30,12 @@ class Probe : public Component {
             .field("peers", &Probe::peers);
     }
 };
-class Other : public Component {};
+class OtherPart : public Component {};
 
-std::shared_ptr<ComponentRegistry> registry() {
+std::shared_ptr<ComponentRegistry> sceneFileRegistry() {
     auto r = std::make_shared<ComponentRegistry>();
     r->add<Probe>("Probe");
-    r->add<Other>("Other");
+    r->add<OtherPart>("Other");
     return r;
 }
 
@@ -48,7 +48,7 @@ TEST(SceneFile, FieldsOfEveryKindLoadByName) {
          "peers": [{"ref": "q"}, null, {"ref": "p"}]}]},
       {"id": "q", "name": "Q", "active": false, "components": [{"type": "Probe", "enabled": false}]}
     ]})");
-    auto e = test::makeEngine(registry(), dir.path);
+    auto e = test::makeEngine(sceneFileRegistry(), dir.path);
     EngineHost(*e).loadSceneNow("scenes/S");
     GameObject* p = e->scene().find("P");
     ASSERT_NE(p, nullptr);
@@ -114,7 +114,7 @@ TEST(SceneFile, BadFilesStopWithOneMessageNamingFileObjectAndField) {
         test::TempDir dir;
         dir.write("scenes/S.json", c.text);
         dir.write("scenes/Loop.json", R"({"object":{"children":[{"template":"scenes/Loop"}]}})");
-        auto e = test::makeEngine(registry(), dir.path);
+        auto e = test::makeEngine(sceneFileRegistry(), dir.path);
         try {
             EngineHost(*e).loadSceneNow("scenes/S");
             ADD_FAILURE() << "loaded";
@@ -145,7 +145,7 @@ TEST(SceneFile, OverridesWinOverTheFilesAndAreChecked) {
     test::TempDir dir;
     dir.write("scenes/S.json",
               R"({"objects": [{"name": "P", "components": [{"type": "Probe", "count": 5}]}]})");
-    auto e = test::makeEngine(registry(), dir.path);
+    auto e = test::makeEngine(sceneFileRegistry(), dir.path);
     EXPECT_EQ(e->resources().setOverride("Probe", "count", "\"x\""),
               "field 'count' of Probe: expected a whole number");
     EXPECT_EQ(e->resources().setOverride("Nope", "count", "1"), "unknown component type 'Nope'");

@@ -19,12 +19,6 @@ using namespace hewn;
 
 namespace {
 
-test::GameSetup level(int n) {
-    test::GameSetup setup;
-    setup.level = n;
-    return setup;
-}
-
 float channel(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
@@ -74,7 +68,7 @@ bool backdrop(const std::vector<UiGraphic*>& order, size_t label, Color& out) {
 
 TEST(Contrast, EveryLabelReadsOnWhatLiesBehindIt) {
     // Five rivals: every scoreboard row and house sign takes a competitor's colour.
-    test::GameOnAssets game(level(8));
+    test::GameOnAssets game(test::onLevel(8));
     game.untilTapsTaken();
     game.step();
     GameObject* canvas = game->scene().find("Canvas");

@@ -57,14 +57,8 @@ bool underHud(test::GameOnAssets& game, Vec3 at) {
     return false;
 }
 
-test::GameSetup level(int n) {
-    test::GameSetup setup;
-    setup.level = n;
-    return setup;
-}
-
 TEST(HouseSigns, EachHouseShowsItsOwnersNameAsOnTheBoard) {
-    test::GameOnAssets game(level(8));  // five rivals
+    test::GameOnAssets game(test::onLevel(8));  // five rivals
     game.untilTapsTaken();
     game.startMatch();
     game.seconds(2);  // the camera has moved, the board may have re-ranked
@@ -111,7 +105,7 @@ TEST(HouseSigns, EachHouseShowsItsOwnersNameAsOnTheBoard) {
 TEST(HouseSigns, ASignThatWouldSitUnderTheHudIsHiddenAndComesBackClearOfIt) {
     // The first level, steered by a finger: right, then down past the house so that the camera
     // carries it up under the scoreboard, then back up.
-    test::GameOnAssets game(level(1));
+    test::GameOnAssets game(test::onLevel(1));
     game.startMatch();
     GameObject* signs = game->scene().find("Canvas/Signs");
     ASSERT_TRUE(signs);

@@ -21,9 +21,9 @@ using namespace hewn;
 namespace {
 
 constexpr int kW = 90, kH = 160;
-constexpr double kStep = 0.02;
-const Vec3 kCamera{0, 10, -10};
-const Vec3 kPlayer{0, 1, 0};
+constexpr double kWallStep = 0.02;
+const Vec3 kWallCamera{0, 10, -10};
+const Vec3 kWallPlayer{0, 1, 0};
 
 struct Rgb {
     int r, g, b;
@@ -42,17 +42,17 @@ class SeeThroughWall : public ::testing::Test {
         sun.addComponent<Light>().shadows = false;
         sun.transform().setEulerAngles({50, 30, 0});
 
-        player = &box("Player", kPlayer, {1, 2, 1}, {1, 0.1f, 0.1f, 1});
-        const Vec3 aim = kPlayer + Vec3{0, 3, 0};
-        const Vec3 dir = (aim - kCamera).normalized();
-        wall = &box("Wall", kCamera + dir * 6, {5, 5, 0.3f}, {0.1f, 0.2f, 1, 1});
+        player = &box("Player", kWallPlayer, {1, 2, 1}, {1, 0.1f, 0.1f, 1});
+        const Vec3 aim = kWallPlayer + Vec3{0, 3, 0};
+        const Vec3 dir = (aim - kWallCamera).normalized();
+        wall = &box("Wall", kWallCamera + dir * 6, {5, 5, 0.3f}, {0.1f, 0.2f, 1, 1});
         wall->transform().setRotation(Quat::lookRotation(dir));
         wall->setLayer(CameraMovement::kFadeLayer);
         wall->addComponent<BoxCollider>();
 
         GameObject& cam = engine->scene().createObject("Camera");
-        cam.transform().setPosition(kCamera);
-        cam.transform().setRotation(Quat::lookRotation(kPlayer - kCamera));
+        cam.transform().setPosition(kWallCamera);
+        cam.transform().setRotation(Quat::lookRotation(kWallPlayer - kWallCamera));
         camera = &cam.addComponent<Camera>();
         camera->backgroundColor = {0, 0, 0, 1};
         follow = &cam.addComponent<CameraMovement>();
@@ -82,7 +82,7 @@ class SeeThroughWall : public ::testing::Test {
         std::vector<uint8_t> px;
         std::string error;
         EXPECT_TRUE(readPng(path, w, h, px, error)) << error;
-        Vec3 s = camera->worldToScreenPoint(kPlayer);
+        Vec3 s = camera->worldToScreenPoint(kWallPlayer);
         const int x = std::clamp(static_cast<int>(s.x), 0, w - 1);
         const int y = std::clamp(h - 1 - static_cast<int>(s.y), 0, h - 1);
         const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 4;
@@ -99,20 +99,21 @@ class SeeThroughWall : public ::testing::Test {
 };
 
 TEST_F(SeeThroughWall, PlayerShowsThroughTheFadedWall) {
-    engine->step(kStep);
+    engine->step(kWallStep);
     Rgb hidden = shot("before.png");
     EXPECT_GT(hidden.b, hidden.r + 40) << "the wall hides the player";
 
     follow->setEnabled(true);
-    engine->step(kStep);
+    engine->step(kWallStep);
     Rgb seen = shot("faded.png");
     EXPECT_GT(seen.r, seen.b + 40) << "the player shows through the wall";
 
     wall->transform().setPosition({50, 0, 50});
-    engine->step(kStep);
-    wall->transform().setPosition(kCamera + (kPlayer + Vec3{0, 3, 0} - kCamera).normalized() * 6);
+    engine->step(kWallStep);
+    wall->transform().setPosition(kWallCamera +
+                                  (kWallPlayer + Vec3{0, 3, 0} - kWallCamera).normalized() * 6);
     follow->setEnabled(false);  // no sweep: the wall stays as it was restored
-    engine->step(kStep);
+    engine->step(kWallStep);
     Rgb solid = shot("restored.png");
     EXPECT_GT(solid.b, solid.r + 40) << "restored, the wall is solid again despite its 0.3 alpha";
 }

@@ -47,6 +47,13 @@ struct GameSetup {
     std::filesystem::path assets = sourceAssets();  // a patched copy for content faults
 };
 
+// The shipped game on one level, fresh progress.
+inline GameSetup onLevel(int n) {
+    GameSetup setup;
+    setup.level = n;
+    return setup;
+}
+
 class GameOnAssets {
   public:
     explicit GameOnAssets(const GameSetup& setup = {}) {

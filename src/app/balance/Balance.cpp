@@ -225,7 +225,7 @@ int run(int argc, char** argv) {
             ++next;
         }
         int status = 0;
-        const pid_t pid = wait(&status);
+        const pid_t pid = ::wait(&status);
         if (pid < 0) break;
         if (auto it = running.find(pid); it != running.end()) {
             jobs[it->second].status = status;

@@ -138,6 +138,12 @@ inline float lerpf(float a, float b, float t) {
 }
 // Shortest signed difference between two angles in degrees, in (-180, 180].
 float deltaAngle(float from, float to);
+inline bool finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+inline bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 inline bool approx(float a, float b, float eps = 1e-4f) {
     return std::fabs(a - b) <= eps;
 }

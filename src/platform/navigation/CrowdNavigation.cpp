@@ -30,10 +30,6 @@ static_assert(sizeof(CrowdAgentParams) == 9 * 4, "CrowdAgentParams has no paddin
 float flatDistance(Vec3 a, Vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // A body that physics moves: the agent steers it by velocity.
 Rigidbody* drivenBody(const NavMeshAgent& a) {
     Rigidbody* rb = a.gameObject().getComponent<Rigidbody>();

@@ -7,12 +7,6 @@
 
 namespace hewn {
 
-namespace {
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-}  // namespace
-
 void Rigidbody::setMass(float kg) {
     if (std::isfinite(kg)) mass_ = kg;
 }

@@ -7,13 +7,6 @@
 #include "platform/ui/Canvas.h"
 
 namespace hewn {
-namespace {
-
-bool finite(Vec2 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
-}  // namespace
 
 UiRect RectTransform::rectOf(const GameObject& o) {
     if (const Canvas* c = o.getComponent<Canvas>()) return c->rect();

@@ -170,10 +170,6 @@ class OverlapGather : public btCollisionWorld::ContactResultCallback {
     Accept accept_;
 };
 
-bool finite(Vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // A usable query direction and length, or none for a zero direction or a bad number.
 bool prepare(Vec3 origin, Vec3& direction, float& length) {
     if (!finite(origin) || !finite(direction) || std::isnan(length) || length <= 0) return false;
