@@ -21,6 +21,9 @@ add_library(hewn_render_web STATIC ${WEB_RENDER_SOURCES})
 target_include_directories(hewn_render_web BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/web/include)
 target_link_libraries(hewn_render_web PUBLIC hewn_platform PRIVATE hewn_web_freetype)
 target_compile_definitions(hewn_render_web PRIVATE HEWN_BACKEND_RENDER HEWN_BACKEND_AUDIO)
+# WebGl.cpp defines the calls that web/include/epoxy/gl.h renames: it must not see that header.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/render/web/WebGl.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_library(hewn_engine INTERFACE)
 target_link_libraries(hewn_engine INTERFACE hewn_platform hewn_bullet hewn_nav_web hewn_render_web)
