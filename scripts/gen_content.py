@@ -687,6 +687,31 @@ def switch(name, oid, label, call, y):
         pill("On", GO_GREEN, oid=oid + "on")])
 
 
+# Each hat as a small white mark with a dark edge, made of the UI's circles and rounded boxes:
+# (shape, x, y, width, height) in parts of the mark's size, y up.
+HAT_MARKS = {
+    "cap": [("circle", 0, 0.05, 0.7, 0.7), ("rounded", 0.32, -0.2, 0.62, 0.2)],
+    "cone": [("rounded", 0, -0.3, 0.84, 0.2), ("rounded", 0, -0.1, 0.58, 0.24), ("rounded", 0, 0.12, 0.36, 0.24),
+             ("circle", 0, 0.32, 0.16, 0.16)],
+    "straw": [("rounded", 0, -0.18, 1.0, 0.22), ("circle", 0, 0.04, 0.5, 0.46)],
+    "tophat": [("rounded", 0, -0.3, 0.96, 0.18), ("rounded", 0, 0.08, 0.56, 0.62)],
+    "bobble": [("circle", 0, -0.08, 0.76, 0.62), ("circle", 0, 0.34, 0.32, 0.32)],
+    "horns": [("circle", 0, -0.06, 0.64, 0.6), ("circle", -0.42, 0.26, 0.24, 0.24), ("circle", 0.42, 0.26, 0.24, 0.24)],
+}
+ROW_HATS = [HATS["blue"]] + [HATS[c] for c in RIVAL_COLOURS]  # row r is competitor r
+
+
+def hat_mark(hat, anchor, pos, size):
+    """The competitor's hat on its plate: its shape, not its colour, tells the plates apart."""
+    parts = []
+    for edge, colour, grow in (("Edge", (0.08, 0.09, 0.16, 1), 0.1), ("Fill", (1, 1, 1, 1), 0)):
+        for k, (shape, x, y, w, h) in enumerate(HAT_MARKS[hat]):
+            parts.append(ui("%s%d" % (edge, k), (0.5, 0.5), (round(x * size, 1), round(y * size, 1)),
+                            (round((w + grow) * size, 1), round((h + grow) * size, 1)),
+                            comps=[image(shape, colour)]))
+    return ui("Hat_" + hat, anchor, pos, (size, size), children=parts)
+
+
 def scoreboard_rows():
     rows, labels, anchors = [], [], []
     for r in range(6):
@@ -695,7 +720,8 @@ def scoreboard_rows():
         # that reads on it).
         rows.append(ui("Row%d" % (r + 1), (0, 1), (30, -260 - r * 78), (420, 68), pivot=(0, 1),
                        oid="rowanchor%d" % r, active=False, comps=[image("rounded", (0.25, 0.3, 0.45, 0.85))],
-                       children=[ui("Label", (0.5, 0.5), (10, 0), (400, 68), oid=rid,
+                       children=[hat_mark(ROW_HATS[r], (0, 0.5), (28, 0), 42),
+                                 ui("Label", (0.5, 0.5), (32, 0), (392, 68), oid=rid,
                                     comps=[text("", 40, "MiddleLeft")])]))
         labels.append(ref(rid))
         anchors.append(ref("rowanchor%d" % r))
@@ -734,7 +760,8 @@ def game_scene():
             ref(h) for h in ("levelno", "hudclock", "hudcoins", "hudsettings")]}], children=[
             ui("Sign%d" % (r + 1), (0.5, 0.5), (0, 0), (210, 58), oid="sign%d" % r, active=False,
                comps=[image("rounded", (0.25, 0.3, 0.45, 1))],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (200, 58), comps=[text("", 38)])])
+               children=[hat_mark(ROW_HATS[r], (0, 0.5), (28, 0), 40),
+                         ui("Label", (0.5, 0.5), (18, 0), (170, 58), comps=[text("", 38)])])
             for r in range(6)]),
         ui("Gameplay", (0.5, 0.5), (0, 0), (1080, 1920), oid="gameplay", comps=[{"type": "CanvasGroup", "alpha": 0}],
            children=[

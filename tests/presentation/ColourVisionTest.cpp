@@ -1,7 +1,8 @@
 // The characters' colours stay apart for colour-blind players: every pair of the shipped figures'
 // colours, seen through simulated protanopia, deuteranopia and tritanopia (Machado et al. 2009,
 // full severity), differs by a CIEDE2000 distance of 10 or more, and every figure wears its own
-// hat, so no two are told apart by colour alone.
+// hat, shown again on its scoreboard row and its house sign, so no two are told apart by colour
+// alone.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/animation/Figure.h"
+#include "presentation/HouseSigns.h"
 #include "support/GameOnAssets.h"
 
 using namespace hewn;
@@ -125,6 +127,25 @@ TEST(ColourVision, FiguresStayApartForColourBlindPlayersAndWearTheirOwnHats) {
                 EXPECT_GE(d, 10.0)
                     << v.name << ": " << figures[i]->hat << " and " << figures[j]->hat;
             }
+}
+
+TEST(ColourVision, EachRowAndHouseSignShowsItsCompetitorsHat) {
+    test::GameSetup setup;
+    setup.level = 8;
+    test::GameOnAssets game(setup);
+    auto& all = game.manager()._allcharcter;
+    ASSERT_EQ(all.size(), 6u);
+    auto* signs = game->scene().findObjectOfType<HouseSigns>();
+    ASSERT_TRUE(signs);
+    ASSERT_GE(signs->plates.size(), all.size());
+    ASSERT_GE(game.manager().namespos.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto* figure = all[i].character->getComponent<Figure>();
+        ASSERT_TRUE(figure);
+        const std::string mark = "Hat_" + figure->hat;
+        EXPECT_TRUE(game.manager().namespos[i]->find(mark)) << "row " << i << " lacks " << mark;
+        EXPECT_TRUE(signs->plates[i]->transform().find(mark)) << "sign " << i << " lacks " << mark;
+    }
 }
 
 }  // namespace
