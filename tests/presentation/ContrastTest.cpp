@@ -1,7 +1,8 @@
 // Every label of the shipped game scene reads on what is drawn under it: 4.5:1 or better by
 // relative luminance, panels that are closed included, the scoreboard plates and house signs in
 // the colours the match gives them; and, measured on offscreen pictures of the shipped scene,
-// the white text that stands over the bare world reads on its outline.
+// the white text that stands over the bare world reads on its outline, and the coin icon sits
+// right beside its number.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,10 +121,11 @@ struct Picture {
 };
 
 float letterContrast(const Picture& with, const Picture& without, int x0, int y0, int x1, int y1,
-                     Color text, int& letters) {
+                     Color text, int& letters, int& rightmost) {
     const int w = with.w;
     std::vector<uint8_t> fill(static_cast<size_t>(w) * static_cast<size_t>(with.h), 0);
     letters = 0;
+    rightmost = -1;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const Color a = with.at(x, y), b = without.at(x, y);
@@ -131,6 +133,7 @@ float letterContrast(const Picture& with, const Picture& without, int x0, int y0
             if (changed > 0.1f && contrast(a, text) < 1.15f) {
                 fill[static_cast<size_t>(y * w + x)] = 1;
                 ++letters;
+                rightmost = std::max(rightmost, x);
             }
         }
     std::vector<float> ring;
@@ -186,11 +189,21 @@ TEST(Contrast, TextOverTheWorldReadsOnItsOutlineInPictures) {
         label->setEnabled(false);
         const Picture without = picture();
         label->setEnabled(true);
-        int letters = 0;
+        int letters = 0, rightmost = -1;
         const float ratio =
-            letterContrast(with, without, x0, y0, x1, y1, label->drawColor(), letters);
+            letterContrast(with, without, x0, y0, x1, y1, label->drawColor(), letters, rightmost);
         EXPECT_GE(letters, 40) << "the label draws too little to measure";
         EXPECT_GE(ratio, 4.5f) << "the letters' surroundings are too bright";
+        if (std::string(path).ends_with("Balance")) {
+            // The coin icon sits right beside its number: under 24 reference pixels between them.
+            GameObject* icon = game->scene().find("Canvas/Gameplay/Coins/Icon");
+            ASSERT_TRUE(icon);
+            const float iconLeft = icon->getComponent<RectTransform>()->screenCorners()[0].x * k;
+            EXPECT_LT(iconLeft - static_cast<float>(rightmost), 24 * k)
+                << "the icon is far from its number";
+            EXPECT_GT(iconLeft - static_cast<float>(rightmost), -2)
+                << "the number runs under its icon";
+        }
     }
 }
 
