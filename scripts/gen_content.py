@@ -13,14 +13,18 @@ import random
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
-# Characters' colours: distinct for colour-blind players; the player is blue.
+# Characters' colours: a set made for colour vision deficiency (Paul Tol's "bright" scheme with
+# the player's own blue), so that they stay apart under protanopia, deuteranopia and tritanopia
+# as well; each also wears its own hat (HATS), so none is told apart by colour alone.
 COLOURS = {
-    "blue": [0.20, 0.45, 0.95, 1], "orange": [0.98, 0.55, 0.12, 1], "yellow": [0.98, 0.84, 0.15, 1],
-    "purple": [0.58, 0.32, 0.85, 1], "teal": [0.10, 0.70, 0.65, 1], "pink": [0.95, 0.40, 0.70, 1],
+    "blue": [0.20, 0.45, 0.95, 1], "red": [0.933, 0.4, 0.467, 1], "yellow": [0.8, 0.733, 0.267, 1],
+    "green": [0.133, 0.533, 0.2, 1], "cyan": [0.4, 0.8, 0.933, 1], "purple": [0.667, 0.2, 0.467, 1],
 }
-RIVAL_COLOURS = ["orange", "yellow", "purple", "teal", "pink"]
-MATERIAL_OF = {"blue": "materials/Blue", "orange": "materials/Orange", "yellow": "materials/Yellow",
-               "purple": "materials/Purple", "teal": "materials/Teal", "pink": "materials/Pink"}
+RIVAL_COLOURS = ["red", "yellow", "green", "cyan", "purple"]
+MATERIAL_OF = {c: "materials/" + c.capitalize() for c in COLOURS}
+# Each colour's hat (Figure.hat) and the mark its scoreboard row and house sign carry.
+HATS = {"blue": "cap", "red": "cone", "yellow": "straw", "green": "tophat", "cyan": "bobble",
+        "purple": "horns"}
 
 LAYER_CHARACTER = 2   # ignored by the default ray mask: the ground probe never sees a body
 LAYER_STAIRS = 10
@@ -164,7 +168,7 @@ def character_parts():
 def character_look(colour):
     """Figure, animator and the strike relay live on the character's own object."""
     return [
-        {"type": "Figure", "color": COLOURS[colour]},
+        {"type": "Figure", "color": COLOURS[colour], "hat": HATS[colour]},
         {"type": "Animator", "controller": "animators/Character"},
         {"type": "Checknoofhit", "_player": ref("self")},
     ]
@@ -181,13 +185,13 @@ def character_shared(colour, house_ref, haptic=False):
 
 def rival_template():
     parts = character_parts()
-    comps = character_look("orange") + [
+    comps = character_look("red") + [
         {"type": "Rigidbody", "mass": 1, "constraints": 112},
         {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0], "friction": 0},
         {"type": "NavMeshAgent", "speed": 4.2, "acceleration": 20, "angularSpeed": 540,
          "stoppingDistance": 0.6, "radius": 0.4, "height": 1.8},
         dict({"type": "AiPlayer", "id": "self", "anim": ref("rival"), "threshhold": 1.6,
-              "floorthreshhold": 2.5}, **character_shared("orange", None)),
+              "floorthreshhold": 2.5}, **character_shared("red", None)),
         {"type": "StepClimber"},
     ]
     del comps[6]["_newhouse"]
@@ -246,7 +250,7 @@ def house_floor(count, w, d, width):
                         (sx, 0.1, sz)))
     dz = -(d + 2) * u / 2
     for k in range(step):
-        out.append(("step", (0, 0.04, dz - (k + 0.6) * 0.32), (0, 0, 0), (2 * u, 0.08, 0.28)))
+        out.append(("step", (0, 0.04, dz - (k + 0.6) * 0.32), (0, 0, 0), (2 * u, 0.08, 0.32)))
     return out
 
 
@@ -325,8 +329,9 @@ def house_shell(w, d, h, width):
         for side in (-1, 1):
             zz, yy = slope_point((r + 0.5) * ru, side)
             for c in range(cols):
-                roof.append(("roof", (-span / 2 + (c + 0.5) * cu, yy, zz), (side * deg, 0, 0),
-                             (cu, t, ru)))
+                # Every other row a shade darker: courses of shingles, not one flat lid.
+                roof.append(("roof" if r % 2 == 0 else "shingles", (-span / 2 + (c + 0.5) * cu, yy, zz),
+                             (side * deg, 0, 0), (cu, t, ru)))
     for c in range(cols):
         roof.append(("ridge", (-span / 2 + (c + 0.5) * cu, top + rise + t, 0), (0, 0, 0), (cu, t * 1.2, 0.3)))
     eave = 0.34
@@ -337,14 +342,42 @@ def house_shell(w, d, h, width):
     return courses + corners + roof + eaves
 
 
-# What each kind of house tile is made of; None takes the owner's colour.
+# What each kind of house tile is made of; "walls" and "roof" take the owner's pale and deep
+# shades, so the roof stands out from the walls. Wall courses and roof rows are plain boxes that
+# meet edge to edge: bevels on every one of them read as a wall of bricks from the camera.
 TILE_LOOK = {
     "floor": ("bevelbox", "materials/Wood"), "step": ("bevelbox", "materials/Wall"),
     "door": ("bevelbox", "materials/Wood"), "pane": ("box", "materials/Glass"),
-    "wall": ("bevelbox", None), "corner": ("bevelbox", "materials/Wall"),
-    "roof": ("models/RoofTile", None), "ridge": ("bevelbox", "materials/Wood"),
+    "wall": ("box", "walls"), "corner": ("bevelbox", "materials/Wood"),
+    "roof": ("box", "roof"), "shingles": ("box", "shingles"), "ridge": ("bevelbox", "materials/Wood"),
     "eave": ("bevelbox", "materials/Wall"),
 }
+# How much of its share of the house a tile's model fills: walls and roof rows overlap a little,
+# so no seam shows between them; the shingles of a roof overlap the row below.
+TILE_FILL = {"wall": (1.01, 1.01, 1.01), "roof": (1.01, 1.0, 1.12), "shingles": (1.01, 1.0, 1.12)}
+
+
+def pale(c, k=0.68):
+    return [round(x + (1 - x) * k, 4) for x in c[:3]] + [1]
+
+
+def deep(c, k=0.55):
+    return [round(x * k, 4) for x in c[:3]] + [1]
+
+
+def colour_materials():
+    """Each character's colour, and the shades its house is made of: pale walls, a deep roof and
+    a see-through ghost of what is left to build."""
+    for name, c in COLOURS.items():
+        cap = name.capitalize()
+        write("materials/%s.json" % cap, {"color": c})
+        write("materials/Walls%s.json" % cap, {"color": pale(c), "properties": {"_Glossiness": 0.1}})
+        write("materials/Roof%s.json" % cap, {"color": deep(c), "properties": {"_Glossiness": 0.15}})
+        write("materials/Shingles%s.json" % cap, {"color": deep(c, 0.45), "properties": {"_Glossiness": 0.15}})
+        write("materials/Ghost%s.json" % cap, {
+            "color": [round(x + (1 - x) * 0.5, 3) for x in c[:3]] + [0.28],
+            "properties": {"_SrcBlend": 5, "_DstBlend": 10, "_ZWrite": 0, "_Glossiness": 0.2},
+            "keywords": ["_ALPHABLEND_ON"], "renderQueue": 3000})
 
 
 def rounded(v):
@@ -362,11 +395,15 @@ def newhouse_object(oid, name, pos, tiles, cols, prefix, material):
         tid = "%s_t%d" % (prefix, i)
         tile_refs.append(ref(tid))
         m, mat = TILE_LOOK[kind]
+        mat = {"walls": material.replace("materials/", "materials/Walls"),
+               "roof": material.replace("materials/", "materials/Roof"),
+               "shingles": material.replace("materials/", "materials/Shingles")}.get(mat, mat)
+        fill = TILE_FILL.get(kind, (1.0, 1.0, 1.0))
         # The tile pops to scale 1, so its look sits on a child at the tile's size.
         tile_objs.append(obj("Tile%d" % i, oid=tid, pos=rounded(at), rot=rounded(rot) if any(rot) else None,
                              active=False, children=[
-                                 obj("Model", scale=rounded([x * 0.96 for x in dims]),
-                                     comps=[mesh(m, mat or material)])]))
+                                 obj("Model", scale=rounded([x * k for x, k in zip(dims, fill)]),
+                                     comps=[mesh(m, mat)])]))
         ghost_parts.append({"mesh": "box", "position": rounded(at), "rotation": rounded(rot),
                             "scale": rounded([x * 0.9 for x in dims])})
     # The whole house as one see-through model in the owner's colour: what is left to build.
@@ -379,8 +416,8 @@ def newhouse_object(oid, name, pos, tiles, cols, prefix, material):
     return obj(name, oid=oid, pos=pos, comps=[
         box((width + 1.6, 2.0, width + 1.6), center=(0, 1.0, 0), trigger=True),
         {"type": "Newhouse", "floor": tile_refs, "multiplie": 5, "Aipos": ref(prefix + "_aipos"),
-         "mat1": "Standard", "dust": ref(prefix + "_dust")},
-    ], children=[ghost, obj("Tiles", layer=LAYER_FADE, comps=shell, children=tile_objs),
+         "mat1": "Standard", "dust": ref(prefix + "_dust"), "seethrough": ref(prefix + "_tiles")},
+    ], children=[ghost, obj("Tiles", oid=prefix + "_tiles", layer=LAYER_FADE, comps=shell, children=tile_objs),
                  obj("Aipos", oid=prefix + "_aipos", pos=(0, 0, width / 2 + 0.4)),
                  obj("Sign", oid=prefix + "_sign", pos=(0, top + 1.0, 0)),
                  obj("Dust", oid=prefix + "_dust", comps=[{"type": "ParticleEffect", "kind": "dust"}]),
@@ -443,7 +480,7 @@ def level(index, spec):
         children.append({"template": "templates/Rival", "name": "Rival%d" % (r + 1), "position": list(start),
                          "set": {"AiPlayer": dict({"_newhouse": ref(hid), "textcolor": COLOURS[colour],
                                                    "_col": MATERIAL_OF[colour]}, **rival_skill(spec)),
-                                 "Figure": {"color": COLOURS[colour]},
+                                 "Figure": {"color": COLOURS[colour], "hat": HATS[colour]},
                                  "NavMeshAgent": {"speed": spec["speed"]}}})
     children = houses + children
     # Rectangles (x0, z0, x1, z1) nothing may be planted in: houses, the start, walls, terrace.
@@ -613,8 +650,11 @@ def rect(anchor, pos, size, pivot=(0.5, 0.5)):
 
 
 def text(s, size=56, align="MiddleCenter", colour=(1, 1, 1, 1)):
+    # The outline is in canvas units: about a tenth of the letters' size keeps white text readable
+    # over white walls and bright sky alike.
     return {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": list(colour),
-            "outlineColor": [0.1, 0.12, 0.2, 0.9], "outlineWidth": 0.18, "raycastTarget": False}
+            "outlineColor": [0.08, 0.09, 0.16, 0.95], "outlineWidth": round(size * 0.09, 1),
+            "raycastTarget": False}
 
 
 def image(sprite="panel", colour=(1, 1, 1, 1), raycast=False, **extra):
@@ -647,6 +687,31 @@ def switch(name, oid, label, call, y):
         pill("On", GO_GREEN, oid=oid + "on")])
 
 
+# Each hat as a small white mark with a dark edge, made of the UI's circles and rounded boxes:
+# (shape, x, y, width, height) in parts of the mark's size, y up.
+HAT_MARKS = {
+    "cap": [("circle", 0, 0.05, 0.7, 0.7), ("rounded", 0.32, -0.2, 0.62, 0.2)],
+    "cone": [("rounded", 0, -0.3, 0.84, 0.2), ("rounded", 0, -0.1, 0.58, 0.24), ("rounded", 0, 0.12, 0.36, 0.24),
+             ("circle", 0, 0.32, 0.16, 0.16)],
+    "straw": [("rounded", 0, -0.18, 1.0, 0.22), ("circle", 0, 0.04, 0.5, 0.46)],
+    "tophat": [("rounded", 0, -0.3, 0.96, 0.18), ("rounded", 0, 0.08, 0.56, 0.62)],
+    "bobble": [("circle", 0, -0.08, 0.76, 0.62), ("circle", 0, 0.34, 0.32, 0.32)],
+    "horns": [("circle", 0, -0.06, 0.64, 0.6), ("circle", -0.42, 0.26, 0.24, 0.24), ("circle", 0.42, 0.26, 0.24, 0.24)],
+}
+ROW_HATS = [HATS["blue"]] + [HATS[c] for c in RIVAL_COLOURS]  # row r is competitor r
+
+
+def hat_mark(hat, anchor, pos, size):
+    """The competitor's hat on its plate: its shape, not its colour, tells the plates apart."""
+    parts = []
+    for edge, colour, grow in (("Edge", (0.08, 0.09, 0.16, 1), 0.1), ("Fill", (1, 1, 1, 1), 0)):
+        for k, (shape, x, y, w, h) in enumerate(HAT_MARKS[hat]):
+            parts.append(ui("%s%d" % (edge, k), (0.5, 0.5), (round(x * size, 1), round(y * size, 1)),
+                            (round((w + grow) * size, 1), round((h + grow) * size, 1)),
+                            comps=[image(shape, colour)]))
+    return ui("Hat_" + hat, anchor, pos, (size, size), children=parts)
+
+
 def scoreboard_rows():
     rows, labels, anchors = [], [], []
     for r in range(6):
@@ -655,7 +720,8 @@ def scoreboard_rows():
         # that reads on it).
         rows.append(ui("Row%d" % (r + 1), (0, 1), (30, -260 - r * 78), (420, 68), pivot=(0, 1),
                        oid="rowanchor%d" % r, active=False, comps=[image("rounded", (0.25, 0.3, 0.45, 0.85))],
-                       children=[ui("Label", (0.5, 0.5), (10, 0), (400, 68), oid=rid,
+                       children=[hat_mark(ROW_HATS[r], (0, 0.5), (28, 0), 42),
+                                 ui("Label", (0.5, 0.5), (32, 0), (392, 68), oid=rid,
                                     comps=[text("", 40, "MiddleLeft")])]))
         labels.append(ref(rid))
         anchors.append(ref("rowanchor%d" % r))
@@ -694,7 +760,8 @@ def game_scene():
             ref(h) for h in ("levelno", "hudclock", "hudcoins", "hudsettings")]}], children=[
             ui("Sign%d" % (r + 1), (0.5, 0.5), (0, 0), (210, 58), oid="sign%d" % r, active=False,
                comps=[image("rounded", (0.25, 0.3, 0.45, 1))],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (200, 58), comps=[text("", 38)])])
+               children=[hat_mark(ROW_HATS[r], (0, 0.5), (28, 0), 40),
+                         ui("Label", (0.5, 0.5), (18, 0), (170, 58), comps=[text("", 38)])])
             for r in range(6)]),
         ui("Gameplay", (0.5, 0.5), (0, 0), (1080, 1920), oid="gameplay", comps=[{"type": "CanvasGroup", "alpha": 0}],
            children=[
@@ -706,8 +773,9 @@ def game_scene():
                       comps=[image("dial", (1, 0.85, 0.3, 1), fillMethod="radial", fillAmount=1)]),
                    ui("Time", (0.5, 0.5), (0, 0), (190, 90), oid="clocktext", comps=[text("01:30", 50)])]),
                ui("Coins", (1, 1), (-40, -60), (300, 90), pivot=(1, 1), oid="hudcoins", children=[
-                   ui("Icon", (0, 0.5), (40, 0), (80, 80), oid="coinicon", comps=[image("coin", (1, 0.85, 0.25, 1))]),
-                   ui("Balance", (0.5, 0.5), (40, 0), (200, 90), oid="balance",
+                   # The icon at the right end, the number right beside it whatever its length.
+                   ui("Icon", (1, 0.5), (-40, 0), (80, 80), oid="coinicon", comps=[image("coin", (1, 0.85, 0.25, 1))]),
+                   ui("Balance", (0.5, 0.5), (-40, 0), (200, 90), oid="balance",
                       comps=[text("0", 56, "MiddleRight")])]),
                ui("Scoreboard", (0, 1), (0, 0), (10, 10), pivot=(0, 1), children=rows),
            ]),
@@ -819,6 +887,10 @@ def game_scene():
         obj("CameraPoint", oid="camerapoint", pos=(0, 1, 0)),
         obj("Steps", oid="steps", comps=[{"type": "ParticleEffect", "kind": "splash", "playOnAwake": False,
                                           "count": 6}]),
+        # The win's burst, over the player's head wherever it won.
+        obj("Confetti", oid="confetti", active=False, pos=(0, 3.2, 0), comps=[
+            {"type": "ParticleEffect", "kind": "confetti", "playOnAwake": True,
+             "colors": [COLOURS[c] for c in COLOURS]}]),
     ])
     scene = {"name": "Game", "objects": [
         obj("Services", comps=[{"type": "advert"}, {"type": "analytics"}]),
@@ -840,9 +912,6 @@ def game_scene():
         obj("Field", pos=(0, -0.5, 6), scale=(60, 1, 70), comps=[mesh("box", "materials/Grass", shadows=False)]),
         player_house,
         player,
-        obj("Confetti", oid="confetti", active=False, pos=(0, 4, -4), comps=[
-            {"type": "ParticleEffect", "kind": "confetti", "playOnAwake": True,
-             "colors": [COLOURS[c] for c in COLOURS]}]),
         obj("Manager", oid="manager", comps=[
             {"type": "UiEventSystem"},
             {"type": "Gamemanager", "winpanel": ref("winpanel"), "loosepanel": ref("loosepanel"),
@@ -879,6 +948,7 @@ NAMES = [
 
 
 def main():
+    colour_materials()
     write("templates/Log.json", log_template())
     write("templates/Cutlog.json", cutlog_template())
     write("templates/TreeA.json", tree_template(3, 1.0, 1.0))

@@ -94,6 +94,24 @@ def normalise(samples, rms_db):
     return [v * gain for v in samples]
 
 
+def lowpass(samples, smooth):
+    """One more one-pole low-pass (smooth 0..1): a rumble, not a hiss."""
+    out, low = [], 0.0
+    for v in samples:
+        low = low + (1 - smooth) * (v - low)
+        out.append(low)
+    return out
+
+
+def fade_out(samples, seconds):
+    """A raised-cosine fade over the last `seconds`: a sting dies away rather than stopping."""
+    n = len(samples)
+    m = min(n, int(seconds * RATE))
+    for k in range(m):
+        samples[n - m + k] *= 0.5 * (1 + math.cos(math.pi * (k + 1) / m))
+    return samples
+
+
 # ---------------------------------------------------------------- the moments
 
 def chop(rng):
@@ -104,13 +122,38 @@ def chop(rng):
     return s
 
 
+def resonance(freq, seconds, decay, rng, strike=0.002):
+    """A struck piece of wood: a short noise burst ringing a bank of wooden modes (inharmonic
+    partials, the higher ones dying first)."""
+    n = int(seconds * RATE)
+    out = [0.0] * n
+    for ratio, amp in ((1.0, 1.0), (2.32, 0.55), (4.25, 0.3), (6.8, 0.15)):
+        f = freq * ratio * rng.uniform(0.97, 1.03)
+        d = decay / ratio ** 0.7
+        phase = rng.uniform(0, TAU)
+        for i in range(n):
+            out[i] += amp * math.sin(phase + TAU * f * i / RATE) * math.exp(-i / (d * RATE))
+    burst = int(strike * RATE)
+    for i in range(min(n, burst)):
+        out[i] += rng.uniform(-1, 1) * (1 - i / burst)
+    tail = min(n, int(0.004 * RATE))
+    for k in range(tail):
+        out[n - 1 - k] *= k / tail
+    return out
+
+
 def fell(rng):
-    # A creak as the trunk gives, then the crash of the crown and a deep thud.
-    s = silence(1.0)
-    add(s, tone(140, 0.45, 0.05, 0.3, ((1, 1.0), (3, 0.3), (5, 0.15)), sweep=-0.8, vibrato=0.03), gain=0.5)
-    add(s, noise(rng, 0.6, 0.01, 0.18, smooth=0.3), at=0.35, gain=0.8)
-    add(s, tone(70, 0.5, 0.003, 0.16, ((1, 1.0), (2, 0.4)), sweep=-0.5), at=0.38, gain=1.0)
-    return s
+    # A creak as the trunk gives, the woody crack of it splitting, then the deep thud of the fall.
+    own = random.Random(SEED * 101)  # the crack's own draws: the later sounds keep theirs
+    s = silence(1.1)
+    add(s, tone(140, 0.4, 0.05, 0.25, ((1, 1.0), (3, 0.3), (5, 0.15)), sweep=-0.8, vibrato=0.03), gain=0.3)
+    for k, (at, f, g) in enumerate(((0.26, 880, 1.0), (0.29, 1240, 0.7), (0.33, 760, 0.85), (0.4, 1050, 0.5))):
+        add(s, resonance(f, 0.18, 0.045, own), at=at, gain=g)
+    # The thud: a low knock falling in pitch, under a dull, heavily muffled rumble of the crown.
+    add(s, tone(68, 0.5, 0.004, 0.14, ((1, 1.0), (2, 0.45), (3, 0.12)), sweep=-0.6), at=0.52, gain=1.3)
+    add(s, lowpass(noise(rng, 0.6, 0.004, 0.09, smooth=0.97), 0.9), at=0.52, gain=5.0)
+    add(s, resonance(190, 0.3, 0.08, own, strike=0.004), at=0.52, gain=0.5)
+    return fade_out(s, 0.12)
 
 
 def pickup(rng):
@@ -197,17 +240,17 @@ def win(rng):
         add(s, tone(f, 0.22, 0.006, 0.08, brass), at=k * 0.12, gain=0.8)
     for f in [523.25, 659.25, 783.99, 1046.5]:
         add(s, tone(f, 1.1, 0.01, 0.45, brass, vibrato=0.004), at=0.38, gain=0.5)
-    return s
+    return fade_out(s, 0.3)
 
 
 def lose(rng):
     # Three falling notes, the last one wobbling down: so close.
-    s = silence(1.4)
+    s = silence(1.9)
     soft = ((1, 1.0), (2, 0.35), (3, 0.12))
     for k, f in enumerate([392.0, 369.99, 349.23]):
         add(s, tone(f, 0.3, 0.01, 0.12, soft), at=k * 0.28)
-    add(s, tone(329.63, 0.6, 0.01, 0.3, soft, sweep=-0.25, vibrato=0.02), at=0.84)
-    return s
+    add(s, tone(329.63, 1.05, 0.01, 0.3, soft, sweep=-0.25, vibrato=0.02), at=0.84)
+    return fade_out(s, 0.35)
 
 
 # ---------------------------------------------------------------- music loops

@@ -1,6 +1,7 @@
 // The rival-name source: names from "Texts/NamesList", loaded once per process.
 #include "match/AiNames.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/content/Resources.h"
@@ -37,6 +38,19 @@ std::string AiNames::GetRandomName(int32_t maxLen, Resources& resources, Random&
         throw std::runtime_error(std::string(kNamesResource) + ": field 'names' holds no names");
     int32_t i = random.range(0, static_cast<int32_t>(list.size()));
     return list[static_cast<size_t>(i)];
+}
+
+std::string AiNames::GetRandomNameExcept(const std::vector<std::string>& taken,
+                                         std::string (*shorten)(const std::string&),
+                                         Resources& resources, Random& random) {
+    const auto& list = CurrentNamesList(resources).names;
+    std::vector<const std::string*> free;
+    for (const std::string& name : list)
+        if (std::find(taken.begin(), taken.end(), shorten(name)) == taken.end())
+            free.push_back(&name);
+    if (free.empty()) return GetRandomName(5, resources, random);
+    int32_t i = random.range(0, static_cast<int32_t>(free.size()));
+    return *free[static_cast<size_t>(i)];
 }
 
 std::vector<std::string> AiNames::GetRandomNames(int32_t nbNames, Resources& resources,

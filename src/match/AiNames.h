@@ -29,6 +29,11 @@ class AiNames {
     // "Asking for more random names than there actually are!" when the list is too short.
     static std::vector<std::string> GetRandomNames(int32_t nbNames, Resources& resources,
                                                    Random& random);
+    // One entry, drawn uniformly among those whose shown form (shorten) is not in `taken`;
+    // from the whole list once every shown form is taken.
+    static std::string GetRandomNameExcept(const std::vector<std::string>& taken,
+                                           std::string (*shorten)(const std::string&),
+                                           Resources& resources, Random& random);
 
     // Forgets the cached list so that the next request loads it again (tests).
     static void unload();

@@ -404,10 +404,12 @@ void Gamemanager::INitialisename() {
         throw std::runtime_error(
             contentError(namespos.size() < n ? "namespos" : "_allnames",
                          "needs one entry per competitor (" + std::to_string(n) + ")"));
+    std::vector<std::string> shown;
     for (size_t i = 0; i < n; ++i) {
         const int32_t row = static_cast<int32_t>(i);
         if (namespos[i]) namespos[i]->gameObject().setActive(true);
-        const std::string name = row == 0 ? "You" : firstWord(randomRivalName());
+        const std::string name = row == 0 ? "You" : firstWord(randomRivalName(shown));
+        shown.push_back(name);
         setRowLabel(i, name);
         names[row] = name;
         if (Movementparent* m = movementOf(_allcharcter[i])) tintRow(i, m->textcolor);
@@ -418,8 +420,11 @@ void Gamemanager::INitialisename() {
     }
 }
 
-std::string Gamemanager::randomRivalName() {
-    return AINamesGenerator::AiNames::GetRandomName(5, engine().resources(), engine().random());
+// Two rivals under one name cannot be told apart on the board: no name repeats while the list
+// has others.
+std::string Gamemanager::randomRivalName(const std::vector<std::string>& shown) {
+    return AINamesGenerator::AiNames::GetRandomNameExcept(shown, &Gamemanager::firstWord,
+                                                          engine().resources(), engine().random());
 }
 
 std::string Gamemanager::firstWord(const std::string& name) {

@@ -197,7 +197,7 @@ class Gamemanager : public Component {
     bool hasPlayArea() const;
     void stopAllCharacters();
     void creditCoinsInFlight();
-    std::string randomRivalName();
+    std::string randomRivalName(const std::vector<std::string>& shown);
     static std::string firstWord(const std::string& name);
     bool creditRow(GameObject& character, int32_t delta);
     // (row, points), highest first; equal points keep row order.

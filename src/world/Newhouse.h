@@ -15,6 +15,7 @@
 namespace hewn {
 
 class CapsuleCollider;
+class Collider;
 class GameObject;
 class ParticleEffect;
 class Transform;
@@ -28,6 +29,7 @@ class Newhouse : public Component {
     Ref<Transform> Aipos;                // where rivals walk to deliver
     std::string mat1;                    // shader name
     Ref<ParticleEffect> dust;            // puffs where a delivered log lands
+    Ref<Collider> seethrough;            // the tiles' fade volume: off while the player delivers
 
     static void reflect(FieldTable<Newhouse>& t);
 
@@ -36,8 +38,15 @@ class Newhouse : public Component {
     // Reveals the block starting at startval and credits _character one point per tile.
     void Changefloor(int32_t startval, GameObject* _character, Color _col);
 
+    void update() override;
+    // True while the follow camera may fade this house.
+    bool fadable() const;
+
   private:
     void popIn(GameObject& tile);
+    bool ownerDelivering() const;
+
+    float solidFor_ = 0;  // seconds the house stays solid after its owner leaves its zone
 };
 
 }  // namespace hewn

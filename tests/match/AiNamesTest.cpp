@@ -7,6 +7,7 @@
 
 #include "match/AiNames.h"
 #include "platform/core/Engine.h"
+#include "support/GameOnAssets.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -52,6 +53,45 @@ TEST_F(AiNamesTest, TheListIsLoadedOnceAndKept) {
     EXPECT_EQ(AiNames::GetRandomName(5, other->resources(), other->random()), "Only");
     // A later request, even through another resource root, gets the cached list.
     EXPECT_EQ(AiNames::GetRandomName(5, res(), rnd()), "Only");
+}
+
+std::string firstWord(const std::string& s) {
+    return s.substr(0, s.find(' '));
+}
+
+TEST_F(AiNamesTest, ADrawSkipsShownNamesUntilNoneIsLeft) {
+    struct Case {
+        std::vector<std::string> taken;
+        std::set<std::string> possible;
+    };
+    const Case cases[] = {
+        {{}, {"Mary Ann", "Bob", "Kim Lee Park"}},
+        {{"Mary", "Bob"}, {"Kim Lee Park"}},
+        {{"Kim", "You"}, {"Mary Ann", "Bob"}},
+        {{"Mary", "Bob", "Kim"}, {"Mary Ann", "Bob", "Kim Lee Park"}},  // all shown: any
+    };
+    for (const Case& c : cases) {
+        std::set<std::string> seen;
+        for (int i = 0; i < 100; ++i)
+            seen.insert(AiNames::GetRandomNameExcept(c.taken, &firstWord, res(), rnd()));
+        EXPECT_EQ(seen, c.possible) << c.taken.size() << " taken";
+    }
+}
+
+// The shipped list has far more names than rivals: the board never shows one twice.
+TEST(RivalNames, NoTwoRowsOfTheShippedBoardShareAName) {
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        AiNames::unload();
+        test::GameSetup setup;
+        setup.level = 8;  // five rivals
+        setup.seed = seed;
+        test::GameOnAssets game(setup);
+        std::set<std::string> shown;
+        for (const auto& [row, name] : game.manager().rowNames()) shown.insert(name);
+        EXPECT_EQ(shown.size(), game.manager().rowNames().size()) << "seed " << seed;
+        EXPECT_EQ(game.manager().rowNames().size(), 6u);
+    }
+    AiNames::unload();
 }
 
 struct BadNames {

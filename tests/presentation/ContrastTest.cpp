@@ -1,6 +1,8 @@
 // Every label of the shipped game scene reads on what is drawn under it: 4.5:1 or better by
 // relative luminance, panels that are closed included, the scoreboard plates and house signs in
-// the colours the match gives them.
+// the colours the match gives them; and, measured on offscreen pictures of the shipped scene,
+// the white text that stands over the bare world reads on its outline, and the coin icon sits
+// right beside its number.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Renderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -95,6 +98,107 @@ TEST(Contrast, EveryLabelReadsOnWhatLiesBehindIt) {
     EXPECT_GE(checked, 20) << "the walk found too few labels on plates";
     EXPECT_GE(signs, 1) << "no house sign showed";
     EXPECT_TRUE(failures.str().empty()) << "labels under 4.5:1:\n" << failures.str();
+}
+
+// Over the world a label has no plate: its outline is what it reads on. In a picture with the label
+// and one without, its letters are the changed pixels of the text's own colour; what lies behind
+// them is the picture two pixels out from the letters, where the outline (or else the world)
+// shows. The brightest tenth of that ring counts, so a gap in the outline shows up.
+struct Picture {
+    int w, h;
+    std::vector<uint8_t> px;
+    Color at(int x, int y) const {
+        const size_t i =
+            (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+        return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, 1};
+    }
+};
+
+float letterContrast(const Picture& with, const Picture& without, int x0, int y0, int x1, int y1,
+                     Color text, int& letters, int& rightmost) {
+    const int w = with.w;
+    std::vector<uint8_t> fill(static_cast<size_t>(w) * static_cast<size_t>(with.h), 0);
+    letters = 0;
+    rightmost = -1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Color a = with.at(x, y), b = without.at(x, y);
+            const float changed = std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+            if (changed > 0.1f && contrast(a, text) < 1.15f) {
+                fill[static_cast<size_t>(y * w + x)] = 1;
+                ++letters;
+                rightmost = std::max(rightmost, x);
+            }
+        }
+    std::vector<float> ring;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (fill[static_cast<size_t>(y * w + x)]) continue;
+            bool atTwo = false, nearer = false;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < x0 || yy < y0 || xx >= x1 || yy >= y1) continue;
+                    if (!fill[static_cast<size_t>(yy * w + xx)]) continue;
+                    (std::max(std::abs(dx), std::abs(dy)) == 2 ? atTwo : nearer) = true;
+                }
+            if (atTwo && !nearer) ring.push_back(luminance(with.at(x, y)));
+        }
+    if (ring.empty()) return 0;
+    std::sort(ring.begin(), ring.end());
+    const float back = ring[ring.size() * 9 / 10];
+    return (luminance(text) + 0.05f) / (back + 0.05f);
+}
+
+TEST(Contrast, TextOverTheWorldReadsOnItsOutlineInPictures) {
+    test::GameSetup setup;
+    test::GameOnAssets game(setup);
+    game.untilTapsTaken();
+    game.seconds(0.5);                 // the tutorial hint is up
+    constexpr int kW = 540, kH = 960;  // half the reference screen
+    RenderOptions options;
+    options.adoptScreen = false;
+    options.shadows = false;
+    auto renderer = createOffscreenRenderer(*game, kW, kH, options);
+    if (!renderer) GTEST_SKIP() << "no EGL offscreen context here";
+    const float k = static_cast<float>(kW) / static_cast<float>(game->screenWidth());
+    auto picture = [&] {
+        renderer->drawFrame();
+        return Picture{kW, kH, renderer->readPixels()};
+    };
+    // The caption, the balance and the hint stand over the sky and the field.
+    for (const char* path : {"Canvas/Gameplay/LevelCaption", "Canvas/Gameplay/Coins/Balance",
+                             "Canvas/Tutorial/Hint"}) {
+        SCOPED_TRACE(path);
+        GameObject* o = game->scene().find(path);
+        ASSERT_TRUE(o);
+        auto* label = o->getComponent<Text>();
+        ASSERT_TRUE(label && o->activeInHierarchy());
+        auto c = label->rectTransform()->screenCorners();
+        const int x0 = std::clamp(static_cast<int>(c[0].x * k) - 6, 0, kW);
+        const int x1 = std::clamp(static_cast<int>(c[2].x * k) + 6, 0, kW);
+        const int y0 = std::clamp(kH - static_cast<int>(c[2].y * k) - 6, 0, kH);
+        const int y1 = std::clamp(kH - static_cast<int>(c[0].y * k) + 6, 0, kH);
+        const Picture with = picture();
+        label->setEnabled(false);
+        const Picture without = picture();
+        label->setEnabled(true);
+        int letters = 0, rightmost = -1;
+        const float ratio =
+            letterContrast(with, without, x0, y0, x1, y1, label->drawColor(), letters, rightmost);
+        EXPECT_GE(letters, 40) << "the label draws too little to measure";
+        EXPECT_GE(ratio, 4.5f) << "the letters' surroundings are too bright";
+        if (std::string(path).ends_with("Balance")) {
+            // The coin icon sits right beside its number: under 24 reference pixels between them.
+            GameObject* icon = game->scene().find("Canvas/Gameplay/Coins/Icon");
+            ASSERT_TRUE(icon);
+            const float iconLeft = icon->getComponent<RectTransform>()->screenCorners()[0].x * k;
+            EXPECT_LT(iconLeft - static_cast<float>(rightmost), 24 * k)
+                << "the icon is far from its number";
+            EXPECT_GT(iconLeft - static_cast<float>(rightmost), -2)
+                << "the number runs under its icon";
+        }
+    }
 }
 
 }  // namespace

@@ -75,6 +75,43 @@ Color Figure::bodyColor() {
     return materialColor_;
 }
 
+// From the high camera the head shows mostly its top, so each hat has its own outline seen from
+// above and a dark or light band that does not depend on the body's colour.
+template <class Part>
+void Figure::wearHat(const Part& part, const Mat4& head, Color body, RendererFrame& frame) const {
+    MeshPtr sphere = frame.mesh("sphere"), cylinder = frame.mesh("cylinder"),
+            cone = frame.mesh("cone");
+    const Color dark{0.12f, 0.12f, 0.16f, 1}, light{0.97f, 0.95f, 0.9f, 1},
+        straw{0.93f, 0.80f, 0.45f, 1};
+    const Color own = shade(body, 0.85f);
+    if (hat == "cone") {  // a tall pointed hat with a light band
+        part(cylinder, head * at({0, 0.4f, 0}, {}, {0.5f, 0.04f, 0.5f}), light);
+        part(cone, head * at({0, 0.66f, 0}, {}, {0.46f, 0.5f, 0.46f}), own);
+    } else if (hat == "tophat") {  // a flat brim and a dark drum
+        part(cylinder, head * at({0, 0.42f, 0}, {}, {0.74f, 0.03f, 0.74f}), dark);
+        part(cylinder, head * at({0, 0.6f, 0}, {}, {0.42f, 0.34f, 0.42f}), dark);
+        part(cylinder, head * at({0, 0.49f, 0}, {}, {0.43f, 0.06f, 0.43f}), own);
+    } else if (hat == "bobble") {  // a knitted cap with a big white bobble
+        part(sphere, head * at({0, 0.36f, 0}, {}, {0.54f, 0.34f, 0.54f}), own);
+        part(sphere, head * at({0, 0.58f, 0}, {}, {0.22f, 0.22f, 0.22f}), light);
+    } else if (hat == "horns") {  // a round helmet with two light horns out to the sides
+        part(sphere, head * at({0, 0.36f, 0}, {}, {0.54f, 0.3f, 0.54f}), own);
+        for (float side : {-1.0f, 1.0f})
+            part(cone,
+                 head * at({0.3f * side, 0.46f, 0}, Quat::euler({0, 0, -55 * side}),
+                           {0.13f, 0.3f, 0.13f}),
+                 light);
+    } else if (hat == "straw") {  // a wide straw brim, the widest outline from above
+        part(cylinder, head * at({0, 0.38f, 0}, {}, {0.95f, 0.03f, 0.95f}), straw);
+        part(sphere, head * at({0, 0.42f, 0}, {}, {0.44f, 0.24f, 0.44f}), straw);
+        part(cylinder, head * at({0, 0.42f, 0}, {}, {0.46f, 0.04f, 0.46f}), own);
+    } else {  // a cap with a dark peak to the front
+        part(sphere, head * at({0, 0.36f, -0.02f}, Quat::euler({-12, 0, 0}), {0.54f, 0.3f, 0.54f}),
+             own);
+        part(cylinder, head * at({0, 0.36f, 0.24f}, {}, {0.4f, 0.03f, 0.3f}), dark);
+    }
+}
+
 void Figure::submit(RendererFrame& frame) {
     FigurePose p = currentPose();
     Color body = bodyColor();
@@ -100,9 +137,7 @@ void Figure::submit(RendererFrame& frame) {
 
     Mat4 head = upper * at({0, 0.74f, 0}, Quat::euler({p.headNod, 0, 0}));
     part(sphere, head * at({0, 0.22f, 0}, {}, {0.5f, 0.48f, 0.48f}), kSkin);
-    // A cap in the character's colour: from the high camera the head shows mostly its top.
-    part(sphere, head * at({0, 0.36f, -0.02f}, Quat::euler({-12, 0, 0}), {0.54f, 0.3f, 0.54f}),
-         shade(body, 0.85f));
+    wearHat(part, head, body, frame);
     for (float side : {-1.0f, 1.0f})
         part(sphere, head * at({0.1f * side, 0.25f, 0.21f}, {}, {0.08f, 0.1f, 0.06f}), kEyes, 0.6f);
 

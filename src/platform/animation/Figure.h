@@ -21,12 +21,16 @@ class Figure : public RendererDrawable {
     std::string material;
     bool axe = true;
     bool castShadows = true;
+    // What it wears on its head, so that no one is told apart by colour alone: "cap" (the
+    // default), "cone", "tophat", "bobble", "horns" or "straw".
+    std::string hat = "cap";
 
     static void reflect(FieldTable<Figure>& t) {
         t.field("color", &Figure::color)
             .resource("material", &Figure::material)
             .field("axe", &Figure::axe)
-            .field("castShadows", &Figure::castShadows);
+            .field("castShadows", &Figure::castShadows)
+            .field("hat", &Figure::hat);
     }
 
     // The pose drawn now: from the Animator on this object or above it, else a gentle idle.
@@ -37,6 +41,8 @@ class Figure : public RendererDrawable {
 
   private:
     Animator* animator() const;
+    template <class Part>
+    void wearHat(const Part& part, const Mat4& head, Color body, RendererFrame& frame) const;
     static float phaseOf(const Animator& a, std::string_view state, float clipTime);
 
     mutable Ref<Animator> animator_;

@@ -77,6 +77,21 @@ std::u32string decodeUtf8(const std::string& s) {
     return out;
 }
 
+// Letters and their outline this close in lightness draw without it.
+constexpr float kOutlineContrast = 3.0f;
+
+float relativeLuminance(Color c) {
+    auto ch = [](float x) {
+        return x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * ch(c.r) + 0.7152f * ch(c.g) + 0.0722f * ch(c.b);
+}
+
+float contrastOf(Color a, Color b) {
+    const float la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
 struct Line {
     std::u32string text;
     float width = 0;
@@ -379,6 +394,8 @@ struct GlUi::Impl {
         s.mode = 1;
         s.softness = std::clamp(0.7f * perBase / basePx, 0.01f, 0.25f);
         s.outline = std::clamp(label.outlineWidth / k * perBase, 0.0f, 0.45f);
+        // Dark letters on a light plate: a dark outline would only make them heavier.
+        if (contrastOf(s.color, label.outlineColor) < kOutlineContrast) s.outline = 0;
         s.outlineColor = label.outlineColor;
         s.outlineColor.a *= s.color.a;
 
