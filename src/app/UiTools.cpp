@@ -1,13 +1,107 @@
 // UI clicks and dumps for input files, the bot and the end of a run.
 #include "app/UiTools.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
 #include "platform/core/Engine.h"
 #include "platform/debug/Trace.h"
+#include "platform/sdk/AdNetwork.h"
+#include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiGraphic.h"
+#include "platform/ui/UiSystem.h"
 
 namespace hewn::app {
+
+namespace {
+
+// Screen corners (origin lower left) as [x, y, w, h] from the top-left corner.
+UiRect topLeftBox(const std::array<Vec2, 4>& corners, float screenH) {
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return {x0, screenH - y1, x1 - x0, y1 - y0};
+}
+
+std::string number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+    return buf;
+}
+
+std::string rectJson(const UiRect& r) {
+    return "[" + number(r.x) + "," + number(r.y) + "," + number(r.width) + "," + number(r.height) +
+           "]";
+}
+
+// Visible this frame: on an active canvas, not faded out, not empty, and on the screen.
+bool drawn(const UiGraphic& g, const UiRect& box, const Engine& e,
+           const std::unordered_set<const UiGraphic*>& live) {
+    if (!live.contains(&g) || g.drawColor().a <= 0.004f) return false;
+    if (const auto* t = dynamic_cast<const Text*>(&g); t && t->text.empty()) return false;
+    if (const auto* i = dynamic_cast<const Image*>(&g);
+        i && i->fillMethod() != FillMethod::None && i->fillAmount <= 0)
+        return false;
+    const float w = static_cast<float>(e.screenWidth()), h = static_cast<float>(e.screenHeight());
+    return box.width > 0 && box.height > 0 && box.x < w && box.y < h && box.x + box.width > 0 &&
+           box.y + box.height > 0;
+}
+
+std::string graphicsJson(Engine& engine) {
+    std::unordered_set<const UiGraphic*> live;
+    if (UiSystem* ui = engine.system<UiSystem>()) {
+        std::vector<UiGraphic*> list;
+        for (Canvas* c : ui->canvases()) {
+            list.clear();
+            c->collectGraphics(list);
+            live.insert(list.begin(), list.end());
+        }
+    }
+    const float screenH = static_cast<float>(engine.screenHeight());
+    std::string out = "[";
+    for (UiGraphic* g : engine.scene().findObjectsOfType<UiGraphic>(true)) {
+        const RectTransform* rt = g->rectTransform();
+        if (!rt) continue;
+        const UiRect box = topLeftBox(rt->screenCorners(), screenH);
+        const auto* text = dynamic_cast<const Text*>(g);
+        if (out.size() > 1) out += ",";
+        out += "{\"path\":" + jsonQuote(pathOf(g->gameObject())) + ",\"kind\":\"" +
+               (text ? "text" : "image") + "\",\"rect\":" + rectJson(box) +
+               ",\"drawn\":" + (drawn(*g, box, engine, live) ? "true" : "false");
+        // Letters' height on screen: the face's size times the canvas's scale.
+        if (text)
+            out += ",\"fontPx\":" +
+                   number(static_cast<float>(text->fontSize) * rt->transform().lossyScale().y);
+        out += "}";
+    }
+    return out + "]";
+}
+
+// The banner strip as drawn, or where the network puts it when nothing draws it (headless).
+std::optional<UiRect> bannerBox(Engine& engine) {
+    AdNetwork* net = engine.system<AdNetwork>();
+    if (!net || !net->bannerOnScreen()) return std::nullopt;
+    const float w = static_cast<float>(engine.screenWidth()),
+                h = static_cast<float>(engine.screenHeight());
+    if (AdNetworkOverlay* o = net->overlay(); o && o->banner())
+        if (auto* rt = o->banner()->getComponent<RectTransform>();
+            rt && o->banner()->activeInHierarchy())
+            return topLeftBox(rt->screenCorners(), h);
+    const float px = AdNetworkOverlay::bannerPixels(engine.screenHeight(), engine.dpi());
+    return UiRect{0, h - px, w, px};
+}
+
+}  // namespace
 
 std::string pathOf(const GameObject& obj) {
     std::string p = obj.name();
@@ -38,9 +132,20 @@ void dumpUi(Engine& engine) {
         buttons += "{\"path\":" + jsonQuote(pathOf(b->gameObject())) +
                    ",\"interactable\":" + (b->interactable ? "true" : "false") + "}";
     }
+    const std::string screen = "[" + std::to_string(engine.screenWidth()) + "," +
+                               std::to_string(engine.screenHeight()) + "]";
     engine.trace().setClock(engine.time().time, engine.time().frameCount);
-    engine.trace().event("ui",
-                         {{"labels", RawJson{labels + "]"}}, {"buttons", RawJson{buttons + "]"}}});
+    if (std::optional<UiRect> banner = bannerBox(engine))
+        engine.trace().event("ui", {{"labels", RawJson{labels + "]"}},
+                                    {"buttons", RawJson{buttons + "]"}},
+                                    {"graphics", RawJson{graphicsJson(engine)}},
+                                    {"screen", RawJson{screen}},
+                                    {"banner", RawJson{rectJson(*banner)}}});
+    else
+        engine.trace().event("ui", {{"labels", RawJson{labels + "]"}},
+                                    {"buttons", RawJson{buttons + "]"}},
+                                    {"graphics", RawJson{graphicsJson(engine)}},
+                                    {"screen", RawJson{screen}}});
 }
 
 }  // namespace hewn::app
