@@ -782,10 +782,11 @@ def game_scene():
            children=[card("Income", "income", (1, 0.85, 0.25, 1), "incomeprice", "incomelvl", "Upgradeprice"),
                      card("Cutting", "cutting", (0.6, 0.4, 0.25, 1), "cuttingprice", "cuttinglvl", "UpgradeCutting"),
                      ui("Gems2", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent2")]),
-        # Between the scoreboard and the cards: the hand's figure stays clear of both and of the hint.
-        ui("Tutorial", (0.5, 0.5), (0, -60), (900, 500), oid="tut", active=False, children=[
-            ui("Hint", (0.5, 0.5), (0, 200), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", 50)]),
-            ui("Hand", (0.5, 0.5), (0, 0), (130, 130), oid="hand", comps=[
+        # Just above the cards, below the scoreboard's sixth row: the hint under the hand's figure,
+        # both clear of the rows, the cards and each other.
+        ui("Tutorial", (0.5, 0), (0, 730), (900, 400), oid="tut", active=False, children=[
+            ui("Hint", (0.5, 0.5), (0, -155), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", 50)]),
+            ui("Hand", (0.5, 0.5), (0, 50), (130, 130), oid="hand", comps=[
                 # The figure is in canvas units: 520 x 170 of the 1080 x 1920 screen.
                 image("hand", (1, 1, 1, 1)), {"type": "infinityTut", "speed": 2.2, "xScale": 260, "yScale": 85,
                                               "tr": ref("handtrail")}],
@@ -807,7 +808,7 @@ def game_scene():
              "coinsInFlight": ref("gemparent")}], children=[
             ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("SO CLOSE!", 110)]),
             ui("Reward", (0.5, 0.5), (0, -250), (600, 160), oid="coinvalue", children=[
-                ui("Icon", (0.5, 0.5), (-140, 0), (120, 120), comps=[image("coin", (1, 0.85, 0.25, 1))]),
+                ui("Icon", (0.5, 0.5), (-190, 0), (120, 120), comps=[image("coin", (1, 0.85, 0.25, 1))]),
                 ui("Amount", (0.5, 0.5), (60, 0), (360, 150), comps=[text("+40", 96, "MiddleLeft",
                                                                            (1, 0.9, 0.3, 1))])]),
             ui("Claim", (0.5, 0.5), (0, -455), (560, 170), oid="claim", comps=[
