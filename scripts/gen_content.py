@@ -632,13 +632,17 @@ def ui(name, anchor, pos, size, comps=(), children=None, oid=None, active=None, 
                children=children)
 
 
-def fullscreen(name, comps=(), children=None, oid=None, active=None):
-    """An element over the whole canvas, whatever the screen's shape."""
+def fullscreen(name, comps=(), children=None, oid=None, active=None, bleed=0):
+    """An element over the whole canvas, whatever the screen's shape; one that bleeds reaches that
+    far below it, over the banner's strip (nothing may be anchored to its centre)."""
     r = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
-         "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}
+         "anchoredPosition": [0, -bleed / 2], "sizeDelta": [0, bleed]}
     return obj(name, oid=oid, active=active, comps=[r] + list(comps), children=children)
 
 
+# How far below the canvas the play area and the settings' dimming reach: past the tallest
+# banner strip, in canvas units.
+BLEED = 600
 # The dimming behind every panel.
 DIM = (0.05, 0.07, 0.15, 0.6)
 # Touch targets in canvas units: 48 dp on the phone shapes the game is laid out for, with the
@@ -703,7 +707,8 @@ def game_scene():
     rows, row_labels, row_anchors = scoreboard_rows()
     canvas_children = [
         # First, so that it lies under everything else: a press on any control goes to the control.
-        fullscreen("Joystick", oid="joystick", comps=[
+        # Down over the banner's strip too: before the banner comes a press there steers as well.
+        fullscreen("Joystick", oid="joystick", bleed=BLEED, comps=[
             image("", (1, 1, 1, 0), raycast=True),  # the play area: takes every press nothing above it takes
             {"type": "Joystick", "background": ref("joyring"), "handle": ref("joyknob"), "handleRange": 1,
              "deadZone": 0, "hideWhenReleased": True}], children=[
@@ -756,7 +761,7 @@ def game_scene():
                children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("SETTINGS", 60)])])]),
         # The player's switches; the display switches under them only with the developer keys.
         # Both stay between the gear and the cards, over a dimming of their own.
-        fullscreen("SettingsDim", oid="settingsdim", active=False, comps=[image("", DIM, raycast=True)]),
+        fullscreen("SettingsDim", oid="settingsdim", active=False, bleed=BLEED, comps=[image("", DIM, raycast=True)]),
         ui("SettingsPanel", (0.5, 0.5), (0, 60), (820, 960), oid="settingspanel", active=False, comps=[
             image("panel", (0.12, 0.14, 0.24, 0.95), raycast=True)], children=[
             ui("Title", (0.5, 1), (0, -75), (700, 90), comps=[text("SETTINGS", 60)]),

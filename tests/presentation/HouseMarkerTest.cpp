@@ -1,5 +1,6 @@
 // While the player carries logs and its house is off screen (or under the banner's strip), a pin
-// at the edge of the screen above the banner points toward the house; otherwise there is none. A finger chops, runs away and goes home.
+// at the edge of the screen above the banner points toward the house; otherwise there is none. A
+// finger chops, runs away and goes home.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -99,6 +99,22 @@ TEST(Joystick, KnobInsideItsRingWhileHeldAndNothingDrawnAfterRelease) {
             }
 }
 
+TEST(Joystick, APressInTheBannersStripBeforeTheBannerComesSteers) {
+    GameOnAssets g;
+    g.untilTapsTaken();
+    ASSERT_FALSE(UiDump(*g).banner()) << "the banner is already up";
+    const Vec2 low{700, static_cast<float>(g->screenHeight()) - 40};
+    g.press(low);
+    g.step();
+    g.move({low.x + 120, low.y});
+    g.step();
+    EXPECT_TRUE(g.manager().started());
+    EXPECT_TRUE(UiDump(*g).drawn(kRing));
+    EXPECT_GT(input(g).axis("Horizontal"), 0.5f);
+    g.release({low.x + 120, low.y});
+    g.step();
+}
+
 TEST(Joystick, TheRingKeepsItsShareOfTheScreenOnAnyScreen) {
     GameOnAssets g;
     EngineHost(*g).setScreen(540, 960, 200);  // half the size: half the ring in pixels
