@@ -210,6 +210,8 @@ TEST(Joystick, ACardTapBuysWhenAffordableAndDoesNotStart) {
         g.step();
         g.move({at.x + 8, at.y - 6});
         g.step();
+        EXPECT_EQ(input(g).axis("Horizontal"), 0) << "a press on a card steers";
+        EXPECT_FALSE(UiDump(*g).anyDrawnUnder("Canvas/Joystick")) << "a ring under the card";
         g.release({at.x + 8, at.y - 6});
         g.step();
         EXPECT_FALSE(g.manager().started()) << "a card tap started the match";
