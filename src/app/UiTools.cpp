@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/debug/Trace.h"
@@ -44,30 +46,53 @@ std::string rectJson(const UiRect& r) {
            "]";
 }
 
-// Visible this frame: on an active canvas, not faded out, not empty, and on the screen.
+// Drawn over everything under it: a plain, opaque rectangle.
+bool opaque(const UiGraphic& g) {
+    const auto* i = dynamic_cast<const Image*>(&g);
+    return i && i->sprite.empty() && i->fillMethod() == FillMethod::None &&
+           g.drawColor().a >= 0.95f;
+}
+
+// Visible this frame: on an active canvas, not faded out, not empty, on the screen, and not
+// wholly under an opaque rectangle drawn after it (a full-screen ad, the banner).
 bool drawn(const UiGraphic& g, const UiRect& box, const Engine& e,
-           const std::unordered_set<const UiGraphic*>& live) {
-    if (!live.contains(&g) || g.drawColor().a <= 0.004f) return false;
+           const std::unordered_map<const UiGraphic*, size_t>& order,
+           const std::vector<std::pair<size_t, UiRect>>& covers) {
+    auto at = order.find(&g);
+    if (at == order.end() || g.drawColor().a <= 0.004f) return false;
     if (const auto* t = dynamic_cast<const Text*>(&g); t && t->text.empty()) return false;
     if (const auto* i = dynamic_cast<const Image*>(&g);
         i && i->fillMethod() != FillMethod::None && i->fillAmount <= 0)
         return false;
     const float w = static_cast<float>(e.screenWidth()), h = static_cast<float>(e.screenHeight());
-    return box.width > 0 && box.height > 0 && box.x < w && box.y < h && box.x + box.width > 0 &&
-           box.y + box.height > 0;
+    if (!(box.width > 0 && box.height > 0 && box.x < w && box.y < h && box.x + box.width > 0 &&
+          box.y + box.height > 0))
+        return false;
+    for (const auto& [index, c] : covers)
+        if (index > at->second && c.x <= box.x && c.y <= box.y &&
+            c.x + c.width >= box.x + box.width && c.y + c.height >= box.y + box.height)
+            return false;
+    return true;
 }
 
 std::string graphicsJson(Engine& engine) {
-    std::unordered_set<const UiGraphic*> live;
+    const float screenH = static_cast<float>(engine.screenHeight());
+    // Drawing order: canvases back to front, each in its own order.
+    std::unordered_map<const UiGraphic*, size_t> order;
+    std::vector<std::pair<size_t, UiRect>> covers;
     if (UiSystem* ui = engine.system<UiSystem>()) {
         std::vector<UiGraphic*> list;
         for (Canvas* c : ui->canvases()) {
             list.clear();
             c->collectGraphics(list);
-            live.insert(list.begin(), list.end());
+            for (UiGraphic* g : list) {
+                const size_t index = order.size();
+                order.emplace(g, index);
+                if (const RectTransform* rt = g->rectTransform(); rt && opaque(*g))
+                    covers.emplace_back(index, topLeftBox(rt->screenCorners(), screenH));
+            }
         }
     }
-    const float screenH = static_cast<float>(engine.screenHeight());
     std::string out = "[";
     for (UiGraphic* g : engine.scene().findObjectsOfType<UiGraphic>(true)) {
         const RectTransform* rt = g->rectTransform();
@@ -77,7 +102,7 @@ std::string graphicsJson(Engine& engine) {
         if (out.size() > 1) out += ",";
         out += "{\"path\":" + jsonQuote(pathOf(g->gameObject())) + ",\"kind\":\"" +
                (text ? "text" : "image") + "\",\"rect\":" + rectJson(box) +
-               ",\"drawn\":" + (drawn(*g, box, engine, live) ? "true" : "false");
+               ",\"drawn\":" + (drawn(*g, box, engine, order, covers) ? "true" : "false");
         // Letters' height on screen: the face's size times the canvas's scale.
         if (text)
             out += ",\"fontPx\":" +

@@ -1,5 +1,6 @@
 // Leaving an end panel for an interstitial: every frame between them is dimmed, by the panel or
-// by the ad, never the bright world for a frame in between.
+// by the ad, never the bright world for a frame in between; under the ad the dump draws nothing
+// of the game.
 #include <gtest/gtest.h>
 
 #include "platform/sdk/AdNetwork.h"
@@ -42,6 +43,9 @@ TEST(EndPanelToAd, NoBrightFrameBetweenThePanelAndTheInterstitial) {
             adSeen = d.drawn("AdOverlay/Panel");
             const bool dimmed = adSeen || d.drawn("Canvas/WinPanel") || d.drawn("Canvas/LosePanel");
             EXPECT_TRUE(dimmed) << "frame " << f << " after the tap shows the world bright";
+            if (adSeen) {
+                EXPECT_FALSE(d.drawn("Canvas/Cards/Income")) << "seen through the ad";
+            }
         }
         EXPECT_TRUE(adSeen) << "no interstitial came";
     }
