@@ -694,10 +694,10 @@ def card(name, oid, icon_colour, label_id, level_id, target_op):
         button(["cards"], ["ButtonManager." + target_op])], children=[
         ui("Icon", (0.5, 0.5), (0, 60), (150, 150), comps=[image("coin" if name == "Income" else "circle",
                                                                    icon_colour)]),
-        ui("Title", (0.5, 0.5), (0, 150), (400, 60), comps=[text(name.upper(), 42, colour=(0.25, 0.25, 0.35, 1))]),
+        ui("Title", (0.5, 0.5), (0, 150), (400, 60), comps=[text(name.upper(), CAPTION, colour=(0.25, 0.25, 0.35, 1))]),
         # Dark on the white card: white or gold would not read on it.
         ui("Level", (0.5, 0.5), (0, -50), (400, 60), oid=level_id,
-           comps=[text("LVL 1", 44, colour=(0.25, 0.25, 0.35, 1))]),
+           comps=[text("LVL 1", CAPTION, colour=(0.25, 0.25, 0.35, 1))]),
         ui("Price", (0.5, 0.5), (0, -120), (400, 70), oid=label_id, comps=[text("$100", 56,
                                                                              colour=(0.45, 0.22, 0, 1))]),
     ])
@@ -733,7 +733,7 @@ def game_scene():
                    ui("Back", (0.5, 0.5), (0, 0), (190, 190), comps=[image("circle", (0.1, 0.12, 0.2, 0.55))]),
                    ui("Dial", (0.5, 0.5), (0, 0), (190, 190), oid="dial",
                       comps=[image("dial", (1, 0.85, 0.3, 1), fillMethod="radial", fillAmount=1)]),
-                   ui("Time", (0.5, 0.5), (0, 0), (190, 90), oid="clocktext", comps=[text("01:30", 50)])]),
+                   ui("Time", (0.5, 0.5), (0, 0), (190, 90), oid="clocktext", comps=[text("01:30", CAPTION)])]),
                ui("Coins", (1, 1), (-40, -60), (300, 90), pivot=(1, 1), oid="hudcoins", children=[
                    ui("Icon", (0, 0.5), (40, 0), (80, 80), oid="coinicon", comps=[image("coin", (1, 0.85, 0.25, 1))]),
                    ui("Balance", (0.5, 0.5), (40, 0), (200, 90), oid="balance",
@@ -790,7 +790,7 @@ def game_scene():
         # Just above the cards, below the scoreboard's sixth row: the hint under the hand's figure,
         # both clear of the rows, the cards and each other.
         ui("Tutorial", (0.5, 0), (0, 730), (900, 400), oid="tut", active=False, children=[
-            ui("Hint", (0.5, 0.5), (0, -155), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", 50)]),
+            ui("Hint", (0.5, 0.5), (0, -155), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", CAPTION)]),
             ui("Hand", (0.5, 0.5), (0, 50), (130, 130), oid="hand", comps=[
                 # The figure is in canvas units: 520 x 170 of the 1080 x 1920 screen.
                 image("hand", (1, 1, 1, 1)), {"type": "infinityTut", "speed": 2.2, "xScale": 260, "yScale": 85,

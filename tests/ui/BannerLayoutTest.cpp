@@ -188,6 +188,7 @@ TEST(BannerLayout, EndHeadlinesLeaveTheBoardsRowsClear) {
         }
 }
 
+// The HUD, the scoreboard, the signs, the cards, the hint and HOME.
 TEST(BannerLayout, CaptionsAreAtLeast48PixelsOnTheReferenceScreen) {
     GameOnAssets g;
     g.untilTapsTaken();
@@ -196,14 +197,15 @@ TEST(BannerLayout, CaptionsAreAtLeast48PixelsOnTheReferenceScreen) {
     int seen = 0;
     for (const auto& gr : d.json["graphics"]) {
         const std::string p = gr["path"];
-        const bool caption = p.rfind("Canvas/Gameplay/Scoreboard/", 0) == 0 ||
-                             p.rfind("Canvas/Signs/", 0) == 0 ||
-                             p == "Canvas/HomeMarker/Pin/Body/Label";
+        const bool caption = p.rfind("Canvas/Gameplay/", 0) == 0 ||
+                             p.rfind("Canvas/Signs/", 0) == 0 || p.rfind("Canvas/Cards/", 0) == 0 ||
+                             p == "Canvas/Tutorial/Hint" || p == "Canvas/HomeMarker/Pin/Body/Label";
         if (!caption || !gr.contains("fontPx")) continue;
         ++seen;
         EXPECT_GE(gr["fontPx"].get<float>(), 48) << p;
     }
-    EXPECT_EQ(seen, 6 + 6 + 1) << "rows, signs and HOME";
+    // Rows, level, clock, balance; signs; two cards' title, level and price; hint; HOME.
+    EXPECT_EQ(seen, 6 + 3 + 6 + 6 + 1 + 1);
 }
 
 }  // namespace
