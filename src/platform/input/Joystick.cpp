@@ -17,9 +17,11 @@ void Joystick::onDisable() {
 }
 
 void Joystick::hide() {
-    if (GameObject* bg = background.get()) bg->setActive(false);
+    // Nothing to hide on a scene being torn down.
+    if (GameObject* bg = background.get(); bg && !bg->destroyed()) bg->setActive(false);
     // A knob beside the ring rather than in it goes with it.
-    if (GameObject* knob = handle.get(); knob && knob->activeInHierarchy()) knob->setActive(false);
+    if (GameObject* knob = handle.get(); knob && !knob->destroyed() && knob->activeInHierarchy())
+        knob->setActive(false);
 }
 
 void Joystick::pointerDown(Vec2 screen) {
