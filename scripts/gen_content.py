@@ -672,17 +672,38 @@ def ui(name, anchor, pos, size, comps=(), children=None, oid=None, active=None, 
                children=children)
 
 
+def fullscreen(name, comps=(), children=None, oid=None, active=None, bleed=0):
+    """An element over the whole canvas, whatever the screen's shape; one that bleeds reaches that
+    far below it, over the banner's strip (nothing may be anchored to its centre)."""
+    r = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+         "anchoredPosition": [0, -bleed / 2], "sizeDelta": [0, bleed]}
+    return obj(name, oid=oid, active=active, comps=[r] + list(comps), children=children)
+
+
+# How far below the canvas the play area and the settings' dimming reach: past the tallest
+# banner strip, in canvas units.
+BLEED = 600
+# The dimming behind every panel.
+DIM = (0.05, 0.07, 0.15, 0.6)
+# Touch targets in canvas units: 48 dp on the phone shapes the game is laid out for, with the
+# banner's strip taken off the screen.
+TOUCH = 140
+# Captions in canvas units: 48 px on the reference screen, where the canvas is a little smaller
+# than the screen to leave the banner its strip.
+CAPTION = 52
+
+
 def switch(name, oid, label, call, y):
     """A settings switch: its name on the left and its state on the right, OFF under an ON
     that shows while it is on."""
-    pill = lambda state, colour, **kw: ui(state, (1, 0.5), (-20, 0), (170, 80), pivot=(1, 0.5), comps=[
-        image("rounded", colour)], children=[ui("Label", (0.5, 0.5), (0, 0), (170, 80), comps=[text(state.upper(), 40)])],
+    pill = lambda state, colour, **kw: ui(state, (1, 0.5), (-20, 0), (170, 96), pivot=(1, 0.5), comps=[
+        image("rounded", colour)], children=[ui("Label", (0.5, 0.5), (0, 0), (170, 96), comps=[text(state.upper(), 44)])],
         **kw)
-    return ui(name, (0.5, 0.5), (0, y), (640, 100), oid=oid, comps=[
+    return ui(name, (0.5, 0.5), (0, y), (700, TOUCH), oid=oid, comps=[
         image("rounded", (0.25, 0.3, 0.45, 1), raycast=True),
         {"type": "Toggle", "graphic": ref(oid + "on"), "onValueChangedTargets": [ref("manager")],
          "onValueChangedCalls": [call]}], children=[
-        ui("Label", (0, 0.5), (40, 0), (400, 100), pivot=(0, 0.5), comps=[text(label, 46, "MiddleLeft")]),
+        ui("Label", (0, 0.5), (40, 0), (460, TOUCH), pivot=(0, 0.5), comps=[text(label, CAPTION, "MiddleLeft")]),
         pill("Off", OFF_GREY),
         pill("On", GO_GREEN, oid=oid + "on")])
 
@@ -712,17 +733,22 @@ def hat_mark(hat, anchor, pos, size):
     return ui("Hat_" + hat, anchor, pos, (size, size), children=parts)
 
 
+# Scoreboard rows in canvas units, from 260 below the top.
+ROW_HEIGHT = 80
+ROW_STEP = 90
+
+
 def scoreboard_rows():
     rows, labels, anchors = [], [], []
     for r in range(6):
         rid = "row%d" % r
         # The plate is the label's ancestor, so it takes the competitor's colour (and the label one
         # that reads on it).
-        rows.append(ui("Row%d" % (r + 1), (0, 1), (30, -260 - r * 78), (420, 68), pivot=(0, 1),
+        rows.append(ui("Row%d" % (r + 1), (0, 1), (30, -260 - r * ROW_STEP), (560, ROW_HEIGHT), pivot=(0, 1),
                        oid="rowanchor%d" % r, active=False, comps=[image("rounded", (0.25, 0.3, 0.45, 0.85))],
-                       children=[hat_mark(ROW_HATS[r], (0, 0.5), (28, 0), 42),
-                                 ui("Label", (0.5, 0.5), (32, 0), (392, 68), oid=rid,
-                                    comps=[text("", 40, "MiddleLeft")])]))
+                       children=[hat_mark(ROW_HATS[r], (0, 0.5), (30, 0), 48),
+                                 ui("Label", (0.5, 0.5), (36, 0), (500, ROW_HEIGHT), oid=rid,
+                                    comps=[text("", CAPTION, "MiddleLeft")])]))
         labels.append(ref(rid))
         anchors.append(ref("rowanchor%d" % r))
     return rows, labels, anchors
@@ -734,10 +760,10 @@ def card(name, oid, icon_colour, label_id, level_id, target_op):
         button(["cards"], ["ButtonManager." + target_op])], children=[
         ui("Icon", (0.5, 0.5), (0, 60), (150, 150), comps=[image("coin" if name == "Income" else "circle",
                                                                    icon_colour)]),
-        ui("Title", (0.5, 0.5), (0, 150), (400, 60), comps=[text(name.upper(), 42, colour=(0.25, 0.25, 0.35, 1))]),
+        ui("Title", (0.5, 0.5), (0, 150), (400, 60), comps=[text(name.upper(), CAPTION, colour=(0.25, 0.25, 0.35, 1))]),
         # Dark on the white card: white or gold would not read on it.
         ui("Level", (0.5, 0.5), (0, -50), (400, 60), oid=level_id,
-           comps=[text("LVL 1", 44, colour=(0.25, 0.25, 0.35, 1))]),
+           comps=[text("LVL 1", CAPTION, colour=(0.25, 0.25, 0.35, 1))]),
         ui("Price", (0.5, 0.5), (0, -120), (400, 70), oid=label_id, comps=[text("$100", 56,
                                                                              colour=(0.45, 0.22, 0, 1))]),
     ])
@@ -747,23 +773,26 @@ def game_scene():
     rows, row_labels, row_anchors = scoreboard_rows()
     canvas_children = [
         # First, so that it lies under everything else: a press on any control goes to the control.
-        ui("Joystick", (0.5, 0.5), (0, 0), (1080, 1920), oid="joystick", comps=[
+        # Down over the banner's strip too: before the banner comes a press there steers as well.
+        fullscreen("Joystick", oid="joystick", bleed=BLEED, comps=[
             image("", (1, 1, 1, 0), raycast=True),  # the play area: takes every press nothing above it takes
             {"type": "Joystick", "background": ref("joyring"), "handle": ref("joyknob"), "handleRange": 1,
              "deadZone": 0, "hideWhenReleased": True}], children=[
-            ui("Ring", (0.5, 0.5), (0, 0), (300, 300), oid="joyring", comps=[image("ring", (1, 1, 1, 0.45))]),
-            ui("Knob", (0.5, 0.5), (0, 0), (130, 130), oid="joyknob", comps=[image("knob", (1, 1, 1, 0.8))])]),
+            # The knob in the ring: both show only while a finger holds the stick.
+            ui("Ring", (0.5, 0.5), (0, 0), (300, 300), oid="joyring", comps=[image("ring", (1, 1, 1, 0.45))],
+               children=[ui("Knob", (0.5, 0.5), (0, 0), (130, 130), oid="joyknob",
+                            comps=[image("knob", (1, 1, 1, 0.8))])])]),
         # The owners' names over the houses, under every other element; placed by HouseSigns.
         # A sign that would sit under the scoreboard or another corner of the HUD is hidden.
         ui("Signs", (0.5, 0.5), (0, 0), (10, 10), comps=[{"type": "HouseSigns", "plates": [
             ref("sign%d" % r) for r in range(6)], "keepClear": row_anchors + [
             ref(h) for h in ("levelno", "hudclock", "hudcoins", "hudsettings")]}], children=[
-            ui("Sign%d" % (r + 1), (0.5, 0.5), (0, 0), (210, 58), oid="sign%d" % r, active=False,
+            ui("Sign%d" % (r + 1), (0.5, 0.5), (0, 0), (280, 72), oid="sign%d" % r, active=False,
                comps=[image("rounded", (0.25, 0.3, 0.45, 1))],
-               children=[hat_mark(ROW_HATS[r], (0, 0.5), (28, 0), 40),
-                         ui("Label", (0.5, 0.5), (18, 0), (170, 58), comps=[text("", 38)])])
+               children=[hat_mark(ROW_HATS[r], (0, 0.5), (30, 0), 46),
+                         ui("Label", (0.5, 0.5), (22, 0), (226, 72), comps=[text("", CAPTION)])])
             for r in range(6)]),
-        ui("Gameplay", (0.5, 0.5), (0, 0), (1080, 1920), oid="gameplay", comps=[{"type": "CanvasGroup", "alpha": 0}],
+        fullscreen("Gameplay", oid="gameplay", comps=[{"type": "CanvasGroup", "alpha": 0}],
            children=[
                ui("LevelCaption", (0, 1), (40, -60), (360, 90), pivot=(0, 1), oid="levelno",
                   comps=[text("LEVEL 1", 58, "MiddleLeft")]),
@@ -771,7 +800,7 @@ def game_scene():
                    ui("Back", (0.5, 0.5), (0, 0), (190, 190), comps=[image("circle", (0.1, 0.12, 0.2, 0.55))]),
                    ui("Dial", (0.5, 0.5), (0, 0), (190, 190), oid="dial",
                       comps=[image("dial", (1, 0.85, 0.3, 1), fillMethod="radial", fillAmount=1)]),
-                   ui("Time", (0.5, 0.5), (0, 0), (190, 90), oid="clocktext", comps=[text("01:30", 50)])]),
+                   ui("Time", (0.5, 0.5), (0, 0), (190, 90), oid="clocktext", comps=[text("01:30", CAPTION)])]),
                ui("Coins", (1, 1), (-40, -60), (300, 90), pivot=(1, 1), oid="hudcoins", children=[
                    # The icon at the right end, the number right beside it whatever its length.
                    ui("Icon", (1, 0.5), (-40, 0), (80, 80), oid="coinicon", comps=[image("coin", (1, 0.85, 0.25, 1))]),
@@ -782,16 +811,15 @@ def game_scene():
         # Points to the player's house from the screen's edge while it carries logs.
         ui("HomeMarker", (0.5, 0.5), (0, 0), (10, 10), comps=[
             {"type": "HouseMarker", "player": ref("player"), "pin": ref("homepin"), "arrow": ref("homearrow"),
-             "arrowDistance": 62}], children=[
-            ui("Pin", (0.5, 0.5), (0, 0), (124, 124), oid="homepin", active=False, children=[
-                ui("Arrow", (0.5, 0.5), (0, 0), (66, 66), oid="homearrow", comps=[image("", plate_of(COLOURS["blue"]))]),
-                ui("Body", (0.5, 0.5), (0, 0), (124, 124), comps=[image("circle", plate_of(COLOURS["blue"]))],
-                   children=[ui("Label", (0.5, 0.5), (0, 0), (120, 60), comps=[text("HOME", 34)])])])]),
-        ui("Settings", (1, 1), (-40, -170), (110, 110), pivot=(1, 1), oid="hudsettings", comps=[
+             "arrowDistance": 80}], children=[
+            ui("Pin", (0.5, 0.5), (0, 0), (164, 164), oid="homepin", active=False, children=[
+                ui("Arrow", (0.5, 0.5), (0, 0), (86, 86), oid="homearrow", comps=[image("", plate_of(COLOURS["blue"]))]),
+                ui("Body", (0.5, 0.5), (0, 0), (164, 164), comps=[image("circle", plate_of(COLOURS["blue"]))],
+                   children=[ui("Label", (0.5, 0.5), (0, 0), (160, 70), comps=[text("HOME", CAPTION)])])])]),
+        ui("Settings", (1, 1), (-30, -165), (TOUCH, TOUCH), pivot=(1, 1), oid="hudsettings", comps=[
             image("gear", (1, 1, 1, 0.95), raycast=True), button(["manager"], ["Setting.Showpanel"])]),
         # Over the gear, under the settings panel that its second control opens.
-        ui("PausePanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="pausepanel", active=False, comps=[
-            image("", (0.05, 0.07, 0.15, 0.6), raycast=True)], children=[
+        fullscreen("PausePanel", oid="pausepanel", active=False, comps=[image("", DIM, raycast=True)], children=[
             ui("Headline", (0.5, 0.5), (0, 330), (1000, 200), comps=[text("PAUSED", 110)]),
             ui("Resume", (0.5, 0.5), (0, 40), (560, 170), comps=[
                 image("button", GO_GREEN, raycast=True), button(["manager"], ["PauseMenu.Resume"])],
@@ -800,22 +828,24 @@ def game_scene():
                 image("button", BURNT_ORANGE, raycast=True), button(["manager"], ["PauseMenu.Opensettings"])],
                children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("SETTINGS", 60)])])]),
         # The player's switches; the display switches under them only with the developer keys.
-        # Both stay between the gear and the cards.
-        ui("SettingsPanel", (0.5, 0.5), (0, 345), (820, 660), oid="settingspanel", active=False, comps=[
+        # Both stay between the gear and the cards, over a dimming of their own.
+        fullscreen("SettingsDim", oid="settingsdim", active=False, bleed=BLEED, comps=[image("", DIM, raycast=True)]),
+        ui("SettingsPanel", (0.5, 0.5), (0, 60), (820, 960), oid="settingspanel", active=False, comps=[
             image("panel", (0.12, 0.14, 0.24, 0.95), raycast=True)], children=[
-            ui("Title", (0.5, 1), (0, -70), (700, 90), comps=[text("SETTINGS", 60)]),
-            switch("Sound", "soundtoggle", "Sound", "Setting.Setsound", 100),
-            switch("Music", "musictoggle", "Music", "Setting.Setmusic", -15),
-            switch("Vibration", "vibrationtoggle", "Vibration", "Setting.Setvibration", -130),
-            ui("Close", (0.5, 0), (0, 75), (400, 100), comps=[
+            ui("Title", (0.5, 1), (0, -75), (700, 90), comps=[text("SETTINGS", 60)]),
+            switch("Sound", "soundtoggle", "Sound", "Setting.Setsound", 270),
+            switch("Music", "musictoggle", "Music", "Setting.Setmusic", 115),
+            switch("Vibration", "vibrationtoggle", "Vibration", "Setting.Setvibration", -40),
+            switch("CameraShake", "shaketoggle", "Camera shake", "Setting.Setshake", -195),
+            ui("Close", (0.5, 0), (0, 95), (420, TOUCH), comps=[
                 image("button", BURNT_ORANGE, raycast=True), button(["manager"], ["Setting.hidepanel"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (380, 100), comps=[text("CLOSE", 50)])]),
-            ui("Developer", (0.5, 0), (0, -15), (820, 420), pivot=(0.5, 1), oid="devsettings", active=False, comps=[
+               children=[ui("Label", (0.5, 0.5), (0, 0), (400, TOUCH), comps=[text("CLOSE", 56)])]),
+            ui("Developer", (0.5, 0), (0, -15), (820, 560), pivot=(0.5, 1), oid="devsettings", active=False, comps=[
                 image("panel", (0.2, 0.12, 0.12, 0.95), raycast=True)], children=[
-                ui("Title", (0.5, 1), (0, -40), (700, 60), comps=[text("DEVELOPER", 42)]),
-                switch("NewHouses", "newhousetoggle", "New houses", "Setting._newhouse", 75),
-                switch("Textures", "texturetoggle", "Own tile looks", "Setting.istexture", -35),
-                switch("Outline", "outlinetoggle", "Outlines", "Setting.Setoutline", -145)]),
+                ui("Title", (0.5, 1), (0, -45), (700, 60), comps=[text("DEVELOPER", 42)]),
+                switch("NewHouses", "newhousetoggle", "New houses", "Setting._newhouse", 110),
+                switch("Textures", "texturetoggle", "Own tile looks", "Setting.istexture", -45),
+                switch("Outline", "outlinetoggle", "Outlines", "Setting.Setoutline", -200)]),
         ]),
         ui("Cards", (0.5, 0), (0, 0), (1080, 700), pivot=(0.5, 0), oid="cards",
            comps=[{"type": "CanvasGroup"}, {"type": "ButtonManager", "income": ref("income"),
@@ -825,10 +855,11 @@ def game_scene():
            children=[card("Income", "income", (1, 0.85, 0.25, 1), "incomeprice", "incomelvl", "Upgradeprice"),
                      card("Cutting", "cutting", (0.6, 0.4, 0.25, 1), "cuttingprice", "cuttinglvl", "UpgradeCutting"),
                      ui("Gems2", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent2")]),
-        # Between the scoreboard and the cards: the hand's figure stays clear of both and of the hint.
-        ui("Tutorial", (0.5, 0.5), (0, -60), (900, 500), oid="tut", active=False, children=[
-            ui("Hint", (0.5, 0.5), (0, 200), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", 50)]),
-            ui("Hand", (0.5, 0.5), (0, 0), (130, 130), oid="hand", comps=[
+        # Just above the cards, below the scoreboard's sixth row: the hint under the hand's figure,
+        # both clear of the rows, the cards and each other.
+        ui("Tutorial", (0.5, 0), (0, 730), (900, 400), oid="tut", active=False, children=[
+            ui("Hint", (0.5, 0.5), (0, -155), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", CAPTION)]),
+            ui("Hand", (0.5, 0.5), (0, 50), (130, 130), oid="hand", comps=[
                 # The figure is in canvas units: 520 x 170 of the 1080 x 1920 screen.
                 image("hand", (1, 1, 1, 1)), {"type": "infinityTut", "speed": 2.2, "xScale": 260, "yScale": 85,
                                               "tr": ref("handtrail")}],
@@ -838,31 +869,31 @@ def game_scene():
                     "startColor": [1, 1, 1, 0.8], "endColor": [1, 1, 1, 0]}])]),
         ]),
         ui("Gems", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent"),
-        ui("WinPanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="winpanel", active=False, comps=[
-            image("", (0.05, 0.07, 0.15, 0.6), raycast=True)], children=[
-            ui("Headline", (0.5, 0.5), (0, 380), (1000, 200), comps=[text("YOU WIN!", 120, colour=(1, 0.9, 0.3, 1))]),
-            ui("Next", (0.5, 0.5), (0, -450), (560, 170), comps=[
+        # The headlines stand below the scoreboard's sixth row on the shortest screen.
+        fullscreen("WinPanel", oid="winpanel", active=False, comps=[image("", DIM, raycast=True)], children=[
+            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("YOU WIN!", 120, colour=(1, 0.9, 0.3, 1))]),
+            ui("Next", (0.5, 0.5), (0, -455), (560, 170), comps=[
                 image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
                children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("NEXT", 72)])])]),
-        ui("LosePanel", (0.5, 0.5), (0, 0), (1080, 1920), oid="loosepanel", active=False, comps=[
-            image("", (0.05, 0.07, 0.15, 0.6), raycast=True),
+        fullscreen("LosePanel", oid="loosepanel", active=False, comps=[
+            image("", DIM, raycast=True),
             {"type": "EndPanelGate", "claim": ref("claim"), "continueControl": ref("continue"),
              "coinsInFlight": ref("gemparent")}], children=[
-            ui("Headline", (0.5, 0.5), (0, 420), (1000, 200), comps=[text("SO CLOSE!", 110)]),
-            ui("Reward", (0.5, 0.5), (0, 120), (600, 160), oid="coinvalue", children=[
-                ui("Icon", (0.5, 0.5), (-140, 0), (120, 120), comps=[image("coin", (1, 0.85, 0.25, 1))]),
+            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("SO CLOSE!", 110)]),
+            ui("Reward", (0.5, 0.5), (0, -250), (600, 160), oid="coinvalue", children=[
+                ui("Icon", (0.5, 0.5), (-190, 0), (120, 120), comps=[image("coin", (1, 0.85, 0.25, 1))]),
                 ui("Amount", (0.5, 0.5), (60, 0), (360, 150), comps=[text("+40", 96, "MiddleLeft",
                                                                            (1, 0.9, 0.3, 1))])]),
-            ui("Claim", (0.5, 0.5), (0, -330), (560, 170), oid="claim", comps=[
+            ui("Claim", (0.5, 0.5), (0, -455), (560, 170), oid="claim", comps=[
                 image("button", (1, 0.7, 0.2, 1), raycast=True),  # gold, with a dark label
                 button(["manager", "loosepanel"], ["Gamemanager.spawnDiamond", "EndPanelGate.claimed"])],
                children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("CLAIM", 72, colour=DARK_TEXT)])]),
-            ui("Continue", (0.5, 0.5), (0, -540), (560, 150), oid="continue", active=False, comps=[
+            ui("Continue", (0.5, 0.5), (0, -640), (560, 150), oid="continue", active=False, comps=[
                 image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
                children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("CONTINUE", 60)])])]),
     ]
     canvas = obj("Canvas", oid="canvas", comps=[
-        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5},
+        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "keepAboveBanner": True},
         {"type": "UiRaycaster"}], children=canvas_children)
 
     grounds = []
@@ -927,7 +958,9 @@ def game_scene():
              "newhousetoggle": ref("newhousetoggle"), "texturetoggle": ref("texturetoggle"),
              "outlinetoggle": ref("outlinetoggle"), "devgroup": ref("devsettings"),
              "soundtoggle": ref("soundtoggle"), "musictoggle": ref("musictoggle"),
-             "vibrationtoggle": ref("vibrationtoggle")},
+             "vibrationtoggle": ref("vibrationtoggle"), "shaketoggle": ref("shaketoggle"),
+             "dim": ref("settingsdim")},
+            {"type": "MatchEndClear", "stick": ref("joystick"), "hide": [ref("tut")]},
             {"type": "PauseMenu", "panel": ref("pausepanel"), "settings": ref("settings")},
         ]),
         canvas,

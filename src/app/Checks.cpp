@@ -876,7 +876,8 @@ void checkTutorials(const std::string& file, const std::vector<GameObject*>& roo
 }
 
 // The play area a finger steers in: a joystick on a canvas, over most of the screen, with a
-// graphic that takes presses, and under every other control so that they keep their taps.
+// graphic that takes presses, its knob inside its ring, and under every other control so that
+// they keep their taps.
 void checkPlayArea(const std::string& file, const std::vector<GameObject*>& roots,
                    std::vector<std::string>& problems) {
     // A match without any UI is a test scene; one with a screen needs a finger on it.
@@ -896,6 +897,13 @@ void checkPlayArea(const std::string& file, const std::vector<GameObject*>& root
         const Image* area = obj.getComponent<Image>();
         if (!area || !area->raycastTarget || !area->enabled())
             problem("", "has no Image with 'raycastTarget' on, so no press reaches it");
+        // Beside the ring, the knob would stand where the layout put it, away from the finger.
+        if (GameObject* knob = stick->handle.get(), *ring = stick->background.get(); knob && ring) {
+            bool inRing = false;
+            for (const Transform* t = knob->transform().parent(); t && !inRing; t = t->parent())
+                inRing = t == &ring->transform();
+            if (!inRing) problem("handle", "is not inside the ring ('background')");
+        }
         const RectTransform* rect = obj.getComponent<RectTransform>();
         const Canvas* canvas = obj.getComponentInParent<Canvas>(true);
         if (rect && canvas) {

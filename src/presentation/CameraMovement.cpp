@@ -13,6 +13,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/tween/Tweens.h"
+#include "presentation/Setting.h"
 
 namespace hewn {
 
@@ -90,6 +91,7 @@ void CameraMovement::unshake() {
 }
 
 void shakeCamera(Engine& engine) {
+    if (!Setting::cameraShakeOn(engine)) return;  // the player's switch
     if (Camera* cam = Camera::main(engine.scene()))
         if (auto* follow = cam->gameObject().getComponent<CameraMovement>())
             if (follow->enabled()) follow->shake();

@@ -72,6 +72,7 @@ class CameraMovement : public Component {
 
     // A short shake, laid over the follow for what is drawn only.
     void shake();
+    bool shaking() const { return shakeStart_ >= 0; }
     static constexpr float kShakeSeconds = 0.3f;
     static constexpr float kShakeStrength = 0.25f;
 

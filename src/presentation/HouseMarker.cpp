@@ -1,5 +1,6 @@
-// The pin keeps inside the screen by its own size, on the line from the screen's centre toward
-// the house, so it slides along the edge as the player turns and runs.
+// The pin keeps inside its canvas's area (the screen above the banner) by its own size, on the
+// line from that area's centre toward the house, so it slides along the edge as the player turns
+// and runs.
 #include "presentation/HouseMarker.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
 #include "world/Newhouse.h"
 
 namespace hewn {
@@ -16,12 +18,22 @@ namespace {
 constexpr float kHouseAim = 1.5f;  // the middle of the walls, not the ground under the door
 }
 
+UiRect HouseMarker::area() const {
+    if (pin)
+        for (const Transform* t = &pin->transform(); t; t = t->parent())
+            if (!t->parent())
+                if (const Canvas* c = t->gameObject().getComponent<Canvas>())
+                    return c->screenRect();
+    Camera* cam = Camera::main(scene());
+    if (!cam) return {};
+    return {0, 0, static_cast<float>(cam->pixelWidth()), static_cast<float>(cam->pixelHeight())};
+}
+
 bool HouseMarker::onScreen(Vec3 world) const {
     Camera* cam = Camera::main(scene());
     if (!cam) return true;
     const Vec3 p = cam->worldToScreenPoint(world);
-    return p.z > 0 && p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(cam->pixelWidth()) &&
-           p.y <= static_cast<float>(cam->pixelHeight());
+    return p.z > 0 && area().contains({p.x, p.y});
 }
 
 void HouseMarker::lateUpdate() {
@@ -42,9 +54,8 @@ void HouseMarker::lateUpdate() {
 bool HouseMarker::place(Vec3 house) {
     Camera* cam = Camera::main(scene());
     if (!cam) return false;
-    const float w = static_cast<float>(cam->pixelWidth()),
-                h = static_cast<float>(cam->pixelHeight());
-    const Vec2 centre{w / 2, h / 2};
+    const UiRect box = area();
+    const Vec2 centre = box.center();
     const Vec3 p = cam->worldToScreenPoint(house);
     Vec2 d{p.x - centre.x, p.y - centre.y};
     if (p.z <= 0) d = Vec2{-d.x, -d.y};  // behind: projected through the camera, mirrored
@@ -56,8 +67,8 @@ bool HouseMarker::place(Vec3 house) {
     const UiRect r = pin->rect();
     const float reach = arrowDistance * std::max(s.x, s.y);
     const float mx = r.width * s.x / 2 + reach, my = r.height * s.y / 2 + reach;
-    const float tx = std::abs(d.x) > 1e-6f ? (centre.x - mx) / std::abs(d.x) : 1e9f;
-    const float ty = std::abs(d.y) > 1e-6f ? (centre.y - my) / std::abs(d.y) : 1e9f;
+    const float tx = std::abs(d.x) > 1e-6f ? (box.width / 2 - mx) / std::abs(d.x) : 1e9f;
+    const float ty = std::abs(d.y) > 1e-6f ? (box.height / 2 - my) / std::abs(d.y) : 1e9f;
     const float t = std::max(0.0f, std::min(tx, ty));
     pin->transform().setPosition({centre.x + d.x * t, centre.y + d.y * t, 0});
     if (arrow) {

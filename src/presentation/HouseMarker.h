@@ -26,8 +26,10 @@ class HouseMarker : public Component {
 
     void lateUpdate() override;
 
-    // Whether a world point shows on the screen (in front of the camera, inside its edges).
+    // Whether a world point shows on the screen (in front of the camera, inside the pin's area).
     bool onScreen(Vec3 world) const;
+    // Where the pin may stand, in screen pixels: its canvas's area, else the camera's screen.
+    UiRect area() const;
 
   private:
     // Screen point of the house, or the direction to it when it is behind the camera.

@@ -8,6 +8,7 @@
 #include "presentation/EndPanelGate.h"
 #include "presentation/HouseMarker.h"
 #include "presentation/HouseSigns.h"
+#include "presentation/MatchEndClear.h"
 #include "presentation/PauseMenu.h"
 #include "presentation/Setting.h"
 #include "presentation/infinityTut.h"
@@ -24,6 +25,7 @@ void registerPresentationComponents(ComponentRegistry& registry) {
     registry.add<PauseMenu>("PauseMenu");
     registry.add<HouseSigns>("HouseSigns");
     registry.add<HouseMarker>("HouseMarker");
+    registry.add<MatchEndClear>("MatchEndClear");
 }
 
 }  // namespace hewn

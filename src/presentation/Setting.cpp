@@ -16,6 +16,7 @@ namespace hewn {
 
 void Setting::reflect(FieldTable<Setting>& t) {
     t.field("panel", &Setting::panel)
+        .field("dim", &Setting::dim)
         .field("newhousetoggle", &Setting::newhousetoggle)
         .field("texturetoggle", &Setting::texturetoggle)
         .field("outlinetoggle", &Setting::outlinetoggle)
@@ -23,6 +24,7 @@ void Setting::reflect(FieldTable<Setting>& t) {
         .field("soundtoggle", &Setting::soundtoggle)
         .field("musictoggle", &Setting::musictoggle)
         .field("vibrationtoggle", &Setting::vibrationtoggle)
+        .field("shaketoggle", &Setting::shaketoggle)
         .operation("Showpanel", &Setting::Showpanel)
         .operation("hidepanel", &Setting::hidepanel)
         .operation("Setoutline", &Setting::Setoutline)
@@ -31,12 +33,17 @@ void Setting::reflect(FieldTable<Setting>& t) {
         .operation("Setsound", &Setting::Setsound)
         .operation("Setmusic", &Setting::Setmusic)
         .operation("Setvibration", &Setting::Setvibration)
+        .operation("Setshake", &Setting::Setshake)
         .operation("Loadscene", &Setting::Loadscene)
         .operation("reload", &Setting::reload);
 }
 
 bool Setting::stored(const char* key) const {
     return !engine().hasPrefs() || engine().prefs().getInt(key, 1) != 0;
+}
+
+bool Setting::cameraShakeOn(Engine& engine) {
+    return !engine.hasPrefs() || engine.prefs().getInt(kShakeKey, 1) != 0;
 }
 
 void Setting::store(const char* key, bool on) {
@@ -61,6 +68,7 @@ void Setting::start() {
     if (soundtoggle) soundtoggle->setIsOnWithoutNotify(stored(kSoundKey));
     if (musictoggle) musictoggle->setIsOnWithoutNotify(stored(kMusicKey));
     if (vibrationtoggle) vibrationtoggle->setIsOnWithoutNotify(stored(kVibrationKey));
+    if (shaketoggle) shaketoggle->setIsOnWithoutNotify(stored(kShakeKey));
     // Every control of the scene clicks when pressed; the panels are still closed here.
     Engine* e = &engine();
     for (Button* b : scene().findObjectsOfType<Button>(true))
@@ -70,7 +78,15 @@ void Setting::start() {
 }
 
 void Setting::Showpanel() {
+    if (dim) dim->setActive(true);
     if (panel) panel->setActive(true);
+    // A phone has no Escape key: the open panel is its pause, and the clock waits for it.
+    const Gamemanager* g = Gamemanager::instance;
+    if (!pausedMatch_ && g && g->started() && !g->stopped() &&
+        !engine().pausedBy(Engine::PauseCause::Player)) {
+        pausedMatch_ = true;
+        engine().setPaused(Engine::PauseCause::Player, true);
+    }
     // The open panel owns the screen: the hint under it would point at nothing to do.
     if (Gamemanager* m = Gamemanager::instance; m && m->tut && m->tut->activeSelf()) {
         hiddenTut_ = m->tut;
@@ -80,8 +96,13 @@ void Setting::Showpanel() {
 
 void Setting::hidepanel() {
     if (panel) panel->setActive(false);
+    if (dim) dim->setActive(false);
     if (hiddenTut_) hiddenTut_->setActive(true);
     hiddenTut_.reset();
+    if (pausedMatch_) {
+        pausedMatch_ = false;
+        engine().setPaused(Engine::PauseCause::Player, false);
+    }
 }
 
 void Setting::Setoutline(bool _val) {
@@ -111,6 +132,10 @@ void Setting::Setmusic(bool on) {
 void Setting::Setvibration(bool on) {
     store(kVibrationKey, on);
     if (Haptics* h = engine().system<Haptics>()) h->setEnabled(on);
+}
+
+void Setting::Setshake(bool on) {
+    store(kShakeKey, on);
 }
 
 void Setting::Loadscene(std::string level) {

@@ -1,6 +1,6 @@
-// The settings panel: the player's Sound, Music and Vibration switches (stored, applied at once),
-// the three process-wide display switches (shown with the developer keys only), and scene
-// loading for the UI.
+// The settings panel: the player's Sound, Music, Vibration and Camera shake switches (stored,
+// applied at once), the three process-wide display switches (shown with the developer keys
+// only), and scene loading for the UI. Opened during a match, the panel pauses it until closed.
 #pragma once
 
 #include <string>
@@ -17,6 +17,7 @@ class Setting : public Component {
     // Shared by every scene for the life of the process; never stored.
     static inline bool outline = false;
     Ref<GameObject> panel;
+    Ref<GameObject> dim;  // the dimming behind the open panel
     static inline bool newhouses = false;
     static inline bool texture = false;
     Ref<Toggle> newhousetoggle;
@@ -27,11 +28,15 @@ class Setting : public Component {
     Ref<Toggle> soundtoggle;
     Ref<Toggle> musictoggle;
     Ref<Toggle> vibrationtoggle;
+    Ref<Toggle> shaketoggle;
 
     // Preference keys of the player's switches: 1 on (the default), 0 off.
     static constexpr const char* kSoundKey = "sound";
     static constexpr const char* kMusicKey = "music";
     static constexpr const char* kVibrationKey = "vibration";
+    static constexpr const char* kShakeKey = "camerashake";
+    // Whether the stored switch lets the camera shake.
+    static bool cameraShakeOn(Engine& engine);
 
     static void reflect(FieldTable<Setting>& t);
 
@@ -46,6 +51,7 @@ class Setting : public Component {
     void Setsound(bool on);
     void Setmusic(bool on);
     void Setvibration(bool on);
+    void Setshake(bool on);
     void Loadscene(std::string level);
     void reload();
 
@@ -54,6 +60,7 @@ class Setting : public Component {
     void store(const char* key, bool on);
     // The tutorial hint hidden while the panel is open, shown again when it closes.
     Ref<GameObject> hiddenTut_;
+    bool pausedMatch_ = false;  // the panel paused the match and resumes it on closing
 };
 
 }  // namespace hewn

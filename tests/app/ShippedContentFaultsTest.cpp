@@ -50,6 +50,15 @@ TEST(ShippedContentFaults, EachFaultInTheGameSceneFailsValidate) {
              children.push_back(stick);
          },
          "whose controls it would take the taps of"},
+        {"the knob stands beside its ring",
+         [](json& scene) {
+             json* stick = findObject(scene["objects"], "Joystick");
+             json& ring = (*stick)["children"][0];
+             json knob = ring["children"][0];
+             ring.erase("children");
+             (*stick)["children"].push_back(knob);
+         },
+         "component Joystick: field 'handle': is not inside the ring"},
         {"the owner signs keep clear of nothing",
          [](json& scene) {
              json* signs = findObject(scene["objects"], "Signs");

@@ -1,11 +1,13 @@
-// While the player carries logs and its house is off screen, a pin at the screen's edge points
-// toward the house; otherwise there is none. A finger chops, runs away and goes home.
+// While the player carries logs and its house is off screen (or under the banner's strip), a pin
+// at the edge of the screen above the banner points toward the house; otherwise there is none. A
+// finger chops, runs away and goes home.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "characters/AiPlayer.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "support/GameOnAssets.h"
 #include "world/Attackorb.h"
@@ -27,11 +29,13 @@ TEST(HouseMarker, PointsHomeWhileCarryingAndTheHouseIsOffScreen) {
     GameObject* pin = game->scene().find("Canvas/HomeMarker/Pin");
     ASSERT_TRUE(cam && pin);
     const Vec3 home = player._newhouse->transform().position();
-    const float w = static_cast<float>(game->screenWidth()),
-                h = static_cast<float>(game->screenHeight());
+    // The screen above the banner's strip: a house under the banner is out of view.
+    const UiRect area = game->scene().find("Canvas")->getComponent<Canvas>()->screenRect();
+    ASSERT_GT(area.y, 0) << "no strip kept for the banner";
+    const float w = area.width, h = area.height, y0 = area.y;
     auto houseOnScreen = [&] {
         const Vec3 p = cam->worldToScreenPoint(home + Vec3::up() * 1.5f);
-        return p.z > 0 && p.x >= 0 && p.y >= 0 && p.x <= w && p.y <= h;
+        return p.z > 0 && area.contains({p.x, p.y});
     };
 
     int shown = 0, carriedInView = 0;
@@ -44,10 +48,12 @@ TEST(HouseMarker, PointsHomeWhileCarryingAndTheHouseIsOffScreen) {
         carriedInView += carrying && inView;
         if (!pin->activeInHierarchy()) return;
         ++shown;
-        const Vec3 p = pin->transform().position();
+        Vec3 p = pin->transform().position();
+        p.y -= y0;
         EXPECT_TRUE(p.x > 0 && p.x < w && p.y > 0 && p.y < h) << p.x << ", " << p.y;
         EXPECT_LT(std::min({p.x, p.y, w - p.x, h - p.y}), 200.0f) << "not at an edge";
-        const Vec3 s = cam->worldToScreenPoint(home);
+        Vec3 s = cam->worldToScreenPoint(home);
+        s.y -= y0;
         const float side = (p.x - w / 2) * (s.x - w / 2) + (p.y - h / 2) * (s.y - h / 2);
         EXPECT_GT(s.z > 0 ? side : -side, 0) << "points away from the house";
     };

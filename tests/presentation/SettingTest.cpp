@@ -1,5 +1,6 @@
 // Settings panel: the three process-wide switches across reloads, the outline reload, the panel,
-// and scene names that cannot be loaded.
+// scene names that cannot be loaded; on the shipped screen, the pause while it is open and the
+// camera shake switch.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,9 +12,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiSystem.h"
+#include "presentation/CameraMovement.h"
 #include "presentation/Setting.h"
+#include "support/GameOnAssets.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -165,6 +169,63 @@ TEST(SettingFlags, OffInAFreshProcess) {
                             "/exe --gtest_filter=SettingFlags.OffInAFreshProcess >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     resetFlags();
+}
+
+}  // namespace
+
+// On the shipped screen: a phone has no Escape key, so the gear's panel is its pause.
+namespace {
+
+using hewn::test::GameOnAssets;
+
+TEST(SettingsOnTheGameScreen, TheGearPausesARunningMatchUntilTheClose) {
+    for (bool started : {false, true}) {
+        SCOPED_TRACE(started ? "in the match" : "before the start tap");
+        GameOnAssets g;
+        if (started)
+            g.startMatch();
+        else
+            g.untilTapsTaken();
+        g.seconds(1.0);
+        auto gear = g.centreOf("Canvas/Settings");
+        ASSERT_TRUE(gear);
+        g.tap({gear->x + 12, gear->y - 8});
+        ASSERT_TRUE(g->scene().find("Canvas/SettingsPanel")->activeSelf());
+        EXPECT_EQ(g->paused(), started);
+        const float clock = g.manager().remainingTime();
+        g.seconds(3.0);
+        EXPECT_EQ(g.manager().remainingTime(), clock) << "the clock ran under the panel";
+        EXPECT_FALSE(g->scene().find("Canvas/PausePanel")->activeSelf())
+            << "the pause panel shows under the settings";
+        auto close = g.centreOf("Canvas/SettingsPanel/Close");
+        ASSERT_TRUE(close);
+        g.tap({close->x - 40, close->y + 12});
+        EXPECT_FALSE(g->scene().find("Canvas/SettingsPanel")->activeSelf());
+        EXPECT_FALSE(g->paused()) << "closing the panel left the match paused";
+        EXPECT_FALSE(g->scene().find("Canvas/PausePanel")->activeSelf());
+        g.seconds(1.0);
+        if (started) {
+            EXPECT_LT(g.manager().remainingTime(), clock - 0.9f);
+        }
+    }
+}
+
+TEST(SettingsOnTheGameScreen, TheCameraShakeSwitchIsStoredAndStopsTheShake) {
+    for (bool shake : {true, false}) {
+        SCOPED_TRACE(shake ? "shake on" : "shake off");
+        GameOnAssets g;
+        g.untilTapsTaken();
+        if (!shake) {
+            g.tap(*g.centreOf("Canvas/Settings"));
+            g.tap(*g.centreOf("Canvas/SettingsPanel/CameraShake"));
+            g.tap(*g.centreOf("Canvas/SettingsPanel/Close"));
+        }
+        EXPECT_EQ(g->prefs().getInt(Setting::kShakeKey, 1), shake ? 1 : 0);
+        auto* follow = hewn::Camera::main(g->scene())->gameObject().getComponent<CameraMovement>();
+        ASSERT_TRUE(follow && follow->enabled());
+        shakeCamera(*g);  // what a knock-down of the player asks for
+        EXPECT_EQ(follow->shaking(), shake);
+    }
 }
 
 }  // namespace

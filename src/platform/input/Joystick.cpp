@@ -9,15 +9,19 @@
 namespace hewn {
 
 void Joystick::start() {
-    if (hideWhenReleased && !held_)
-        if (GameObject* bg = background.get()) bg->setActive(false);
+    if (hideWhenReleased && !held_) hide();
 }
 
 void Joystick::onDisable() {
-    if (!held_) return;
-    held_ = false;
-    value_ = {};
-    publish();
+    if (held_) release();
+}
+
+void Joystick::hide() {
+    // Nothing to hide on a scene being torn down.
+    if (GameObject* bg = background.get(); bg && !bg->destroyed()) bg->setActive(false);
+    // A knob beside the ring rather than in it goes with it.
+    if (GameObject* knob = handle.get(); knob && !knob->destroyed() && knob->activeInHierarchy())
+        knob->setActive(false);
 }
 
 void Joystick::pointerDown(Vec2 screen) {
@@ -25,6 +29,7 @@ void Joystick::pointerDown(Vec2 screen) {
     if (GameObject* bg = background.get()) {
         // Shown first: a rectangle places itself from its data the first time it is active.
         bg->setActive(true);
+        if (GameObject* knob = handle.get(); knob && !knob->activeSelf()) knob->setActive(true);
         Vec2 local;
         if (Transform* parent = bg->transform().parent();
             parent && RectTransform::screenPointToLocal(*parent, screen, local)) {
@@ -52,26 +57,32 @@ void Joystick::pointerDrag(Vec2 screen) {
     else if (m > 1)
         v = v * (1 / m);
     value_ = v;
-    if (GameObject* knob = handle.get()) {
-        Vec3 p = knob->transform().localPosition();
-        knob->transform().setLocalPosition({centre.x + v.x * radius.x * handleRange,
-                                            centre.y + v.y * radius.y * handleRange, p.z});
-    }
+    placeKnob(*ring,
+              {centre.x + v.x * radius.x * handleRange, centre.y + v.y * radius.y * handleRange});
     publish();
 }
 
 void Joystick::pointerUp(Vec2) {
+    release();
+}
+
+void Joystick::release() {
     held_ = false;
     value_ = {};
     GameObject* bg = background.get();
-    RectTransform* ring = bg ? bg->getComponent<RectTransform>() : nullptr;
-    if (GameObject* knob = handle.get()) {
-        Vec2 c = ring ? ring->rect().center() : Vec2{};
-        Vec3 p = knob->transform().localPosition();
-        knob->transform().setLocalPosition({c.x, c.y, p.z});
-    }
-    if (bg && hideWhenReleased) bg->setActive(false);
+    if (RectTransform* ring = bg ? bg->getComponent<RectTransform>() : nullptr)
+        placeKnob(*ring, ring->rect().center());
+    if (hideWhenReleased) hide();
     publish();
+}
+
+void Joystick::placeKnob(const RectTransform& ring, Vec2 inRing) {
+    GameObject* knob = handle.get();
+    if (!knob) return;
+    // Placed on screen from the ring, so that the knob stays in it whether the layout makes it
+    // the ring's child or not.
+    Vec3 at = ring.transform().transformPoint({inRing.x, inRing.y, 0});
+    knob->transform().setPosition({at.x, at.y, knob->transform().position().z});
 }
 
 void Joystick::publish() {

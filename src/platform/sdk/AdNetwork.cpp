@@ -393,6 +393,9 @@ void AdNetwork::beginFrame(Engine& engine) {
 
 void AdNetwork::endFrame(Engine&) {
     core_->settle();
+    // An ad shown late in the frame (a routine, as the scene is left) is up in the frame that
+    // draws next: the world never shows bright for a frame between an end panel and the ad.
+    if (AdNetworkOverlay* o = overlay_.get()) o->update();
 }
 
 AdNetwork& addAdNetwork(Engine& engine, AdNetworkSettings settings) {

@@ -1,10 +1,12 @@
 // Canvases: fitting the reference resolution to the screen, and walking their graphics.
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/UiGraphic.h"
 #include "platform/ui/UiSystem.h"
 
@@ -49,25 +51,46 @@ void Canvas::onDisable() {
     if (UiSystem* ui = engine().system<UiSystem>()) ui->removeCanvas(*this);
 }
 
-UiRect Canvas::rect() const {
+float Canvas::bottomInset() const {
+    if (!keepAboveBanner || transform().parent()) return 0;
     const Engine& e = engine();
-    float s = scaleFor(e.screenWidth(), e.screenHeight(), referenceResolution, matchWidthOrHeight);
-    float w = static_cast<float>(e.screenWidth()) / s, h = static_cast<float>(e.screenHeight()) / s;
+    // Never more than half the screen, however small the window.
+    return std::min(AdNetworkOverlay::bannerPixels(e.screenHeight(), e.dpi()),
+                    static_cast<float>(e.screenHeight()) / 2);
+}
+
+UiRect Canvas::screenRect() const {
+    const Engine& e = engine();
+    const float inset = bottomInset();
+    return {0, inset, static_cast<float>(e.screenWidth()),
+            static_cast<float>(e.screenHeight()) - inset};
+}
+
+UiRect Canvas::rect() const {
+    const UiRect area = screenRect();
+    const float s = scaleFor(static_cast<int>(area.width), static_cast<int>(area.height),
+                             referenceResolution, matchWidthOrHeight);
+    const float w = area.width / s, h = area.height / s;
     return {-w / 2, -h / 2, w, h};
 }
 
 void Canvas::place() {
     if (transform().parent()) return;
+    const UiRect area = screenRect();
     transform().setLocalRotation(Quat::identity());
-    transform().setLocalPosition(
-        {static_cast<float>(screenW_) / 2, static_cast<float>(screenH_) / 2, 0});
+    transform().setLocalPosition({area.center().x, area.center().y, 0});
     transform().setLocalScale({scale_, scale_, 1});
 }
 
 bool Canvas::fit() {
     const Engine& e = engine();
-    float s = scaleFor(e.screenWidth(), e.screenHeight(), referenceResolution, matchWidthOrHeight);
-    if (screenW_ == e.screenWidth() && screenH_ == e.screenHeight() && s == scale_) return false;
+    const UiRect area = screenRect();
+    float s = scaleFor(static_cast<int>(area.width), static_cast<int>(area.height),
+                       referenceResolution, matchWidthOrHeight);
+    if (screenW_ == e.screenWidth() && screenH_ == e.screenHeight() && s == scale_ &&
+        area.y == inset_)
+        return false;
+    inset_ = area.y;
     screenW_ = e.screenWidth();
     screenH_ = e.screenHeight();
     scale_ = s;

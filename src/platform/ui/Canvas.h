@@ -1,5 +1,7 @@
 // The root of a UI: maps its units onto the screen so that the reference resolution (1080 x 1920)
-// fits whatever screen the game runs on, and lists its graphics for drawing and hit tests.
+// fits whatever screen the game runs on, and lists its graphics for drawing and hit tests. A
+// canvas that keeps above the banner fits into the screen less the ad banner's strip at the
+// bottom, whether a banner shows or not, so that nothing moves when one comes or goes.
 #pragma once
 
 #include <vector>
@@ -27,11 +29,13 @@ class Canvas : public Component {
     // 0 scales with the screen's width, 1 with its height, in between a blend of the two.
     float matchWidthOrHeight = 0.5f;
     int32_t sortingOrder = 0;  // canvases with a higher order draw over lower ones
+    bool keepAboveBanner = false;
 
     static void reflect(FieldTable<Canvas>& t) {
         t.field("referenceResolution", &Canvas::referenceResolution)
             .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-            .field("sortingOrder", &Canvas::sortingOrder);
+            .field("sortingOrder", &Canvas::sortingOrder)
+            .field("keepAboveBanner", &Canvas::keepAboveBanner);
     }
 
     void awake() override;
@@ -40,8 +44,13 @@ class Canvas : public Component {
 
     // Screen pixels per canvas unit.
     float scaleFactor() const { return scale_; }
-    // The whole screen in canvas units, around the canvas's centre.
+    // The whole screen (less the banner's strip when kept above it) in canvas units, around the
+    // canvas's centre.
     UiRect rect() const;
+    // The same area in screen pixels.
+    UiRect screenRect() const;
+    // Screen pixels kept free at the bottom.
+    float bottomInset() const;
     // Fits the canvas to the engine's screen. When the screen changed since the last fit, the
     // elements under it are laid out again; returns whether it did.
     bool fit();
@@ -55,6 +64,7 @@ class Canvas : public Component {
   private:
     void place();
     float scale_ = 1;
+    float inset_ = 0;
     int screenW_ = 0, screenH_ = 0;
 };
 

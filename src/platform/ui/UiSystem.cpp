@@ -96,6 +96,7 @@ void UiSystem::routePointer() {
     }
     if (!held) return;
     if (in->pointerHeld()) {
+        if (handOver(*held, p)) return;
         targetOf(held)->pointerDrag(p);
     } else if (in->pointerReleased()) {
         pressed_.reset();
@@ -104,6 +105,20 @@ void UiSystem::routePointer() {
         if (!hits.empty() && pointerTargetOf(*hits.front().object) == held)
             targetOf(held)->pointerClick();
     }
+}
+
+bool UiSystem::handOver(Component& held, Vec2 p) {
+    auto* from = dynamic_cast<UiPointerTarget*>(&held);
+    if (from->takesSlidingFinger()) return false;
+    std::vector<UiHit> hits = raycastAll(p);
+    Component* next = hits.empty() ? nullptr : pointerTargetOf(*hits.front().object);
+    auto* to = dynamic_cast<UiPointerTarget*>(next);
+    if (!to || next == &held || !to->takesSlidingFinger()) return false;
+    // The control lets go without a click; the play area takes the finger where it is now.
+    pressed_ = next->ref();
+    from->pointerUp(p);
+    if (next->isActiveAndEnabled()) to->pointerDown(p);
+    return true;
 }
 
 void UiSystem::sceneLoaded(Engine& engine) {

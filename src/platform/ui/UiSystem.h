@@ -44,6 +44,8 @@ class UiSystem : public EngineSystem {
 
   private:
     void routePointer();
+    // A finger held on a control that slid over an element taking sliding fingers goes to it.
+    bool handOver(Component& held, Vec2 p);
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
     Ref<Component> pressed_;  // the element that took the current press
