@@ -23,6 +23,10 @@ constexpr float kStepPulseCooldown = 0.4f;
 constexpr float kProbeAhead = 0.5f;
 constexpr float kProbeLength = 4.0f;
 constexpr float kSpeedBlend = 10.0f;  // velocity change per second toward the running speed
+// Unsteered, the body loses this share of its speed along the ground per second and stops below
+// kRestSpeed: a push at running speed is spent within half a second.
+constexpr float kBrake = 10.0f;
+constexpr float kRestSpeed = 0.05f;
 constexpr uint32_t kStairsMask = layerBit(10);
 constexpr float kStairRayLift = 0.2f;
 constexpr float kStairForwardReach = 2.0f;
@@ -54,6 +58,7 @@ void PlayerMovement::update() {
         haptictime += static_cast<float>(engine().time().deltaTime);
         if (haptictime > kStepPulseCooldown + kTimeEpsilon) canhavehaptic = true;
     }
+    steering_ = false;
     if (isfall || stopmove) return;
     Input* input = engine().system<Input>();
     if (!input) return;
@@ -101,6 +106,7 @@ void PlayerMovement::Move() {
         setVelocity({vel.x + (f.x * forwardspeed - vel.x) * c, vel.y,
                      vel.z + (f.z * forwardspeed - vel.z) * c});
         ismoved = true;
+        steering_ = true;
     } else {
         // No ground ahead: halt at the edge.
         setVelocity(Vec3::zero());
@@ -116,8 +122,20 @@ bool PlayerMovement::groundAhead() {
 
 void PlayerMovement::fixedUpdate() {
     if (iswin) setVelocity(Vec3::zero());
+    if (!steering_) brake();
     isattack = false;
     if (ismoved) Climbstairs();
+}
+
+void PlayerMovement::brake() {
+    Rigidbody* rb = rbody.get();
+    if (!rb || rb->isKinematic()) return;
+    Vec3 v = rb->velocity();
+    float speed = std::hypot(v.x, v.z);
+    if (speed == 0) return;
+    float keep = 1.0f - clamp01(kBrake * static_cast<float>(engine().time().fixedDeltaTime));
+    if (speed * keep < kRestSpeed) keep = 0;
+    rb->setVelocity({v.x * keep, v.y, v.z * keep});
 }
 
 void PlayerMovement::lateUpdate() {
