@@ -15,6 +15,7 @@
 #include "app/MatchWatcher.h"
 #include "app/UiTools.h"
 #include "app/WorldDump.h"
+#include "app/WorldWatcher.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/audio/Audio.h"
 #include "platform/content/Prefs.h"
@@ -111,6 +112,9 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     // A headless run with no limit plays one match.
     if (mode == RunMode::Headless && !o.seconds && !o.matches) matches = 1;
     EngineHost(engine).addSystem(std::make_unique<MatchWatcher>(matches, o.autoplay, stdout));
+    // The bot's matches are the long runs tests and tools watch: what the world does to the
+    // characters, logs and trees must hold in every one.
+    if (o.autoplay) EngineHost(engine).addSystem(std::make_unique<WorldWatcher>(stderr));
 }
 
 std::string firstBuildScene(Engine& engine) {
@@ -226,6 +230,10 @@ int runLoop(Engine& engine, const Options& o, RunMode mode) {
         runHeadless(engine, o);
     int code = engine.quitCode();
     if (code == 0 && screenshotFailed) code = 1;
+    if (auto* watcher = engine.system<WorldWatcher>(); watcher && watcher->faults() > 0) {
+        std::fprintf(stderr, "hewn: the world watcher saw %d faults\n", watcher->faults());
+        if (code == 0) code = 1;
+    }
     // Headless runs are tools and tests: progress that could not be kept is a failure. A window
     // run has warned and goes on.
     if (engine.hasPrefs() && !engine.prefs().flush() && !window) {

@@ -1,7 +1,6 @@
 // The world dump: characters, trees and houses as one trace line.
 #include "app/WorldDump.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -71,11 +70,9 @@ std::string character(const Movementparent& m) {
 
 std::string tree(const Attackorb& orb) {
     Vec3 p = orb.transform().position();
-    std::vector<float> heights;
-    for (const Ref<GameObject>& b : orb.tree)
-        if (b && b->activeInHierarchy()) heights.push_back(b->transform().position().y);
-    std::sort(heights.begin(), heights.end());
-    std::string blocks = array(heights, [](float y) { return num(y); });
+    // Where the pieces are drawn, not their slots: a piece left hanging shows.
+    std::string blocks =
+        array(orb.pieces(), [](const Attackorb::Piece& piece) { return num(piece.centre.y); });
     return "{\"pos\":[" + num(p.x) + "," + num(p.z) +
            "],\"standing\":" + (orb.canhit ? "true" : "false") + ",\"blocks\":" + blocks + "}";
 }

@@ -1,6 +1,7 @@
 // The rival's state machine over aistate, walking with a navigation agent.
 #include "characters/AiPlayer.h"
 
+#include "characters/GroundBrake.h"
 #include "characters/PlayerMovement.h"
 #include "match/Gamemanager.h"
 #include "platform/animation/Animator.h"
@@ -34,6 +35,12 @@ void AiPlayer::awake() {
 
 void AiPlayer::fixedUpdate() {
     isattack = false;
+    // A rival its agent does not drive (halted, switched off on stairs) comes to rest like the
+    // player; the crowd sets a driven body's velocity after this.
+    NavMeshAgent* agent = _agent.get();
+    if (!agent || !agent->isActiveAndEnabled() || agent->isStopped())
+        if (auto* rb = gameObject().getComponent<Rigidbody>())
+            brakeAlongGround(*rb, static_cast<float>(engine().time().fixedDeltaTime));
     if (!_treemanager)
         if (auto* trees = scene().findObjectOfType<Treemanager>())
             _treemanager = trees->ref<Treemanager>();

@@ -95,18 +95,35 @@ void Movementparent::spawnlogpoint(characters::Log& _log) {
     Ref<characters::Log> item = _log.ref<characters::Log>();
     Ref<GameObject> markerRef = marker.ref();
     Ref<Transform> anchorRef = loginitpoint;
-    startRoutine(_log.MOve(marker.transformRef(), [this, item, markerRef, anchorRef, slot] {
-        if (item && anchorRef) {
-            Transform& t = item->transform();
-            t.setParent(anchorRef.get());
-            t.setLocalPosition(slot);
-            t.setLocalRotation(Quat::identity());
-        }
-        if (markerRef) scene().destroy(*markerRef);
-    }));
+    RoutineId flight =
+        startRoutine(_log.MOve(marker.transformRef(), [this, item, markerRef, anchorRef, slot] {
+            if (item && anchorRef) {
+                Transform& t = item->transform();
+                t.setParent(anchorRef.get());
+                t.setLocalPosition(slot);
+                t.setLocalRotation(Quat::identity());
+            }
+            if (markerRef) scene().destroy(*markerRef);
+            std::erase_if(pickups_, [&](const Pickup& p) { return p.log.get() == item.get(); });
+        }));
+    pickups_.push_back({item, markerRef, flight});
     // Counted as carried at once, while it is still flying to its slot.
     _alllogs.push_back(_log.gameObject().transformRef());
     ++logindex;
+}
+
+void Movementparent::endPickup(const characters::Log* item) {
+    for (auto it = pickups_.begin(); it != pickups_.end();) {
+        // No log given: every flight; a log gone meanwhile: its entry.
+        if (item && it->log && it->log.get() != item) {
+            ++it;
+            continue;
+        }
+        // The flight would otherwise go on and land the log on the back.
+        stopRoutine(it->flight);
+        if (it->marker) scene().destroy(*it->marker);
+        it = pickups_.erase(it);
+    }
 }
 
 void Movementparent::Makefloor(Newhouse& _house) {
@@ -122,6 +139,8 @@ void Movementparent::Makefloor(Newhouse& _house) {
         _alllogs.pop_back();
         return;
     }
+    // A log delivered while still flying to its slot goes from where it is.
+    endPickup(item);
     if (ishaptic) playSound(engine(), "deliver", 1, stackPitch(logindex + 1));
     Ref<Newhouse> house = _house.ref<Newhouse>();
     Ref<GameObject> logObject = item->gameObject().ref();
@@ -185,12 +204,15 @@ void Movementparent::canhit() {
 bool Movementparent::fall() {
     if (isfall) return false;
     isfall = true;
+    dropped_ = true;
     logindex = 0;
     dropAllLogs();
     return true;
 }
 
 void Movementparent::dropAllLogs() {
+    // Logs still flying to the back drop from where they are.
+    endPickup(nullptr);
     while (!_alllogs.empty()) {
         Ref<Transform> top = _alllogs.back();
         if (top) {
@@ -198,6 +220,10 @@ void Movementparent::dropAllLogs() {
         }
         _alllogs.pop_back();
     }
+    // Whatever else sits on the back goes too: nothing rides a character that is down.
+    if (Transform* anchor = loginitpoint.get())
+        for (auto* item : anchor->gameObject().getComponentsInChildren<characters::Log>(true))
+            item->Reassignlog();
 }
 
 Routine Movementparent::reassignfall() {
@@ -206,7 +232,10 @@ Routine Movementparent::reassignfall() {
     logindex = 0;
     co_await wait(kFallPhase);
     // A match end or a victory during the fall keeps the character down.
-    if (!downForGood) isfall = false;
+    if (!downForGood) {
+        isfall = false;
+        dropped_ = false;
+    }
 }
 
 void Movementparent::stayDown() {

@@ -82,6 +82,9 @@ class Movementparent : public Component {
 
     void start() override;
     void onTriggerStay(Collider& other) override;
+
+    // Down after a knock or a victory, with every log dropped (not merely stopped by the game).
+    bool knockedDown() const { return isfall && dropped_; }
     void onCollisionEnter(const Collision& collision) override;
 
     static void reflect(FieldTable<Movementparent>& t);
@@ -98,12 +101,24 @@ class Movementparent : public Component {
     // Down: drops every log. False when the character was already inactive.
     bool fall();
     void dropAllLogs();
+    // Ends the pickup flight of a log, if it is still flying to the back, without landing it.
+    void endPickup(const characters::Log* item);
     void deliveryArrived(Newhouse* house, int32_t first, GameObject* logObject);
     // A heavy pulse, which also holds off the player's next step pulse.
     void heavyPulse();
 
     // Set by a match end or a victory: the end of a fall no longer makes the character active.
     bool downForGood = false;
+    // Set by a fall (which drops every log), cleared when the character gets up.
+    bool dropped_ = false;
+
+    // A log still flying to its slot: the flight, and the slot marker it flies to.
+    struct Pickup {
+        Ref<characters::Log> log;
+        Ref<GameObject> marker;
+        RoutineId flight;
+    };
+    std::vector<Pickup> pickups_;
 
   protected:
     // Inactive for good (match end, victory).

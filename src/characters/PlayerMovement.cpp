@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/GroundBrake.h"
 #include "match/Gamemanager.h"
 #include "platform/animation/Animator.h"
 #include "platform/content/Prefs.h"
@@ -54,6 +55,7 @@ void PlayerMovement::update() {
         haptictime += static_cast<float>(engine().time().deltaTime);
         if (haptictime > kStepPulseCooldown + kTimeEpsilon) canhavehaptic = true;
     }
+    steering_ = false;
     if (isfall || stopmove) return;
     Input* input = engine().system<Input>();
     if (!input) return;
@@ -101,6 +103,7 @@ void PlayerMovement::Move() {
         setVelocity({vel.x + (f.x * forwardspeed - vel.x) * c, vel.y,
                      vel.z + (f.z * forwardspeed - vel.z) * c});
         ismoved = true;
+        steering_ = true;
     } else {
         // No ground ahead: halt at the edge.
         setVelocity(Vec3::zero());
@@ -116,8 +119,14 @@ bool PlayerMovement::groundAhead() {
 
 void PlayerMovement::fixedUpdate() {
     if (iswin) setVelocity(Vec3::zero());
+    if (!steering_) brake();
     isattack = false;
     if (ismoved) Climbstairs();
+}
+
+void PlayerMovement::brake() {
+    if (Rigidbody* rb = rbody.get())
+        brakeAlongGround(*rb, static_cast<float>(engine().time().fixedDeltaTime));
 }
 
 void PlayerMovement::lateUpdate() {

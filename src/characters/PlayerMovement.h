@@ -63,6 +63,7 @@ class PlayerMovement : public Movementparent {
     bool hidetut = false;
     // Won: the body is held still.
     bool iswin = false;
+    bool steering_ = false;
 
   public:
     void SetCutting();
@@ -78,6 +79,9 @@ class PlayerMovement : public Movementparent {
     void Climbstairs();
     void Move();
 
+    // The finger drove the body in the latest frame; otherwise the body brakes to a stop.
+    bool steering() const { return steering_; }
+
     void awake() override;
     void update() override;
     void fixedUpdate() override;
@@ -88,6 +92,8 @@ class PlayerMovement : public Movementparent {
   private:
     // Ground within reach below a point just ahead.
     bool groundAhead();
+    // Takes away the along-the-ground speed nobody asks for: the capsule has no friction.
+    void brake();
     void setMove(bool on);
     Vec3 velocity() const;
     void setVelocity(Vec3 v);

@@ -1,6 +1,10 @@
 // One tree's hits, fall, revival and the per-step claim reset.
 #include "world/Attackorb.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "characters/Movementparent.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
@@ -22,6 +26,10 @@ constexpr float kBuriedY = -20.0f;
 constexpr float kMoveSeconds = 0.2f;
 constexpr float kTumbleSeconds = 0.6f;
 const Vec3 kTumbleEuler{75, 40, 20};
+// What stands in a revived tree's place is moved out at walking pace, never thrown.
+constexpr float kPushSpeed = 1.5f;
+// A box's corners reach this far beyond its half-width.
+constexpr float kCornerReach = 1.415f;
 
 Transform* physicalPiece(GameObject& block) {
     return block.transform().childCount() > 0 ? &block.transform().child(0) : nullptr;
@@ -65,6 +73,10 @@ void Attackorb::start() {
 // Claims last one step: characters renew them from their contacts after this tick.
 void Attackorb::fixedUpdate() {
     attacker.reset();
+    if (revival_ == Revival::Waiting && !characterInColumn())
+        rise();
+    else if (revival_ == Revival::Settling && !pushAside())
+        standUp();
 }
 
 void Attackorb::update() {
@@ -107,15 +119,23 @@ void Attackorb::dug() {
     Resettree();
 }
 
+// The rebuilt blocks pass through whatever they meet until the tree stands: rising blocks
+// that collide would throw a character standing in the place tens of metres.
 void Attackorb::Resettree() {
-    if (externalcollider) externalcollider->setEnabled(true);
     rebuildBlocks();
     if (top) {
         Tweens::of(engine()).kill(*top);  // a crown still sinking must not fight the reseat
         top->transform().setLocalPosition({0, kCrownSeatY, 0});
         top->transform().setLocalRotation(Quat::identity());
     }
-    rise();
+    // A second reset replaces a rise under way, so the tree stands up once.
+    if (Tween* running = riseTween_.get()) running->kill();
+    // The outer collider comes back with the blocks: switched on around a character it would
+    // shove it out.
+    if (externalcollider) externalcollider->setEnabled(false);
+    // It waits while someone stands in its place.
+    revival_ = Revival::Waiting;
+    if (!characterInColumn()) rise();
 }
 
 void Attackorb::rebuildBlocks() {
@@ -131,29 +151,133 @@ void Attackorb::rebuildBlocks() {
         setKinematic(bodyOf(piece), true);
         if (last && piece && top) top->transform().setParent(piece, true);
     }
+    setPieceColliders(false);
 }
 
 void Attackorb::rise() {
-    // A second reset during a rise replaces it, so the tree stands up once.
-    if (Tween* running = riseTween_.get()) running->kill();
+    revival_ = Revival::Rising;
     if (!parent) {
-        standUp();
+        revival_ = Revival::Settling;
+        if (!pushAside()) standUp();
         return;
     }
     Tween& tw = Tweens::of(engine())
                     .moveY(*parent, resetpoint.y, kMoveSeconds)
                     .setEase(Ease::Linear)
                     .link(*this)
-                    .onComplete([this] { standUp(); });
+                    .onComplete([this] {
+                        // Someone who walked in during the rise is pushed out first.
+                        revival_ = Revival::Settling;
+                        if (!pushAside()) standUp();
+                    });
     riseTween_ = tw.ref();
 }
 
 void Attackorb::standUp() {
+    revival_ = Revival::None;
+    setPieceColliders(true);
+    if (externalcollider) externalcollider->setEnabled(true);
     for (auto& b : tree)
         if (b) setKinematic(bodyOf(physicalPiece(*b)), false);
     setKinematic(bodyOf(parent.get()), false);
     index = 0;
     canhit = true;
+}
+
+Attackorb::Column Attackorb::column() const {
+    Column c;
+    Vec3 axis = parent ? parent->position() : transform().position();
+    c.base = {axis.x, resetpoint.y, axis.z};
+    for (const Ref<GameObject>& b : tree) {
+        Transform* piece = b ? physicalPiece(*b) : nullptr;
+        auto* box = piece ? piece->gameObject().getComponent<BoxCollider>() : nullptr;
+        if (!box) continue;
+        Vec3 scale = piece->lossyScale();
+        c.halfWidth = std::max({c.halfWidth, 0.5f * box->size.x * std::fabs(scale.x),
+                                0.5f * box->size.z * std::fabs(scale.z)});
+        c.height += box->size.y * std::fabs(scale.y);
+    }
+    return c;
+}
+
+namespace {
+// The bodies physics moves whose solid colliders reach into the column, each once. The tree
+// blocks of any tree are left out: a shared planting position holds another tree's column.
+void bodiesInColumn(Physics& physics, Vec3 base, float radius, float height,
+                    std::vector<Rigidbody*>& out) {
+    out.clear();
+    std::vector<Collider*> hits;
+    for (float y = radius; y < height + radius; y += radius) {
+        physics.overlapSphere(hits, base + Vec3{0, std::min(y, height), 0}, radius);
+        for (Collider* c : hits) {
+            Rigidbody* rb = c->attachedRigidbody();
+            int layer = c->gameObject().layer();
+            if (!rb || rb->isKinematic() || layer == kTreeBlockLayer || layer == kTreeLayer)
+                continue;
+            if (std::find(out.begin(), out.end(), rb) == out.end()) out.push_back(rb);
+        }
+    }
+}
+}  // namespace
+
+bool Attackorb::characterInColumn() {
+    auto* physics = engine().system<Physics>();
+    if (!physics) return false;
+    Column c = column();
+    if (c.halfWidth <= 0) return false;
+    std::vector<Rigidbody*> bodies;
+    bodiesInColumn(*physics, c.base, c.halfWidth * kCornerReach, c.height, bodies);
+    return std::any_of(bodies.begin(), bodies.end(), [](Rigidbody* rb) {
+        return rb->gameObject().getComponent<Movementparent>() != nullptr;
+    });
+}
+
+// Moves every body in the column a step outward, away from the trunk's axis; false when none
+// is left.
+bool Attackorb::pushAside() {
+    auto* physics = engine().system<Physics>();
+    if (!physics) return false;
+    Column c = column();
+    if (c.halfWidth <= 0) return false;
+    std::vector<Rigidbody*> bodies;
+    bodiesInColumn(*physics, c.base, c.halfWidth * kCornerReach, c.height, bodies);
+    const float step = kPushSpeed * static_cast<float>(engine().time().fixedDeltaTime);
+    for (Rigidbody* rb : bodies) {
+        Vec3 p = rb->position();
+        Vec3 out{p.x - c.base.x, 0, p.z - c.base.z};
+        float len = out.length();
+        // Dead on the axis: any way out will do.
+        out = len > 1e-4f ? out * (1.0f / len) : Vec3{1, 0, 0};
+        rb->setPosition(p + out * step);
+    }
+    return !bodies.empty();
+}
+
+void Attackorb::setPieceColliders(bool on) {
+    for (const Ref<GameObject>& b : tree) {
+        Transform* piece = b ? physicalPiece(*b) : nullptr;
+        if (!piece) continue;
+        for (Collider* col : piece->gameObject().getComponents<Collider>()) col->setEnabled(on);
+    }
+}
+
+std::vector<Attackorb::Piece> Attackorb::pieces() const {
+    std::vector<Piece> out;
+    for (size_t i = static_cast<size_t>(std::max(index, 0)); i < tree.size(); ++i) {
+        GameObject* b = tree[i].get();
+        if (!b || !b->activeInHierarchy()) continue;
+        Transform* piece = physicalPiece(*b);
+        if (!piece) continue;
+        auto* box = piece->gameObject().getComponent<BoxCollider>();
+        if (box)
+            out.push_back({piece->transformPoint(box->center),
+                           box->size.y * std::fabs(piece->lossyScale().y)});
+        else
+            out.push_back({piece->position(), 0});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Piece& a, const Piece& b) { return a.centre.y < b.centre.y; });
+    return out;
 }
 
 GameObject& Attackorb::rootObject() const {

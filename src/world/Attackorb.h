@@ -58,17 +58,42 @@ class Attackorb : public Component {
     void update() override;
 
     int32_t removedBlocks() const { return index; }
+    // Rebuilt and waiting for its place, rising, or pushing what stands in it aside.
+    bool reviving() const { return revival_ != Revival::None; }
+
+    // A remaining block's physical piece as it stands and is drawn now: the centre and height
+    // of its box, bottom up.
+    struct Piece {
+        Vec3 centre;
+        float height = 0;
+    };
+    std::vector<Piece> pieces() const;
     Treemanager* manager() const { return _treemanger.get(); }
 
   private:
+    enum class Revival { None, Waiting, Rising, Settling };
+
     void fall();
     void rebuildBlocks();
     void rise();
     void standUp();
+    // The column the tree stands in: its trunk's axis, the half-width and the height of its
+    // blocks once standing.
+    struct Column {
+        Vec3 base;
+        float halfWidth = 0;
+        float height = 0;
+    };
+    Column column() const;
+    // Bodies in the column: characters only, or any that physics moves.
+    bool characterInColumn();
+    bool pushAside();
+    void setPieceColliders(bool on);
     GameObject& rootObject() const;
     void setOwnCollider(bool on);
 
     Ref<Tween> riseTween_;
+    Revival revival_ = Revival::None;
 };
 
 }  // namespace hewn

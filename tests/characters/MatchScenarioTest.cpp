@@ -178,7 +178,9 @@ struct ScenarioMatch {
 }  // namespace
 
 TEST(MatchScenario, PlayerAndTwoRivalsFillTheHouseAndTheBoardAddsUp) {
-    ScenarioMatch m(11);
+    // A seed in which both rivals reach their appetite (15 logs or more) before the house is
+    // full: in some seeds the player fills it first and a rival never delivers.
+    ScenarioMatch m(12);
     Engine& e = *m.engine;
     e.step(kFrame);
     ASSERT_NE(Gamemanager::instance, nullptr);

@@ -80,7 +80,7 @@ TEST(PlayerMovement, SteeringStartsOnTheSecondHeldFrameAndStopsOnRelease) {
     EXPECT_EQ(s.body().velocity(), Vec3::zero());
 }
 
-TEST(PlayerMovement, DeadZoneLeavesHeadingVelocityAndMoveAsTheyWere) {
+TEST(PlayerMovement, DeadZoneLeavesHeadingAndMoveAsTheyWereAndBrakes) {
     struct Case {
         float h, v;
         bool steers;
@@ -95,11 +95,13 @@ TEST(PlayerMovement, DeadZoneLeavesHeadingVelocityAndMoveAsTheyWere) {
         s.run(30);
         Vec3 v = s.flat(s.body().velocity());
         s.stick(c.h, c.v);
-        s.run(10);
+        s.run(40);
         std::string label = std::to_string(c.h) + ", " + std::to_string(c.v);
         EXPECT_TRUE(s.anim->getBool("Move")) << label;
         EXPECT_EQ(approx(p.transform().forward(), Vec3::forward(), 1e-3f), !c.steers) << label;
-        EXPECT_EQ(approx(s.flat(s.body().velocity()), v, 0.05f), !c.steers) << label;
+        // Inside the dead zone nobody steers: the frictionless body brakes to a stop.
+        EXPECT_EQ(approx(s.flat(s.body().velocity()), Vec3::zero(), 0.05f), !c.steers) << label;
+        EXPECT_FALSE(approx(v, Vec3::zero(), 0.05f)) << label;
     }
 }
 

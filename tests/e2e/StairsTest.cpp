@@ -267,12 +267,12 @@ TEST_F(FieldEdge, APlayerDraggedOrKnockedAtTheEdgeStaysOnTheField) {
             SCOPED_TRACE(std::string(e.name) + (knocked ? ", knocked" : ", dragged"));
             placeAt(e.from);
             Finger finger(g);
-            if (knocked) {
-                player->ishit();
-                body->setVelocity(e.out * 8);
-            }
+            if (knocked) player->ishit();
+            int frame = 0;
             EXPECT_TRUE(staysOnField(3, [&] {
                 const Vec3 at = player->transform().position();
+                // A heavier body keeps shoving for a moment; the player brakes once it stops.
+                if (knocked && frame++ < 30) body->setVelocity(e.out * 8);
                 if (knocked)
                     g.step();
                 else

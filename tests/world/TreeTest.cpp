@@ -120,7 +120,8 @@ TEST_F(TreeTest, ARevivedTreeRisesForPointTwoSecondsBeforeItTakesHits) {
     EXPECT_FLOAT_EQ(orb.parent->position().y, -20.0f);
     EXPECT_EQ(activeBlocks(orb), 5);
     EXPECT_TRUE(orb.gameObject().getComponent<Collider>()->enabled());
-    EXPECT_TRUE(orb.externalcollider->enabled());
+    // Switched on around someone standing in the place it would shove them: on once standing.
+    EXPECT_FALSE(orb.externalcollider->enabled());
     Transform& lastPiece = orb.tree.back()->transform().child(0);
     EXPECT_EQ(orb.top->transform().parent(), &lastPiece);
     EXPECT_TRUE(approx(orb.top->transform().localPosition(), Vec3{0, -1.85f, 0}));
@@ -140,6 +141,7 @@ TEST_F(TreeTest, ARevivedTreeRisesForPointTwoSecondsBeforeItTakesHits) {
     EXPECT_FLOAT_EQ(orb.parent->position().y, standHeight);
     EXPECT_FALSE(lastPiece.gameObject().getComponent<Rigidbody>()->isKinematic());
     EXPECT_FALSE(orb.parent->gameObject().getComponent<Rigidbody>()->isKinematic());
+    EXPECT_TRUE(orb.externalcollider->enabled());
     cutter.Killtree();
     EXPECT_EQ(activeBlocks(orb), 4);
 }

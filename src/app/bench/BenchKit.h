@@ -26,6 +26,7 @@
 #include "app/Autoplay.h"
 #include "app/MatchWatcher.h"
 #include "app/Systems.h"
+#include "app/WorldWatcher.h"
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
 #include "platform/content/Prefs.h"
@@ -196,11 +197,14 @@ inline void loadGame(Engine& e) {
     EngineHost(e).loadSceneNow(firstBuildScene(e));
 }
 
-// The bot stands in for the player: its time is the tool's, not the game's.
+// The bot stands in for the player and the world watcher looks on: their time is the tools', not
+// the game's.
 inline void attach(Engine& e, FrameProfiler& profiler) {
     EngineHost(e).setProfiler(&profiler);
     profiler.attributeRoutines("Gamemanager", FrameCost::Scoreboard);
     if (auto* bot = e.system<Autoplay>()) profiler.attributeSystem(*bot, FrameCost::Tools);
+    if (auto* watcher = e.system<WorldWatcher>())
+        profiler.attributeSystem(*watcher, FrameCost::Tools);
 }
 
 inline std::vector<std::string> levelNames(const fs::path& assets) {

@@ -1,0 +1,114 @@
+// The world watcher over autoplay on every shipped level with several seeds: nobody thrown,
+// nobody sliding that nobody steers, no log on the back of a character that is down, no piece
+// of a cut tree hanging. And on content whose cut blocks cannot drop, it sees the hanging piece
+// (as does the world dump) and the run fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>  // trace lines, and editing a copy of the shipped content
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/EditedAssets.h"
+#include "support/HewnRun.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using hewn::test::isEvent;
+using nlohmann::json;
+
+using hewn::test::kShippedLevels;
+// Long enough for cuts, knock-downs, deliveries and revivals (trees regrow every 4 or 5 s);
+// every level's whole match, seed 1, is watched by the levels test.
+constexpr int kSeconds = 40;
+
+std::string watchRun(const hewn::test::TempDir& dir, int level, int seed, double seconds,
+                     const std::string& more = "") {
+    return "--headless --autoplay --level " + std::to_string(level) + " --seed " +
+           std::to_string(seed) + " --seconds " + std::to_string(seconds) + " --prefs " +
+           (dir.path / "prefs.json").string() + " --trace " + (dir.path / "trace.jsonl").string() +
+           more;
+}
+
+std::string faultsIn(const std::vector<json>& trace) {
+    std::string out;
+    for (const json& e : trace)
+        if (isEvent(e, "watch")) out += e.dump() + "\n";
+    return out;
+}
+
+class WorldWatch : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(WorldWatch, AutoplayKeepsTheWorldAsAPlayerExpectsIt) {
+    const auto [level, seed] = GetParam();
+    hewn::test::TempDir dir;
+    hewn::test::HewnRun run = hewn::test::runHewn(watchRun(dir, level, seed, kSeconds));
+    const std::vector<json> trace = hewn::test::readTrace(dir.path / "trace.jsonl");
+    EXPECT_EQ(faultsIn(trace), "");
+    EXPECT_EQ(run.status, 0) << run.out;
+    bool started = false;
+    for (const json& e : trace)
+        started = started || (isEvent(e, "match") && e.value("state", "") == "running");
+    EXPECT_TRUE(started) << "the bot never started the match";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, WorldWatch,
+                         ::testing::Combine(::testing::Range(0, kShippedLevels),
+                                            ::testing::Values(2, 3)),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(std::get<0>(info.param)) + "Seed" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+// Tree blocks without gravity stay where they were when the block under them is cut.
+TEST(WorldWatchFaults, APieceLeftHangingIsSeenByTheWatcherAndTheDump) {
+    hewn::test::TempDir dir;
+    const auto assets = dir.path / "assets";
+    std::filesystem::copy(hewn::test::sourceAssets(), assets,
+                          std::filesystem::copy_options::recursive);
+    for (const char* name : {"TreeA", "TreeB", "TreeC"}) {
+        const auto file = assets / "templates" / (std::string(name) + ".json");
+        json doc = json::parse(std::ifstream(file));
+        std::function<void(json&)> walk = [&](json& o) {
+            if (o.is_object()) {
+                if (o.value("type", "") == "Rigidbody" && o.value("mass", 0.0) == 2.0)
+                    o["useGravity"] = false;
+                for (auto& [k, v] : o.items()) walk(v);
+            } else if (o.is_array()) {
+                for (auto& v : o) walk(v);
+            }
+        };
+        walk(doc);
+        std::ofstream(file) << doc.dump(1);
+    }
+    std::string dumps;
+    for (int t = 10; t <= 40; t += 2)
+        dumps += json{{"t", t}, {"do", "dump"}, {"what", "world"}}.dump() + "\n";
+    dir.write("input.jsonl", dumps);
+    hewn::test::HewnRun run = hewn::test::runHewn(watchRun(
+        dir, 0, 1, 40,
+        " --assets " + assets.string() + " --input " + (dir.path / "input.jsonl").string()));
+    const std::vector<json> trace = hewn::test::readTrace(dir.path / "trace.jsonl");
+    EXPECT_NE(run.status, 0) << "a run with faults passed";
+    EXPECT_NE(run.out.find("hangs"), std::string::npos) << run.out;
+    bool hangs = false;
+    for (const json& e : trace) hangs = hangs || (isEvent(e, "watch") && e["fault"] == "hangs");
+    EXPECT_TRUE(hangs) << faultsIn(trace);
+    // Some dump shows a standing tree whose lowest piece floats: on the flat ground of the
+    // first level a standing column's lowest piece has its centre half a block (0.3 m) up.
+    bool gap = false;
+    for (const json& e : trace) {
+        if (!isEvent(e, "world")) continue;
+        for (const json& tree : e["trees"]) {
+            const json& blocks = tree["blocks"];
+            gap = gap ||
+                  (tree["standing"] == true && !blocks.empty() && blocks[0].get<double>() > 0.6);
+        }
+    }
+    EXPECT_TRUE(gap) << "no dump showed the hanging piece";
+}
+
+}  // namespace
