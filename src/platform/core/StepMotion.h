@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -31,12 +32,14 @@ class StepMotion {
         Vec3 apply(Vec3 p) const { return pivot + shift + turn * (p - pivot); }
     };
 
-    // The transform of the component is followed while it lives (or until untracked); tracking
-    // it again changes nothing. A transform tracked since the last step has no motion yet.
-    void track(Component& owner);
+    // The transform of the component is followed until it is untracked or the component goes;
+    // tracking it again changes nothing. One tracked since the last step has no motion yet. An
+    // owner that promises to untrack itself before it goes (bodies do) spares the per-step
+    // check of its life.
+    void track(Component& owner, bool untracksItself = false);
     void untrack(const Component& owner);
     bool tracks(const Component& owner) const;
-    size_t size() const { return entries_.size(); }
+    size_t size() const { return hot_.size(); }
 
     // Around each physics step: before its fixed ticks, after the systems stepped.
     void beginStep();
@@ -48,21 +51,28 @@ class StepMotion {
     void corrections(float alpha, std::vector<Correction>& out) const;
 
   private:
-    struct Entry {
+    // What every step reads, apart from the rest: most bodies rest, and a step over a few
+    // thousand of them should touch as little memory as it can.
+    struct Hot {
+        const Transform* transform = nullptr;
+        unsigned version = ~0u;       // world version when the pose was read
+        unsigned startVersion = ~0u;  // at the start of the last step
+        bool started = false;         // a step began since it was tracked
+        bool moved = false;           // the last step moved it (and did not make it jump)
+        bool checked = false;         // its owner's life is tested every step
+    };
+    struct Cold {
         const Component* owner = nullptr;
         Ref<Component> life;
-        const Transform* transform = nullptr;
-        unsigned version = ~0u;  // world version when pos and rot were read
-        Vec3 pos;
+        Vec3 pos;  // the world pose as last read
         Quat rot;
-        unsigned startVersion = ~0u;
-        Vec3 startPos;
-        Quat startRot;
-        bool started = false;  // a step began since it was tracked
-        bool moved = false;    // the last step moved it (and did not make it jump)
+        Vec3 moved;  // what the last step did: after minus before
+        Quat turned;
     };
-    static void read(Entry& e, unsigned version);
-    std::vector<Entry> entries_;
+    void remove(size_t i);
+    std::vector<Hot> hot_;
+    std::vector<Cold> cold_;
+    std::unordered_map<const Component*, size_t> index_;  // where each owner's entry is
 };
 
 }  // namespace hewn

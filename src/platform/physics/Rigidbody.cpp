@@ -95,7 +95,7 @@ void Rigidbody::onEnable() {
     physics_ = engine().system<Physics>();
     if (physics_) physics_->attach(*this);
     // Drawn between steps while it is in the world; enabled again, it starts afresh.
-    engine().stepMotion().track(*this);
+    engine().stepMotion().track(*this, true);
 }
 
 void Rigidbody::onDisable() {
