@@ -34,7 +34,7 @@ std::string findXvfb() {
 // Xvfb on a free display number, which it reports through a pipe once it accepts clients.
 class PrivateX {
   public:
-    bool start() {
+    bool start(const char* screen = "640x1000x24") {
         std::string xvfb = findXvfb();
         int fds[2];
         if (xvfb.empty() || pipe(fds) != 0) return false;
@@ -42,7 +42,7 @@ class PrivateX {
         if (pid_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x1000x24",
+            execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen,
                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -162,4 +162,41 @@ TEST(Window, ALandscapeWindowShowsTheGameAsAPortraitViewAndKeepsItsSize) {
     kept >> w >> h;
     EXPECT_EQ(w, 480);
     EXPECT_EQ(h, 270);
+}
+
+TEST(Window, OnALaptopScreenTheFirstWindowAndAKeptOneFitTheDisplay) {
+    if (findXvfb().empty()) GTEST_SKIP() << "no Xvfb";
+    PrivateX x;  // always our own: the screen's size is the point
+    ASSERT_TRUE(x.start("1366x768x24")) << "Xvfb did not start";
+    DisplayFor display(x.display());
+    TempDir dir;
+    auto engine = makeEngine(nullptr, sourceAssets());
+    WindowOptions opt;
+    opt.vsync = false;
+    opt.frameCap = 0;
+    opt.sizeFile = dir.path / "window-size";
+    // No panels on a bare X server: the usable area is the whole screen.
+    const WindowSize fitted = fitWindow({1366, 768});
+    ASSERT_EQ(fitted, (WindowSize{383, 680}));
+    struct Case {
+        const char* kept;
+        WindowSize size;
+    };
+    const Case cases[] = {
+        {"", fitted},
+        {"540 960\n", {382, 680}},    // the old default, scaled down whole
+        {"1600 1200\n", {906, 680}},  // still 4:3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("kept: ") + c.kept);
+        std::ofstream(opt.sizeFile) << c.kept;
+        auto window = createWindow(*engine, opt);
+        ASSERT_TRUE(window);
+        const int w = window->drawableWidth(), h = window->drawableHeight();
+        EXPECT_EQ(w, c.size.width);
+        EXPECT_EQ(h, c.size.height);
+        EXPECT_LE(h + kWindowTitleBar, 768);
+        // The game's screen is the window's height, give or take the 9:16 rounding.
+        EXPECT_NEAR(engine->screenHeight(), h, 1);
+    }
 }

@@ -153,6 +153,13 @@ void Engine::stepGame() {
         {
             ProfileScope p(profiler_, FrameCost::Ticks);
             scene_.flushStarts();
+        }
+        {
+            ProfileScope p(profiler_, FrameCost::Physics);
+            stepMotion_.beginStep();
+        }
+        {
+            ProfileScope p(profiler_, FrameCost::Ticks);
             scene_.fixedTick();
         }
         for (EngineSystem* s : stepSystems_) {
@@ -160,9 +167,18 @@ void Engine::stepGame() {
                                                 : FrameCost::Physics);
             s->physicsStep(*this, time_.fixedDeltaTime);
         }
+        {
+            ProfileScope p(profiler_, FrameCost::Physics);
+            stepMotion_.endStep();
+        }
         time_.inFixedStep = false;
     }
     if (steps == 8) fixedAccumulator_ = std::min(fixedAccumulator_, time_.fixedDeltaTime);
+    // How far game time has gone past the last step: drawing puts moving things that far
+    // between the last two steps.
+    time_.stepAlpha = time_.fixedDeltaTime > 0
+                          ? std::clamp(fixedAccumulator_ / time_.fixedDeltaTime, 0.0, 1.0)
+                          : 1.0;
 
     {
         ProfileScope p(profiler_, FrameCost::Ticks);

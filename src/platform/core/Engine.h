@@ -19,6 +19,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/RoutineScheduler.h"
 #include "platform/core/Scene.h"
+#include "platform/core/StepMotion.h"
 #include "platform/core/Time.h"
 #include "platform/debug/Log.h"
 #include "platform/debug/Trace.h"
@@ -56,6 +57,9 @@ class Engine {
     Scene& scene() { return scene_; }
     Time& time() { return time_; }
     const Time& time() const { return time_; }
+    // What the physics steps moved, for drawing between the last two steps (time().stepAlpha).
+    StepMotion& stepMotion() { return stepMotion_; }
+    const StepMotion& stepMotion() const { return stepMotion_; }
     Random& random() { return random_; }
     Log& log() { return log_; }
     Trace& trace() { return trace_; }
@@ -172,6 +176,7 @@ class Engine {
     EngineConfig config_;
     std::shared_ptr<ComponentRegistry> registry_;
     Time time_;
+    StepMotion stepMotion_;  // before the scene: its bodies leave it as they go
     Random random_;
     Log log_;
     Trace trace_;

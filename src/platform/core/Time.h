@@ -16,6 +16,9 @@ struct Time {
     uint64_t frameCount = 0;
     int targetFrameRate = -1;
     bool inFixedStep = false;
+    // Game time past the last physics step, in steps (0 to 1): where drawing shows what the
+    // steps move, between the pose before the last step and the one after it.
+    double stepAlpha = 1;
 
     double timeSinceLevelLoad() const { return time - sceneStartTime; }
     // During a physics tick deltaTime reads the fixed step.

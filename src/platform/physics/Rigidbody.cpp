@@ -88,15 +88,19 @@ void Rigidbody::sleep() {
 void Rigidbody::onEnable() {
     physics_ = engine().system<Physics>();
     if (physics_) physics_->attach(*this);
+    // Drawn between steps while it is in the world; enabled again, it starts afresh.
+    engine().stepMotion().track(*this, true);
 }
 
 void Rigidbody::onDisable() {
     if (physics_) physics_->detach(*this);
+    engine().stepMotion().untrack(*this);
 }
 
 void Rigidbody::onDestroy() {
     if (physics_) physics_->detach(*this);
     physics_ = nullptr;
+    engine().stepMotion().untrack(*this);
 }
 
 }  // namespace hewn

@@ -20,8 +20,10 @@ class Engine;
 
 struct WindowOptions {
     std::string title = "Hewn";
-    int width = 540;  // window units; the drawable may hold more pixels on a high-DPI screen
-    int height = 960;
+    // Window units; the drawable may hold more pixels on a high-DPI screen. 0 x 0 fits the
+    // display (fitWindow); any size is scaled down to fit the display it opens on.
+    int width = 0;
+    int height = 0;
     bool resizable = true;
     bool highDpi = true;
     bool vsync = true;
@@ -55,6 +57,49 @@ inline ViewRect portraitView(int w, int h) {
     v.x = (w - v.width) / 2;
     v.y = (h - v.height) / 2;
     return v;
+}
+
+struct WindowSize {
+    int width = 0, height = 0;
+    bool operator==(const WindowSize&) const = default;
+};
+
+// Room left for the window's title bar above its drawing area, and the gap kept to the usable
+// area's edges (window units).
+constexpr int kWindowTitleBar = 40;
+constexpr int kWindowMargin = 24;
+// The smallest window we open, and the one opened when the display does not say its size.
+constexpr WindowSize kSmallestWindow{90, 160};
+constexpr WindowSize kUnknownDisplayWindow{540, 960};
+
+// The window's size on a display whose usable area (without panels and docks) is `usable`. Asked
+// for nothing (0 x 0), the largest 9:16 window whose frame fits that area with a margin; asked
+// for a size (a remembered one), that size, scaled down keeping its shape until it fits. Never
+// under kSmallestWindow on either side.
+inline WindowSize fitWindow(WindowSize usable, WindowSize asked = {}) {
+    const bool fit = asked.width <= 0 || asked.height <= 0;
+    if (usable.width <= 0 || usable.height <= 0) return fit ? kUnknownDisplayWindow : asked;
+    const int64_t roomW = std::max(usable.width - 2 * kWindowMargin, 1);
+    const int64_t roomH = std::max(usable.height - kWindowTitleBar - 2 * kWindowMargin, 1);
+    WindowSize s = asked;
+    if (fit) {
+        // 9:16, as tall as the room allows unless the room is too narrow for that.
+        s.height = static_cast<int>(std::min(roomH, roomW * 16 / 9));
+        s.width = static_cast<int>((static_cast<int64_t>(s.height) * 9 + 8) / 16);
+    } else if (s.width > roomW || s.height > roomH) {
+        // One scale for both sides: the shape the player gave the window stays.
+        if (s.width * roomH > s.height * roomW) {
+            s.height = static_cast<int>(static_cast<int64_t>(s.height) * roomW / s.width);
+            s.width = static_cast<int>(roomW);
+        } else {
+            s.width = static_cast<int>(static_cast<int64_t>(s.width) * roomH / s.height);
+            s.height = static_cast<int>(roomH);
+        }
+    }
+    // A landscape window may be as low as the portrait one is narrow.
+    s.width = std::max(s.width, kSmallestWindow.width);
+    s.height = std::max(s.height, fit ? kSmallestWindow.height : kSmallestWindow.width);
+    return s;
 }
 
 class Window {

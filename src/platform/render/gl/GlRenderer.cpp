@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawnPoses.h"
 #include "platform/render/Light.h"
 #include "platform/render/RendererDrawable.h"
 #include "platform/render/RendererFrame.h"
@@ -172,6 +173,8 @@ struct GlRenderer::Impl {
     size_t instanceCapacity = 0;
 
     std::vector<RendererDrawable*> drawables;
+    DrawnPoses drawn;
+    Ref<Component> trackedCamera;  // the camera the step motion follows for us
     std::vector<Visible> opaque, transparent, casters;
     std::vector<Instance> instances;
     std::vector<Batch> batches;
@@ -257,9 +260,18 @@ struct GlRenderer::Impl {
 
     void gather() {
         frame.clear(engine.time().time);
+        drawn.prepare(engine);
         // The scene's per-type lists: no walk over every component, no cast per component.
         engine.scene().findObjectsOfType(drawables);
-        for (RendererDrawable* d : drawables) d->submit(frame);
+        for (RendererDrawable* d : drawables) {
+            const size_t first = frame.meshItems.size();
+            d->submit(frame);
+            // What the last physics step moved is drawn part of the way back, between steps.
+            if (drawn.empty()) continue;
+            if (const StepMotion::Correction* c = drawn.of(d->transform()))
+                for (size_t i = first; i < frame.meshItems.size(); ++i)
+                    frame.meshItems[i].model = c->matrix * frame.meshItems[i].model;
+        }
         stats.meshItems = static_cast<int>(frame.meshItems.size());
         stats.particles = static_cast<int>(frame.particles.size());
         stats.trails = static_cast<int>(frame.trails.size());
@@ -430,9 +442,15 @@ struct GlRenderer::Impl {
         stats = {};
         int w = surface->width(), h = surface->height();
         targets.ensure(w, h, options.msaaSamples, surface->defaultFramebuffer());
+        Camera* cam = Camera::main(engine.scene());
+        // The camera is drawn between steps too: a follow that moves it in the physics ticks
+        // would otherwise shake the whole world at 10 Hz.
+        if (cam && trackedCamera.get() != cam) {
+            engine.stepMotion().track(*cam);
+            trackedCamera = cam->ref();
+        }
         gather();
 
-        Camera* cam = Camera::main(engine.scene());
         Color clear = cam ? cam->backgroundColor : Color{0.53f, 0.78f, 0.95f, 1};
         glBindFramebuffer(GL_FRAMEBUFFER, targets.drawBuffer());
         glViewport(0, 0, w, h);
@@ -565,8 +583,8 @@ struct GlRenderer::Impl {
 
     void drawWorld(Camera& cam, int w, int h, Color fog) {
         float aspect = static_cast<float>(w) / static_cast<float>(h);
-        Vec3 camPos = cam.transform().position();
-        Quat camRot = cam.transform().rotation();
+        Vec3 camPos = drawn.position(cam.transform());
+        Quat camRot = drawn.rotation(cam.transform());
         Mat4 view = viewMatrix(camPos, camRot);
         Mat4 viewProj = cam.projectionMatrix(aspect) * view;
         Vec3 forward = camRot * Vec3::forward();

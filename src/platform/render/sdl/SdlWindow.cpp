@@ -126,11 +126,25 @@ class SdlWindow : public Window {
             options_.width = kept->first;
             options_.height = kept->second;
         }
+        // The first display, where a centred window opens: a size that it cannot hold (the
+        // default on a laptop, one kept from a bigger screen) would put the title bar or the
+        // bottom of the view out of reach.
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {};
+        WindowSize size = fitWindow({usable.w, usable.h}, {options_.width, options_.height});
+        options_.width = size.width;
+        options_.height = size.height;
         windowedW_ = options_.width;
         windowedH_ = options_.height;
-        window_ =
-            SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             std::max(options_.width, 1), std::max(options_.height, 1), flags);
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (usable.w > 0 && usable.h > 0) {
+            // Centred in what the panels leave, with the title bar inside it.
+            x = usable.x + std::max((usable.w - size.width) / 2, 0);
+            y = usable.y + kWindowTitleBar +
+                std::max((usable.h - kWindowTitleBar - size.height) / 2, 0);
+        }
+        window_ = SDL_CreateWindow(options_.title.c_str(), x, y, std::max(options_.width, 1),
+                                   std::max(options_.height, 1), flags);
         if (!window_) {
             error = std::string("SDL window: ") + SDL_GetError();
             return false;
