@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,11 @@ class Prefs {
     bool hasKey(std::string_view key) const;
     void deleteAll();
 
-    // Writes pending changes: temp file, fsync, rename, fsync of the folder. The game loop
-    // calls it at the end of every frame; it does nothing when nothing changed.
+    // Writes pending changes, merged into what the file holds now: only the keys this store
+    // changed (or, after deleteAll, only its own values) replace the file's, so another copy of
+    // the game saving the same file keeps its changes. Under a lock beside the file: read,
+    // merge, temp file, fsync, rename, fsync of the folder. The game loop calls it at the end of
+    // every frame; it does nothing when nothing changed.
     bool flush();
     bool dirty() const { return dirty_; }
     const std::filesystem::path& path() const { return path_; }
@@ -58,8 +62,8 @@ class Prefs {
   private:
     void load();
     void setAsideDamaged(const std::string& reason);
-    bool retrySetAside();
     bool writeFile();
+    bool mergeWithDisk(std::map<std::string, int32_t, std::less<>>& merged);
     void warn(const std::string& text) const;
     void noteSaveFailure(const std::string& text);
     std::filesystem::path path_;
@@ -68,8 +72,9 @@ class Prefs {
     Log* log_;
     std::map<std::string, int32_t, std::less<>> values_;
     bool dirty_ = false;
-    // The damaged file could not be moved aside; it must not be replaced until it is.
-    bool damagedInPlace_ = false;
+    // Keys set since the last save, and whether the store was erased since then.
+    std::set<std::string, std::less<>> changed_;
+    bool cleared_ = false;
     // A save failed; further failures stay quiet until one succeeds.
     bool saveFailing_ = false;
 };
