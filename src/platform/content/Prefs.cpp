@@ -98,7 +98,8 @@ void Prefs::load() {
     // Checked before opening: opening a device or a FIFO can already do something.
     std::string why = notAFile(path_);
     if (why.empty()) {
-        prefsfile::removeStaleTemps(path_);
+        fs::path target = prefsfile::followLinks(path_, why);
+        if (!target.empty()) prefsfile::removeStaleTemps(target);
         std::string text;
         ReadResult read = prefsfile::readWholeFile(path_, text, why);
         if (read == ReadResult::Missing) return;
@@ -123,8 +124,10 @@ void Prefs::load() {
 }
 
 void Prefs::setAsideDamaged(const std::string& reason) {
+    std::string loop;
+    fs::path file = prefsfile::followLinks(path_, loop);
     fs::path target;
-    int err = prefsfile::moveAside(path_, target);
+    int err = file.empty() ? ELOOP : prefsfile::moveAside(file, target);
     if (err == 0) {
         setAside_ = target;
         warn("prefs: " + path_.string() + " is damaged (" + reason + "); kept as " +
@@ -156,15 +159,20 @@ bool Prefs::flush() {
 }
 
 bool Prefs::writeFile() {
-    prefsfile::FileLock lock(path_);
+    std::string why;
+    fs::path file = prefsfile::followLinks(path_, why);
+    if (file.empty()) {
+        noteSaveFailure(why);
+        return false;
+    }
+    prefsfile::FileLock lock(file);
     if (!lock.error().empty()) {
         noteSaveFailure(lock.error());
         return false;
     }
     std::map<std::string, int32_t, std::less<>> merged;
-    if (!mergeWithDisk(merged)) return false;
-    std::string why;
-    if (!prefsfile::replaceAtomically(path_, prefsfile::serialise(merged), why)) {
+    if (!mergeWithDisk(file, merged)) return false;
+    if (!prefsfile::replaceAtomically(file, prefsfile::serialise(merged), why)) {
         noteSaveFailure(why);
         return false;
     }
@@ -173,10 +181,11 @@ bool Prefs::writeFile() {
 
 // What the file should hold: its current values with this store's changes laid over them. A
 // missing or damaged file (the damaged one set aside first) gives this store's own values.
-bool Prefs::mergeWithDisk(std::map<std::string, int32_t, std::less<>>& merged) {
+bool Prefs::mergeWithDisk(const fs::path& file,
+                          std::map<std::string, int32_t, std::less<>>& merged) {
     std::string text;
     std::string why;
-    ReadResult read = prefsfile::readWholeFile(path_, text, why);
+    ReadResult read = prefsfile::readWholeFile(file, text, why);
     if (read == ReadResult::NotAFile) {
         noteSaveFailure(path_.string() + " " + why);
         return false;
@@ -193,7 +202,7 @@ bool Prefs::mergeWithDisk(std::map<std::string, int32_t, std::less<>>& merged) {
     merged = values_;
     if (read == ReadResult::Missing) return true;
     fs::path target;
-    int err = prefsfile::moveAside(path_, target);
+    int err = prefsfile::moveAside(file, target);
     if (err == ENOENT) return true;  // someone removed it meanwhile: nothing left to protect
     if (err != 0) {
         noteSaveFailure("the damaged file is still in the way: " + errnoText(err));

@@ -39,6 +39,7 @@ class Prefs {
     bool hasKey(std::string_view key) const;
     void deleteAll();
 
+    // A symbolic link is written through: its target is replaced, in the target's folder.
     // Writes pending changes, merged into what the file holds now: only the keys this store
     // changed (or, after deleteAll, only its own values) replace the file's, so another copy of
     // the game saving the same file keeps its changes. Under a lock beside the file: read,
@@ -63,7 +64,8 @@ class Prefs {
     void load();
     void setAsideDamaged(const std::string& reason);
     bool writeFile();
-    bool mergeWithDisk(std::map<std::string, int32_t, std::less<>>& merged);
+    bool mergeWithDisk(const std::filesystem::path& file,
+                       std::map<std::string, int32_t, std::less<>>& merged);
     void warn(const std::string& text) const;
     void noteSaveFailure(const std::string& text);
     std::filesystem::path path_;

@@ -302,6 +302,22 @@ std::string serialise(const std::map<std::string, int32_t, std::less<>>& values)
     return doc.dump(2) + "\n";
 }
 
+fs::path followLinks(const fs::path& file, std::string& why) {
+    fs::path at = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        fs::path next = fs::read_symlink(at, ec);
+        if (ec) {
+            why = "cannot read the link " + at.string() + ": " + ec.message();
+            return {};
+        }
+        at = next.is_absolute() ? next : folderOf(at) / next;
+    }
+    why = "the links from " + file.string() + " go round in a loop";
+    return {};
+}
+
 bool replaceAtomically(const fs::path& file, const std::string& text, std::string& why) {
     fs::path folder = folderOf(file);
     std::error_code ec;

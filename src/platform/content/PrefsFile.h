@@ -21,6 +21,9 @@ std::string asJsonText(std::string_view s);
 std::string describeNonRegular(mode_t mode);
 std::filesystem::path folderOf(const std::filesystem::path& file);
 
+// The file a chain of symbolic links ends at (`file` itself when it is no link), so that a save
+// replaces the link's target in its own folder and keeps the link. Empty, with `why`, on a loop.
+std::filesystem::path followLinks(const std::filesystem::path& file, std::string& why);
 // Reads the whole file; a FIFO or device must not block or flood the game.
 ReadResult readWholeFile(const std::filesystem::path& path, std::string& text, std::string& why);
 // Parses the text of a store; returns what is wrong with it, or nothing.
