@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "platform/content/PrefsFile.h"
 #include "platform/debug/Log.h"
@@ -31,12 +32,12 @@ bool validUtf8(const std::string& key) {
 
 }  // namespace
 
-Prefs::Prefs(fs::path file, Log* log) : path_(std::move(file)), log_(log) {
+Prefs::Prefs(fs::path file, Log* log) : path_(std::move(file)), log_(log), writer_(path_) {
     load();
 }
 
 Prefs::~Prefs() {
-    if (dirty_) flush();
+    flush();
 }
 
 fs::path Prefs::defaultPathFor(const char* xdgDataHome, const char* home) {
@@ -143,76 +144,42 @@ void Prefs::noteSaveFailure(const std::string& text) {
     saveFailing_ = true;
 }
 
-bool Prefs::flush() {
-    if (!dirty_) return true;
+PrefsChange Prefs::takeChange() {
+    PrefsChange change{values_, std::exchange(changed_, {}), cleared_};
+    cleared_ = false;
+    dirty_ = false;
+    return change;
+}
+
+void Prefs::passOnNotes() {
+    for (auto& note : writer_.takeNotes()) {
+        if (note.warning)
+            warn(note.text);
+        else if (log_)
+            log_->info(note.text);
+    }
+    if (fs::path aside = writer_.setAside(); !aside.empty()) setAside_ = aside;
+}
+
+void Prefs::saveInBackground() {
+    passOnNotes();
+    if (!dirty_) return;
     if (!unusable_.empty()) {
+        noteSaveFailure(path_.string() + " " + unusable_);
+        return;
+    }
+    writer_.submit(takeChange());
+}
+
+bool Prefs::flush() {
+    if (dirty_ && !unusable_.empty()) {
         noteSaveFailure(path_.string() + " " + unusable_);
         return false;
     }
-    if (!writeFile()) return false;
-    dirty_ = false;
-    changed_.clear();
-    cleared_ = false;
-    if (saveFailing_ && log_) log_->info("prefs: saved " + path_.string() + " again");
-    saveFailing_ = false;
-    return true;
-}
-
-bool Prefs::writeFile() {
-    std::string why;
-    fs::path file = prefsfile::followLinks(path_, why);
-    if (file.empty()) {
-        noteSaveFailure(why);
-        return false;
-    }
-    prefsfile::FileLock lock(file);
-    if (!lock.error().empty()) {
-        noteSaveFailure(lock.error());
-        return false;
-    }
-    std::map<std::string, int32_t, std::less<>> merged;
-    if (!mergeWithDisk(file, merged)) return false;
-    if (!prefsfile::replaceAtomically(file, prefsfile::serialise(merged), why)) {
-        noteSaveFailure(why);
-        return false;
-    }
-    return true;
-}
-
-// What the file should hold: its current values with this store's changes laid over them. A
-// missing or damaged file (the damaged one set aside first) gives this store's own values.
-bool Prefs::mergeWithDisk(const fs::path& file,
-                          std::map<std::string, int32_t, std::less<>>& merged) {
-    std::string text;
-    std::string why;
-    ReadResult read = prefsfile::readWholeFile(file, text, why);
-    if (read == ReadResult::NotAFile) {
-        noteSaveFailure(path_.string() + " " + why);
-        return false;
-    }
-    if (read == ReadResult::Ok) {
-        auto damage = prefsfile::parseStore(text, merged);
-        if (!damage) {
-            if (cleared_) merged.clear();
-            for (const std::string& key : changed_) merged[key] = values_.at(key);
-            return true;
-        }
-        why = *damage;
-    }
-    merged = values_;
-    if (read == ReadResult::Missing) return true;
-    fs::path target;
-    int err = prefsfile::moveAside(file, target);
-    if (err == ENOENT) return true;  // someone removed it meanwhile: nothing left to protect
-    if (err != 0) {
-        noteSaveFailure("the damaged file is still in the way: " + errnoText(err));
-        return false;
-    }
-    setAside_ = target;
-    if (log_)
-        log_->info("prefs: damaged " + path_.string() + " (" + why + ") kept as " +
-                   target.string());
-    return true;
+    if (dirty_) writer_.submit(takeChange());
+    bool ok = writer_.settle();
+    passOnNotes();
+    return ok;
 }
 
 }  // namespace hewn

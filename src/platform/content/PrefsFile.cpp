@@ -12,6 +12,7 @@
 #include <cstdio>   // renameat2, RENAME_NOREPLACE
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>  // parser behind the strict reader, and the writer
 #include <set>
 #include <system_error>
@@ -21,6 +22,14 @@ namespace hewn::prefsfile {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Held by a save while its temp file exists, and by the sweep for stale temp files: a store
+// opened while another store of this process is saving must not take that save's temp file
+// (same pid) for a dead one.
+std::mutex& tempFilesMutex() {
+    static std::mutex m;
+    return m;
+}
 
 constexpr int kFormatVersion = 1;
 // Far beyond any real store; a bigger file is not ours.
@@ -284,11 +293,12 @@ int moveAside(const fs::path& file, fs::path& target) {
 // Temp files left by saving processes that died mid-save (crash, power loss, SIGKILL).
 void removeStaleTemps(const fs::path& file) {
     std::error_code ec;
+    std::lock_guard<std::mutex> lock(tempFilesMutex());
     std::string name = file.filename().string();
     for (const auto& entry : fs::directory_iterator(folderOf(file), ec)) {
         pid_t owner = tempOwner(entry.path().filename().string(), name);
-        // Our own pid too: this process saves synchronously, so such a file is from a
-        // previous process that had the same pid.
+        // Our own pid too: no save of this process is under way (see tempFilesMutex), so such
+        // a file is from a previous process that had the same pid.
         if (owner != 0 && (owner == ::getpid() || !processAlive(owner)))
             fs::remove(entry.path(), ec);
     }
@@ -326,6 +336,7 @@ bool replaceAtomically(const fs::path& file, const std::string& text, std::strin
         why = "cannot create folder " + folder.string() + ": " + ec.message();
         return false;
     }
+    std::lock_guard<std::mutex> lock(tempFilesMutex());
     std::string tmpl = file.string() + kTempInfix + std::to_string(::getpid()) + "-XXXXXX";
     int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
