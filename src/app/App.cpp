@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 #include "app/StartFault.h"
 #include "app/Systems.h"
 #include "app/bench/Bench.h"
 #include "game/GameComponents.h"
 #include "platform/content/Prefs.h"
+#include "platform/content/ScratchStore.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 
@@ -56,6 +58,25 @@ int run(const Options& o) {
     if (o.command == "validate") return validateAssets(assets);
     if (o.command == "bench") return runBench(o, assets);
 
+    RunMode mode = chooseMode(o);
+    // Tools, tests and the bot play on a store of their own unless one is named: a bot's win
+    // must not move the player's level on.
+    std::unique_ptr<ScratchStore> scratch;  // outlives the engine, which saves to the end
+    fs::path prefsPath;
+    if (!o.prefs.empty()) {
+        prefsPath = o.prefs;
+    } else if (mode == RunMode::Headless || o.autoplay) {
+        try {
+            scratch = std::make_unique<ScratchStore>();
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "hewn: %s\n", e.what());
+            return 2;
+        }
+        prefsPath = scratch->file();
+    } else {
+        prefsPath = Prefs::defaultPath();
+    }
+
     EngineConfig cfg;
     cfg.assets = assets;
     cfg.seed = o.seed;
@@ -65,7 +86,6 @@ int run(const Options& o) {
         std::fprintf(stderr, "hewn: cannot write trace file '%s'\n", o.trace.c_str());
         return 2;
     }
-    fs::path prefsPath = o.prefs.empty() ? Prefs::defaultPath() : fs::path(o.prefs);
     // A folder, FIFO or device is someone else's: refused, never moved aside or replaced.
     if (std::string why = Prefs::notAFile(prefsPath); !why.empty()) {
         std::fprintf(stderr, "hewn: preference file '%s' %s, not a regular file\n",
@@ -84,7 +104,6 @@ int run(const Options& o) {
         }
     }
 
-    RunMode mode = chooseMode(o);
     addSystems(*engine, o, mode);
     if (mode == RunMode::Headless)
         EngineHost(*engine).addSystem(std::make_unique<StartFaultExit>());

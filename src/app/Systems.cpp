@@ -13,6 +13,7 @@
 #include "app/Autoplay.h"
 #include "app/FpsOverlay.h"
 #include "app/MatchWatcher.h"
+#include "app/SaveWarning.h"
 #include "app/UiTools.h"
 #include "app/WorldDump.h"
 #include "app/WorldWatcher.h"
@@ -176,6 +177,7 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
     using Clock = std::chrono::steady_clock;
     std::unique_ptr<FpsOverlay> fps;
     if (o.fps) fps = std::make_unique<FpsOverlay>(engine);
+    SaveWarning saveWarning(engine);
     auto last = Clock::now();
     bool shot = false;
     while (window.pumpEvents() && !stopRequested(engine)) {
@@ -184,6 +186,7 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
         double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
         last = now;
         engine.step(dt);
+        saveWarning.frame();
         if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
             if (!window.renderer().writeScreenshot(o.screenshot)) screenshotFailed = true;
             shot = true;
@@ -234,9 +237,9 @@ int runLoop(Engine& engine, const Options& o, RunMode mode) {
         std::fprintf(stderr, "hewn: the world watcher saw %d faults\n", watcher->faults());
         if (code == 0) code = 1;
     }
-    // Headless runs are tools and tests: progress that could not be kept is a failure. A window
-    // run has warned and goes on.
-    if (engine.hasPrefs() && !engine.prefs().flush() && !window) {
+    // Progress that could not be kept fails the run, in a window too (where the player was shown
+    // it while the saves kept being retried).
+    if (engine.hasPrefs() && !engine.prefs().flush()) {
         std::fprintf(stderr, "hewn: the preferences could not be saved to '%s'\n",
                      engine.prefs().path().c_str());
         if (code == 0) code = 1;

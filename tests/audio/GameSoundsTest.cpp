@@ -229,7 +229,9 @@ TEST(GameSounds, SwitchesStoreAndApplyAtOnce) {
         EXPECT_EQ(g->prefs().getInt(c.key, -1), 0);
         finger.tapOn(c.path);
     }
-    // Saved to the file at the frame's end: a new game reads them back.
+    // Saved at the frame's end on the store's writer thread: once it is done, a new game reads
+    // them back.
+    ASSERT_TRUE(g->prefs().flush());
     hewn::Prefs reread(g->prefs().path());
     for (const Case& c : cases) EXPECT_EQ(reread.getInt(c.key, -1), 1) << c.key;
     EXPECT_GE(audio.count("button"), 1) << "switching sound on is not heard";

@@ -71,8 +71,8 @@ float flatDistance(Vec3 a, Vec3 b) {
 }  // namespace
 
 TEST(AiPlayer, RegistersOnTheScoreboardWhenCreated) {
+    TempDir dir;  // outlives the engine, whose store saves into it to the end
     CharacterScene s;
-    TempDir dir;
     EngineHost(*s.engine).setPrefs(
         std::make_unique<Prefs>(dir.path / "prefs.json", &s.engine->log()));
     GameObject& holder = s.object("manager", {});

@@ -32,6 +32,10 @@ struct PlayerScene : CharacterScene {
             std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         engine->prefs().setInt("fastcuttinglevel", cuttingLevel);
     }
+    // The store saves on a thread of its own: done before its folder goes, ahead of the engine.
+    ~PlayerScene() { engine->prefs().flush(); }
+    PlayerScene(const PlayerScene&) = delete;
+    PlayerScene& operator=(const PlayerScene&) = delete;
     PlayerMovement& makePlayer(Vec3 at = {}, float yaw = 0, float rotatespeed = 1000) {
         player = &character<PlayerMovement>("player", at, yaw, [&](PlayerMovement& p) {
             p._player = p.gameObject().transformRef();

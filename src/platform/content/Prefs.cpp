@@ -1,308 +1,25 @@
-// The preference store: strict reading, damaged files set aside, saving by atomic replace.
+// The preference store: values by key in memory, loaded strictly, saved by merging into the file.
 #include "platform/content/Prefs.h"
 
-#include <fcntl.h>     // open flags
-#include <sys/stat.h>  // fstat
-#include <unistd.h>    // write, fsync, close, link
+#include <sys/stat.h>  // stat
 
 #include <cerrno>
-#include <climits>
-#include <csignal>  // kill(pid, 0): is the owner of a temp file still running
-#include <cstdio>   // renameat2, RENAME_NOREPLACE
+#include <cstdio>
 #include <cstdlib>
-#include <limits>
-#include <nlohmann/json.hpp>  // parser behind the strict reader, and the writer
-#include <optional>
-#include <set>
 #include <system_error>
+#include <utility>
 
+#include "platform/content/PrefsFile.h"
 #include "platform/debug/Log.h"
 
 namespace hewn {
 
 namespace fs = std::filesystem;
+using prefsfile::asJsonText;
+using prefsfile::errnoText;
+using prefsfile::ReadResult;
 
 namespace {
-
-constexpr int kFormatVersion = 1;
-// Far beyond any real store; a bigger file is not ours.
-constexpr off_t kMaxFileBytes = 16 * 1024 * 1024;
-constexpr const char* kTempInfix = ".tmp-";
-constexpr const char* kDamagedInfix = ".damaged-";
-
-std::string errnoText(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
-
-std::string asJsonText(std::string_view s) {
-    return nlohmann::json(std::string(s))
-        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// The parser quotes the bytes it choked on; keep the log line plain text.
-std::string printable(const std::string& text) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-// Reads the stored format and nothing else: an object with "version" 1 and "values", an object
-// of distinct keys with 32-bit integers. The first thing that does not fit stops the parse and
-// says what and where.
-class StrictPrefsReader : public nlohmann::json_sax<nlohmann::json> {
-  public:
-    std::map<std::string, int32_t, std::less<>> values;
-    std::optional<int64_t> version;
-    std::string error;
-
-    bool null() override { return fail("null"); }
-    bool boolean(bool) override { return fail("a boolean"); }
-    bool number_integer(number_integer_t v) override { return integer(v, std::to_string(v)); }
-    bool number_unsigned(number_unsigned_t v) override {
-        if (v > static_cast<number_unsigned_t>(std::numeric_limits<int64_t>::max()))
-            return outOfRange(std::to_string(v));
-        return integer(static_cast<int64_t>(v), std::to_string(v));
-    }
-    bool number_float(number_float_t, const string_t& text) override {
-        if (text.find_first_of(".eE") == string_t::npos) return outOfRange(text);
-        return fail("a fraction (" + text + ")");
-    }
-    bool string(string_t&) override { return fail("a string"); }
-    bool binary(binary_t&) override { return fail("binary data"); }
-    bool start_array(std::size_t) override { return fail("a list"); }
-    bool end_array() override { return false; }
-
-    bool start_object(std::size_t) override {
-        if (level_ == Level::Outside) {
-            level_ = Level::Top;
-            return true;
-        }
-        if (level_ == Level::Top && member_ == "values") {
-            level_ = Level::Values;
-            return true;
-        }
-        return fail("an object");
-    }
-    bool end_object() override {
-        level_ = level_ == Level::Values ? Level::Top : Level::Done;
-        return true;
-    }
-    bool key(string_t& k) override {
-        auto& seen = level_ == Level::Top ? topKeys_ : valueKeys_;
-        if (!seen.insert(k).second) return stop("duplicate key " + asJsonText(k));
-        member_ = k;
-        if (level_ == Level::Top && k != "version" && k != "values")
-            return stop("unknown member " + asJsonText(k));
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) override {
-        // Drop the library's "[json.exception.parse_error.101] " tag; keep where and what.
-        std::string what = e.what();
-        auto tag = what.find("] ");
-        if (error.empty())
-            error = printable(tag == std::string::npos ? what : what.substr(tag + 2));
-        return false;
-    }
-
-  private:
-    enum class Level { Outside, Top, Values, Done };
-
-    bool integer(int64_t v, const std::string& text) {
-        if (level_ == Level::Top && member_ == "version") {
-            if (v != kFormatVersion) return stop("unsupported version " + text);
-            version = v;
-            return true;
-        }
-        if (level_ != Level::Values) return fail("a number");
-        if (v < INT32_MIN || v > INT32_MAX) return outOfRange(text);
-        values[member_] = static_cast<int32_t>(v);
-        return true;
-    }
-    bool outOfRange(const std::string& text) {
-        if (level_ != Level::Values) return fail("a number");
-        return stop("value of " + asJsonText(member_) + " is " + text + ", outside 32 bits");
-    }
-    // A value of the wrong kind where it stands.
-    bool fail(const std::string& what) {
-        if (level_ == Level::Outside) return stop("the file holds " + what + ", not an object");
-        if (level_ == Level::Values)
-            return stop("value of " + asJsonText(member_) + " is " + what + ", not an integer");
-        return stop("member " + asJsonText(member_) + " is " + what);
-    }
-    bool stop(const std::string& why) {
-        if (error.empty()) error = why;
-        return false;
-    }
-
-    Level level_ = Level::Outside;
-    std::string member_;
-    std::set<std::string> topKeys_;
-    std::set<std::string> valueKeys_;
-};
-
-// Parses the text of a store; returns what is wrong with it, or nothing.
-std::optional<std::string> parseStore(const std::string& text,
-                                      std::map<std::string, int32_t, std::less<>>& out) {
-    if (text.empty()) return "the file is empty";
-    if (auto nul = text.find('\0'); nul != std::string::npos)
-        return "NUL byte at offset " + std::to_string(nul);
-    StrictPrefsReader reader;
-    bool ok = nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, true);
-    if (!ok) return reader.error.empty() ? std::string("unreadable JSON") : reader.error;
-    if (!reader.version) return std::string("no \"version\" member");
-    out = std::move(reader.values);
-    return std::nullopt;
-}
-
-enum class ReadResult { Ok, Missing, Failed, NotAFile };
-
-std::string describeNonRegular(mode_t mode) {
-    if (S_ISDIR(mode)) return "is a folder";
-    if (S_ISFIFO(mode)) return "is a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
-    if (S_ISSOCK(mode)) return "is a socket";
-    return "is not a regular file";
-}
-
-// Reads the whole file; a FIFO or device must not block or flood the game.
-ReadResult readWholeFile(const fs::path& path, std::string& text, std::string& why) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
-        why = "cannot be read: " + errnoText(errno);
-        return ReadResult::Failed;
-    }
-    struct stat st {};
-    ReadResult result = ReadResult::Ok;
-    if (::fstat(fd, &st) != 0) {
-        why = "cannot be read: " + errnoText(errno);
-        result = ReadResult::Failed;
-    } else if (!S_ISREG(st.st_mode)) {
-        why = describeNonRegular(st.st_mode);
-        result = ReadResult::NotAFile;
-    } else if (st.st_size > kMaxFileBytes) {
-        why = "the file is " + std::to_string(st.st_size) + " bytes, far too large";
-        result = ReadResult::Failed;
-    } else {
-        text.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < text.size()) {
-            ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = "cannot be read: " + errnoText(errno);
-                result = ReadResult::Failed;
-                break;
-            }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        text.resize(got);
-    }
-    ::close(fd);
-    return result;
-}
-
-// Renames from → to unless `to` exists; returns 0 or an errno. Never replaces anything.
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-#ifdef __EMSCRIPTEN__
-    // The browser's in-memory file system has neither renameat2 nor hard links, and only this
-    // thread uses it: looking first cannot race.
-    if (::access(to.c_str(), F_OK) == 0) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-#else
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // The filesystem cannot do it in one step: a hard link fails on an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
-    ::unlink(from.c_str());
-    return 0;
-#endif
-}
-
-fs::path folderOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
-bool syncFolder(const fs::path& folder, std::string& why) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        why = "cannot open folder " + folder.string() + ": " + errnoText(errno);
-        return false;
-    }
-    bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some filesystems cannot sync folders
-    if (!ok) why = "cannot sync folder " + folder.string() + ": " + errnoText(errno);
-    ::close(fd);
-    return ok;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Owner pid of "<name>.tmp-<pid>-XXXXXX", or 0 when the entry is not one of our temp files.
-pid_t tempOwner(const std::string& entry, const std::string& name) {
-    std::string prefix = name + kTempInfix;
-    if (entry.compare(0, prefix.size(), prefix) != 0) return 0;
-    const char* digits = entry.c_str() + prefix.size();
-    char* end = nullptr;
-    long pid = std::strtol(digits, &end, 10);
-    if (end == digits || *end != '-' || pid <= 0 || pid > INT_MAX) return 0;
-    return static_cast<pid_t>(pid);
-}
-
-// Moves a damaged file to the first free "<file>.damaged-N"; returns 0 or an errno.
-int moveAside(const fs::path& file, fs::path& target) {
-    std::string base = file.string() + kDamagedInfix;
-    int err = EEXIST;
-    for (int n = 1; err == EEXIST && n <= 100000; ++n) {
-        target = base + std::to_string(n);
-        err = renameNoReplace(file, target);
-    }
-    return err;
-}
-
-bool processAlive(pid_t pid) {
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
-// Temp files left by saving processes that died mid-save (crash, power loss, SIGKILL).
-void removeStaleTemps(const fs::path& file) {
-    std::error_code ec;
-    std::string name = file.filename().string();
-    for (const auto& entry : fs::directory_iterator(folderOf(file), ec)) {
-        pid_t owner = tempOwner(entry.path().filename().string(), name);
-        // Our own pid too: this process saves synchronously, so such a file is from a
-        // previous process that had the same pid.
-        if (owner != 0 && (owner == ::getpid() || !processAlive(owner)))
-            fs::remove(entry.path(), ec);
-    }
-}
-
-std::string serialise(const std::map<std::string, int32_t, std::less<>>& values) {
-    nlohmann::ordered_json doc;
-    doc["version"] = kFormatVersion;
-    doc["values"] = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : values) doc["values"][key] = value;
-    return doc.dump(2) + "\n";
-}
 
 bool validUtf8(const std::string& key) {
     try {
@@ -315,12 +32,12 @@ bool validUtf8(const std::string& key) {
 
 }  // namespace
 
-Prefs::Prefs(fs::path file, Log* log) : path_(std::move(file)), log_(log) {
+Prefs::Prefs(fs::path file, Log* log) : path_(std::move(file)), log_(log), writer_(path_) {
     load();
 }
 
 Prefs::~Prefs() {
-    if (dirty_) flush();
+    flush();
 }
 
 fs::path Prefs::defaultPathFor(const char* xdgDataHome, const char* home) {
@@ -333,7 +50,7 @@ fs::path Prefs::defaultPathFor(const char* xdgDataHome, const char* home) {
 std::string Prefs::notAFile(const fs::path& file) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-    return describeNonRegular(st.st_mode);
+    return prefsfile::describeNonRegular(st.st_mode);
 }
 
 fs::path Prefs::defaultPath() {
@@ -353,6 +70,7 @@ void Prefs::setInt(const std::string& key, int32_t value) {
     auto [it, added] = values_.try_emplace(key, value);
     if (added || it->second != value) {
         it->second = value;
+        changed_.insert(key);
         dirty_ = true;
     }
     if (onSet) onSet(key, value);
@@ -364,6 +82,8 @@ bool Prefs::hasKey(std::string_view key) const {
 
 void Prefs::deleteAll() {
     values_.clear();
+    changed_.clear();
+    cleared_ = true;
     dirty_ = true;
     if (onClear) onClear();
 }
@@ -379,13 +99,14 @@ void Prefs::load() {
     // Checked before opening: opening a device or a FIFO can already do something.
     std::string why = notAFile(path_);
     if (why.empty()) {
-        removeStaleTemps(path_);
+        fs::path target = prefsfile::followLinks(path_, why);
+        if (!target.empty()) prefsfile::removeStaleTemps(target);
         std::string text;
-        ReadResult read = readWholeFile(path_, text, why);
+        ReadResult read = prefsfile::readWholeFile(path_, text, why);
         if (read == ReadResult::Missing) return;
         if (read == ReadResult::Ok) {
             std::map<std::string, int32_t, std::less<>> parsed;
-            auto damage = parseStore(text, parsed);
+            auto damage = prefsfile::parseStore(text, parsed);
             if (!damage) {
                 values_ = std::move(parsed);
                 return;
@@ -404,9 +125,10 @@ void Prefs::load() {
 }
 
 void Prefs::setAsideDamaged(const std::string& reason) {
+    std::string loop;
+    fs::path file = prefsfile::followLinks(path_, loop);
     fs::path target;
-    int err = moveAside(path_, target);
-    damagedInPlace_ = err != 0;
+    int err = file.empty() ? ELOOP : prefsfile::moveAside(file, target);
     if (err == 0) {
         setAside_ = target;
         warn("prefs: " + path_.string() + " is damaged (" + reason + "); kept as " +
@@ -422,78 +144,42 @@ void Prefs::noteSaveFailure(const std::string& text) {
     saveFailing_ = true;
 }
 
-bool Prefs::flush() {
-    if (!dirty_) return true;
+PrefsChange Prefs::takeChange() {
+    PrefsChange change{values_, std::exchange(changed_, {}), cleared_};
+    cleared_ = false;
+    dirty_ = false;
+    return change;
+}
+
+void Prefs::passOnNotes() {
+    for (auto& note : writer_.takeNotes()) {
+        if (note.warning)
+            warn(note.text);
+        else if (log_)
+            log_->info(note.text);
+    }
+    if (fs::path aside = writer_.setAside(); !aside.empty()) setAside_ = aside;
+}
+
+void Prefs::saveInBackground() {
+    passOnNotes();
+    if (!dirty_) return;
     if (!unusable_.empty()) {
+        noteSaveFailure(path_.string() + " " + unusable_);
+        return;
+    }
+    writer_.submit(takeChange());
+}
+
+bool Prefs::flush() {
+    if (dirty_ && !unusable_.empty()) {
         noteSaveFailure(path_.string() + " " + unusable_);
         return false;
     }
-    if (damagedInPlace_ && !retrySetAside()) return false;
-    if (!writeFile()) return false;
-    dirty_ = false;
-    if (saveFailing_ && log_) log_->info("prefs: saved " + path_.string() + " again");
-    saveFailing_ = false;
-    return true;
-}
-
-bool Prefs::retrySetAside() {
-    fs::path target;
-    int err = moveAside(path_, target);
-    if (err == ENOENT) {  // someone removed it meanwhile: nothing left to protect
-        damagedInPlace_ = false;
-        return true;
-    }
-    if (err != 0) {
-        noteSaveFailure("the damaged file is still in the way: " + errnoText(err));
-        return false;
-    }
-    damagedInPlace_ = false;
-    setAside_ = target;
-    if (log_) log_->info("prefs: damaged " + path_.string() + " kept as " + target.string());
-    return true;
-}
-
-bool Prefs::writeFile() {
-    fs::path folder = folderOf(path_);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        noteSaveFailure("cannot create folder " + folder.string() + ": " + ec.message());
-        return false;
-    }
-    std::string tmpl = path_.string() + kTempInfix + std::to_string(::getpid()) + "-XXXXXX";
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) {
-        noteSaveFailure("cannot create a temp file in " + folder.string() + ": " +
-                        errnoText(errno));
-        return false;
-    }
-    std::string why;
-    bool ok = writeAll(fd, serialise(values_));
-    if (!ok) why = "cannot write " + tmpl + ": " + errnoText(errno);
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        why = "cannot sync " + tmpl + ": " + errnoText(errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = "cannot close " + tmpl + ": " + errnoText(errno);
-    }
-    if (ok && ::rename(tmpl.c_str(), path_.c_str()) != 0) {
-        ok = false;
-        why = "cannot replace it: " + errnoText(errno);
-    }
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        noteSaveFailure(why);
-        return false;
-    }
-    // The new name only survives a power cut once the folder itself is on disk.
-    if (!syncFolder(folder, why)) {
-        noteSaveFailure(why);
-        return false;
-    }
-    return true;
+    if (dirty_) writer_.submit(takeChange());
+    bool ok = writer_.settle();
+    passOnNotes();
+    return ok;
 }
 
 }  // namespace hewn

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "platform/content/PrefsWriter.h"
 
 namespace hewn {
 
@@ -38,17 +41,26 @@ class Prefs {
     bool hasKey(std::string_view key) const;
     void deleteAll();
 
-    // Writes pending changes: temp file, fsync, rename, fsync of the folder. The game loop
-    // calls it at the end of every frame; it does nothing when nothing changed.
+    // Saves pending changes and waits for the save: merged into what the file holds now, so
+    // only the keys this store changed (or, after deleteAll, only its own values) replace the
+    // file's, and another copy of the game saving the same file keeps its changes. Under a lock
+    // beside the file: read, merge, temp file, fsync, rename, fsync of the folder. A symbolic
+    // link is written through: its target is replaced, in the target's folder. False when the
+    // save failed (its changes are kept and retried).
     bool flush();
-    bool dirty() const { return dirty_; }
+    // The same save, handed to the writer thread in order, without waiting for the disk: the
+    // game loop calls it at the end of every frame. It does nothing when nothing changed, and
+    // passes on to the log what earlier saves had to say.
+    void saveInBackground();
+    // Changes not yet on disk.
+    bool dirty() const { return dirty_ || writer_.pending(); }
     const std::filesystem::path& path() const { return path_; }
     // Where a damaged file was moved to, when loading found one.
     const std::filesystem::path& setAside() const { return setAside_; }
     // Why the path cannot hold a store (see notAFile); empty when it can.
     const std::string& unusable() const { return unusable_; }
     // The last save failed and its changes are still pending.
-    bool saveFailing() const { return saveFailing_; }
+    bool saveFailing() const { return saveFailing_ || writer_.failing(); }
     const std::map<std::string, int32_t, std::less<>>& values() const { return values_; }
 
     // Observers for the trace.
@@ -58,8 +70,8 @@ class Prefs {
   private:
     void load();
     void setAsideDamaged(const std::string& reason);
-    bool retrySetAside();
-    bool writeFile();
+    PrefsChange takeChange();
+    void passOnNotes();
     void warn(const std::string& text) const;
     void noteSaveFailure(const std::string& text);
     std::filesystem::path path_;
@@ -68,9 +80,11 @@ class Prefs {
     Log* log_;
     std::map<std::string, int32_t, std::less<>> values_;
     bool dirty_ = false;
-    // The damaged file could not be moved aside; it must not be replaced until it is.
-    bool damagedInPlace_ = false;
-    // A save failed; further failures stay quiet until one succeeds.
+    // Keys set since the last save, and whether the store was erased since then.
+    std::set<std::string, std::less<>> changed_;
+    bool cleared_ = false;
+    PrefsWriter writer_;
+    // A save was asked of a path that cannot hold a store; told once.
     bool saveFailing_ = false;
 };
 

@@ -120,7 +120,7 @@ void Engine::step(double dt) {
     }
     if (prefs_) {
         ProfileScope p(profiler_, FrameCost::Saving);
-        prefs_->flush();
+        prefs_->saveInBackground();  // the disk's syncs happen on the store's writer thread
     }
     applyPause();
     if (pendingScene_) {
