@@ -20,6 +20,7 @@
 #include "match/Gamemanager.h"
 #include "platform/animation/AnimationController.h"
 #include "platform/animation/Animator.h"
+#include "platform/content/JsonReader.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Joystick.h"
@@ -129,7 +130,7 @@ constexpr RequiredParameter kCharacterParameters[] = {
 
 // The top-level member that tells a template file ("object") from a scene ("objects").
 bool isTemplateFile(Engine& engine, const std::string& name) {
-    auto doc = nlohmann::json::parse(engine.resources().loadText(name), nullptr, false);
+    auto doc = readJson(engine.resources().loadText(name));
     return doc.is_object() && doc.contains("object");
 }
 
@@ -813,7 +814,7 @@ void checkModelOrMaterial(Engine& engine, const std::string& name, const std::st
 
 void checkBuildList(Engine& engine, const std::string& name, const std::string& text,
                     std::vector<std::string>& problems) {
-    auto doc = nlohmann::json::parse(text, nullptr, false);
+    auto doc = readJson(text);
     const auto* scenes = doc.is_object() && doc.contains("scenes") ? &doc["scenes"] : nullptr;
     if (!scenes || !scenes->is_array() || scenes->empty()) {
         problems.push_back(problemAt(fileOf(name), nullptr, "", "scenes", "lists no scene"));

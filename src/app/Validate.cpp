@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>  // telling scenes from templates by their top-level member
@@ -13,6 +14,7 @@
 #include "app/Checks.h"
 #include "app/FontCheck.h"
 #include "game/GameComponents.h"
+#include "platform/content/JsonReader.h"
 #include "platform/core/Engine.h"
 
 namespace hewn::app {
@@ -157,10 +159,13 @@ int validateAssets(const fs::path& assets) {
     for (const fs::path& file : files) {
         std::string rel = fs::relative(file, assets).generic_string();
         std::string name = rel.substr(0, rel.size() - 5);
-        std::ifstream in(file);
-        auto doc = nlohmann::json::parse(in, nullptr, false);
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        std::string why;
+        auto doc = readJson(text, why);
         if (doc.is_discarded()) {
-            problems.push_back(rel + ": not valid JSON");
+            problems.push_back(rel + ": " + why);
             continue;
         }
         try {
@@ -172,7 +177,7 @@ int validateAssets(const fs::path& assets) {
                 engine.resources().loadTemplate(name);
                 fonts.addDocument(rel, doc);
             } else {
-                checkDataFile(engine, name, doc.dump(), problems);
+                checkDataFile(engine, name, text, problems);
                 if (name == "Texts/NamesList") fonts.addNames(rel, doc);
             }
         } catch (const LoadError& e) {

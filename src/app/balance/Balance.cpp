@@ -22,6 +22,7 @@
 #include "app/App.h"
 #include "app/Options.h"
 #include "app/balance/BalanceReport.h"
+#include "platform/content/JsonReader.h"
 
 extern char** environ;
 
@@ -135,7 +136,7 @@ std::string readAll(const fs::path& p) {
 }
 
 int coinsIn(const fs::path& prefs) {
-    nlohmann::json doc = nlohmann::json::parse(readAll(prefs), nullptr, false);
+    nlohmann::json doc = readJson(readAll(prefs));
     if (!doc.is_object() || !doc.contains("values")) return 0;
     const nlohmann::json& v = doc["values"];
     return v.contains("price") && v["price"].is_number_integer() ? v["price"].get<int>() : 0;
@@ -144,8 +145,7 @@ int coinsIn(const fs::path& prefs) {
 // How many levels the game scene lists, 0 when that cannot be read: a child asked for a level past
 // the last would play a random one.
 size_t levelCount(const fs::path& assets) {
-    const nlohmann::json doc =
-        nlohmann::json::parse(readAll(assets / "scenes/Game.json"), nullptr, false);
+    const nlohmann::json doc = readJson(readAll(assets / "scenes/Game.json"));
     std::vector<const nlohmann::json*> todo = {&doc};
     while (!todo.empty()) {
         const nlohmann::json& node = *todo.back();
