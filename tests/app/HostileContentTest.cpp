@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "support/HewnRun.h"
@@ -31,6 +33,17 @@ void writeFanOut(const fs::path& assets) {
     }
     std::ofstream(assets / ("templates/Fan" + std::to_string(kSteps) + ".json"))
         << R"({"object":{"name":"Leaf"}})";
+}
+
+// The file's text with the first `from` replaced by `to`.
+void replaceIn(const fs::path& file, const std::string& from, const std::string& to) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find(from);
+    if (at == std::string::npos) throw std::runtime_error(file.string() + " holds no " + from);
+    text.replace(at, from.size(), to);
+    std::ofstream(file, std::ios::binary) << text;
 }
 
 struct HostileCopy {
@@ -108,6 +121,50 @@ TEST(HostileContent, ATemplateThatMultipliesIsRefusedByValidateAndTheLoader) {
     EXPECT_EQ(played.status, 2) << played.out;
     EXPECT_NE(played.out.find("templates/Log"), std::string::npos) << played.out;
     EXPECT_NE(played.out.find(refused), std::string::npos) << played.out;
+}
+
+TEST(HostileContent, WhatTheRunWouldCarryOnWithFailsValidate) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        const char* line;  // a part of the line validate prints
+    };
+    auto remove = [](const char* rel) { return [=](const fs::path& a) { fs::remove(a / rel); }; };
+    auto write = [](const char* rel, std::string text) {
+        return [=](const fs::path& a) { std::ofstream(a / rel, std::ios::binary) << text; };
+    };
+    auto edit = [](const char* rel, std::string from, std::string to) {
+        return [=](const fs::path& a) { replaceIn(a / rel, from, to); };
+    };
+    const std::string badHeader = std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0", 20) + "junk";
+    const Case cases[] = {
+        {"a removed material", remove("materials/Wood.json"), "no material 'materials/Wood'"},
+        {"a removed model", remove("models/Log.json"), "no model 'models/Log'"},
+        {"a junk sound", write("sounds/chop.wav", "junk"), "sounds/chop.wav: is not a WAV file"},
+        {"a missing sound", remove("sounds/win.wav"), "sounds/win.wav: missing; the game plays it"},
+        {"a sound with a bad header", write("sounds/tick.wav", badHeader), "sounds/tick.wav: "},
+        {"a house that never scores",
+         edit("levels/Level01.json", "\"multiplie\":5", "\"multiplie\":0"),
+         "component Newhouse: field 'multiplie': 0: a delivered log reveals no tile"},
+        {"a guard over the ground",
+         edit("levels/Level01.json", "\"belowground\":-2", "\"belowground\":1e30"),
+         "component Fieldguard: field 'belowground': 1e+30: expected"},
+        {"a name too long for its row",
+         edit("Texts/NamesList.json", "\"names\":[",
+              "\"names\":[\"" + std::string(5000, 'W') + "\","),
+         "Texts/NamesList.json: field 'names[0]': 'WWWWWWWWWWWWWWWW...' is 5000 characters"},
+        {"a name with a leading blank",
+         edit("Texts/NamesList.json", "\"names\":[", "\"names\":[\" Ann\","),
+         "field 'names[0]': starts with a blank, so the scoreboard shows an empty name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostileCopy copy;
+        c.damage(copy.assets);
+        const hewn::test::HewnRun r = copy.validate();
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace
