@@ -86,10 +86,9 @@ int run(const Options& o) {
 
     RunMode mode = chooseMode(o);
     addSystems(*engine, o, mode);
-    if (mode == RunMode::Headless)
-        EngineHost(*engine).addSystem(std::make_unique<StartFaultExit>());
-
     std::string scene = startScene(o, *engine);
+    EngineHost(*engine).addSystem(std::make_unique<StartFaultExit>(
+        mode == RunMode::Headless, startContentFault(*engine, assets, scene, !o.scene.empty())));
     try {
         EngineHost(*engine).loadSceneNow(scene);
     } catch (const LoadError& e) {
