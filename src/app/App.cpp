@@ -5,8 +5,10 @@
 #include <unistd.h>  // readlink for the installed assets folder
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
+#include "app/Options.h"
 #include "app/StartFault.h"
 #include "app/Systems.h"
 #include "app/bench/Bench.h"
@@ -33,6 +35,12 @@ fs::path findAssets(const Options& o) {
 
 namespace {
 
+bool displayNamed() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(var); v && *v) return true;
+    return false;
+}
+
 std::shared_ptr<ComponentRegistry> makeRegistry() {
     auto reg = std::make_shared<ComponentRegistry>();
     registerAllComponents(*reg);
@@ -56,6 +64,13 @@ int run(const Options& o) {
     if (o.command == "validate") return validateAssets(assets);
     if (o.command == "bench") return runBench(o, assets);
 
+#ifndef __EMSCRIPTEN__
+    // Without a display nobody could play: say so at once instead of running unseen.
+    if (!o.headless && !displayNamed()) {
+        std::fputs(noDisplayMessage(), stderr);
+        return 1;
+    }
+#endif
     EngineConfig cfg;
     cfg.assets = assets;
     cfg.seed = o.seed;
