@@ -35,11 +35,13 @@ fs::path findAssets(const Options& o) {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 bool displayNamed() {
     for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* v = std::getenv(var); v && *v) return true;
     return false;
 }
+#endif
 
 std::shared_ptr<ComponentRegistry> makeRegistry() {
     auto reg = std::make_shared<ComponentRegistry>();
