@@ -5,9 +5,11 @@
 #include <unistd.h>  // readlink for the installed assets folder
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
+#include "app/Options.h"
 #include "app/StartFault.h"
 #include "app/Systems.h"
 #include "app/bench/Bench.h"
@@ -35,6 +37,14 @@ fs::path findAssets(const Options& o) {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
+bool displayNamed() {
+    for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(var); v && *v) return true;
+    return false;
+}
+#endif
+
 std::shared_ptr<ComponentRegistry> makeRegistry() {
     auto reg = std::make_shared<ComponentRegistry>();
     registerAllComponents(*reg);
@@ -58,6 +68,13 @@ int run(const Options& o) {
     if (o.command == "validate") return validateAssets(assets);
     if (o.command == "bench") return runBench(o, assets);
 
+#ifndef __EMSCRIPTEN__
+    // Without a display nobody could play: say so at once instead of running unseen.
+    if (!o.headless && !displayNamed()) {
+        std::fputs(noDisplayMessage(), stderr);
+        return 1;
+    }
+#endif
     RunMode mode = chooseMode(o);
     // Tools, tests and the bot play on a store of their own unless one is named: a bot's win
     // must not move the player's level on.
@@ -105,10 +122,9 @@ int run(const Options& o) {
     }
 
     addSystems(*engine, o, mode);
-    if (mode == RunMode::Headless)
-        EngineHost(*engine).addSystem(std::make_unique<StartFaultExit>());
-
     std::string scene = startScene(o, *engine);
+    EngineHost(*engine).addSystem(std::make_unique<StartFaultExit>(
+        mode == RunMode::Headless, startContentFault(*engine, assets, scene, !o.scene.empty())));
     try {
         EngineHost(*engine).loadSceneNow(scene);
     } catch (const LoadError& e) {

@@ -20,6 +20,7 @@
 #include "match/Gamemanager.h"
 #include "platform/animation/AnimationController.h"
 #include "platform/animation/Animator.h"
+#include "platform/content/JsonReader.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Joystick.h"
@@ -129,7 +130,7 @@ constexpr RequiredParameter kCharacterParameters[] = {
 
 // The top-level member that tells a template file ("object") from a scene ("objects").
 bool isTemplateFile(Engine& engine, const std::string& name) {
-    auto doc = nlohmann::json::parse(engine.resources().loadText(name), nullptr, false);
+    auto doc = readJson(engine.resources().loadText(name));
     return doc.is_object() && doc.contains("object");
 }
 
@@ -210,6 +211,15 @@ void checkFieldAndStairs(const std::string& file, const std::vector<GameObject*>
         problem("no Fieldguard, so a character that falls under the field falls for ever");
     const Bounds field = boundsOf(*groundBox);
     const float top = field.max.y;
+    // The guard puts back whoever is below its line: at or over the ground that is everyone.
+    constexpr float kGuardClearance = 1, kGuardDepth = 1000;
+    for (Fieldguard* g : guards)
+        if (!(g->belowground <= top - kGuardClearance && g->belowground >= top - kGuardDepth))
+            problems.push_back(
+                problemAt(file, &g->gameObject(), "Fieldguard", "belowground",
+                          number(g->belowground) + ": expected " + number(top - kGuardDepth) +
+                              " to " + number(top - kGuardClearance) +
+                              " (under the field's top), or everyone standing on it is put back"));
     std::vector<Bounds> walls;
     for (BoxCollider* box : componentsUnder<BoxCollider>(roots))
         if (solid(*box)) walls.push_back(boundsOf(*box));
@@ -669,6 +679,11 @@ void MatchContentCheck::checkHouse(const std::string& file, const Newhouse& hous
     if (!anyTile)
         report(problemAt(file, &house.gameObject(), "Newhouse", "floor",
                          "holds no tiles, so deliveries score nothing"));
+    if (house.multiplie < 1)
+        report(problemAt(file, &house.gameObject(), "Newhouse", "multiplie",
+                         std::to_string(house.multiplie) +
+                             ": a delivered log reveals no tile, so the house never scores; "
+                             "expected at least 1"));
     if (rival && !house.Aipos)
         report(problemAt(file, &house.gameObject(), "Newhouse", "Aipos",
                          "names no delivery point; rivals walk there to deliver"));
@@ -783,6 +798,15 @@ void MatchContentCheck::checkNamesList() {
                                            counted(mostRivals_, "rival") + "; names repeat"));
 }
 
+// What a scoreboard row has room for beside its rank and points.
+constexpr size_t kMaxShownName = 12;
+
+size_t codePoints(const std::string& utf8) {
+    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char ch) {
+        return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    }));
+}
+
 void checkNamesFile(const std::string& name, const std::string& text,
                     std::vector<std::string>& problems) {
     AINamesGenerator::AiNames::NamesList list;
@@ -793,10 +817,22 @@ void checkNamesFile(const std::string& name, const std::string& text,
     }
     if (list.names.empty())
         problems.push_back(problemAt(fileOf(name), nullptr, "", "names", "holds no names"));
-    for (size_t i = 0; i < list.names.size(); ++i)
-        if (list.names[i].find_first_not_of(' ') == std::string::npos)
-            problems.push_back(
-                problemAt(fileOf(name), nullptr, "", indexed("names", i), "an empty name"));
+    for (size_t i = 0; i < list.names.size(); ++i) {
+        const std::string& n = list.names[i];
+        auto problem = [&](const std::string& what) {
+            problems.push_back(problemAt(fileOf(name), nullptr, "", indexed("names", i), what));
+        };
+        // The scoreboard shows the first word: what comes before the first blank.
+        const std::string shown = n.substr(0, n.find(' '));
+        if (n.find_first_not_of(' ') == std::string::npos)
+            problem("an empty name");
+        else if (shown.empty())
+            problem("starts with a blank, so the scoreboard shows an empty name");
+        else if (codePoints(shown) > kMaxShownName)
+            problem("'" + shown.substr(0, 16) + "...' is " + std::to_string(codePoints(shown)) +
+                    " characters before its first blank; the scoreboard row fits " +
+                    std::to_string(kMaxShownName));
+    }
 }
 
 // Models and materials are read when first drawn; a fault there draws a box or plain white.
@@ -813,7 +849,7 @@ void checkModelOrMaterial(Engine& engine, const std::string& name, const std::st
 
 void checkBuildList(Engine& engine, const std::string& name, const std::string& text,
                     std::vector<std::string>& problems) {
-    auto doc = nlohmann::json::parse(text, nullptr, false);
+    auto doc = readJson(text);
     const auto* scenes = doc.is_object() && doc.contains("scenes") ? &doc["scenes"] : nullptr;
     if (!scenes || !scenes->is_array() || scenes->empty()) {
         problems.push_back(problemAt(fileOf(name), nullptr, "", "scenes", "lists no scene"));

@@ -11,7 +11,7 @@
 namespace hewn::app {
 
 const char* usage() {
-    return "usage: hewn [validate|bench] [options]\n"
+    return "usage: hewn [validate|bench|balance] [options]\n"
            "\n"
            "Plays Hewn: chop trees, carry logs, build your house before the rivals do.\n"
            "\n"
@@ -21,7 +21,8 @@ const char* usage() {
            "  --seed N            seed of the one random source (default 1)\n"
            "  --seconds S         run S seconds of game time, then exit 0\n"
            "  --matches K         play K matches (with --autoplay), then exit 0\n"
-           "  --level N           play level N (counted from 0)\n"
+           "  --level N           play level N, counted from 0 (--level 0 is \"LEVEL 1\";\n"
+           "                      balance --levels counts as the captions do, from 1)\n"
            "  --autoplay          a bot steers the player through the joystick\n"
            "  --input FILE        timed input actions, one JSON object per line\n"
            "  --prefs FILE        preference file (default $XDG_DATA_HOME/hewn/prefs.json;\n"
@@ -35,7 +36,15 @@ const char* usage() {
            "  --scene NAME        start scene (default: the first of assets/build.json)\n"
            "\n"
            "  validate            check every scene and template under assets/\n"
-           "  bench               measure match speed, frame costs and level loads\n";
+           "  bench               measure match speed, frame costs and level loads\n"
+           "  balance             seeded bot matches per level, as a table (balance --help)\n";
+}
+
+const char* noDisplayMessage() {
+    return "hewn: no display: neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can open.\n"
+           "  To play, start hewn from a desktop session.\n"
+           "  To run without a window, add --headless: with --autoplay the bot plays, --seconds S\n"
+           "  or --matches K ends the run, --screenshot FILE --at S draws a frame offscreen.\n";
 }
 
 namespace {

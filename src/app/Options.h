@@ -31,5 +31,7 @@ struct Options {
 // Returns an error message, or nothing when the arguments are good.
 std::optional<std::string> parseOptions(int argc, char** argv, Options& out);
 const char* usage();
+// What a run that needs a window says when there is no display, and what to run instead.
+const char* noDisplayMessage();
 
 }  // namespace hewn::app

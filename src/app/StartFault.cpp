@@ -1,16 +1,118 @@
-// Headless runs stop at a match that reported a content error while it was set up.
+// Start faults: checked before the first scene, and the match manager's set-up errors.
 #include "app/StartFault.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "match/Gamemanager.h"
+#include "platform/animation/AnimationController.h"
+#include "platform/content/JsonReader.h"
 #include "platform/core/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace hewn::app {
 
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string buildListFault(Engine& engine, const fs::path& assets) {
+    if (!fs::is_regular_file(assets / "build.json"))
+        return "build.json: missing; it lists the scenes the game starts with";
+    if (engine.sceneCount() == 0) return "build.json: field 'scenes': lists no scene";
+    const std::string& first = engine.buildScenes().front();
+    if (!engine.resources().exists(first))
+        return "build.json: field 'scenes[0]': no scene '" + first + "'";
+    return "";
+}
+
+bool holdsText(const nlohmann::json& node) {
+    if (node.is_object() && node.value("type", nlohmann::json()) == "Text") return true;
+    if (!node.is_structured()) return false;
+    return std::any_of(node.begin(), node.end(),
+                       [](const nlohmann::json& v) { return holdsText(v); });
+}
+
+// Every label draws with one of these; with neither a scene with labels shows no text at all.
+std::string fontFault(Engine& engine, const fs::path& assets, const std::string& scene) {
+    for (const char* font : {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"})
+        if (fs::is_regular_file(assets / "fonts" / font)) return "";
+    if (!engine.resources().exists(scene) ||
+        !holdsText(readJson(engine.resources().loadText(scene))))
+        return "";
+    return "fonts/DejaVuSans-Bold.ttf and fonts/DejaVuSans.ttf: missing; every label draws "
+           "with them";
+}
+
+// A controller that does not load leaves every character standing: nobody cuts.
+std::string animatorFault(Engine& engine, const fs::path& assets) {
+    if (!fs::is_directory(assets / "animators")) return "";
+    std::vector<fs::path> files;
+    for (auto& entry : fs::directory_iterator(assets / "animators"))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        try {
+            AnimationController::load(engine.resources(), "animators/" + file.stem().string());
+        } catch (const LoadError& e) {
+            return e.what();
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string startContentFault(Engine& engine, const fs::path& assets, const std::string& scene,
+                              bool sceneNamed) {
+    for (std::string fault : {sceneNamed ? std::string() : buildListFault(engine, assets),
+                              fontFault(engine, assets, scene), animatorFault(engine, assets)})
+        if (!fault.empty()) return fault;
+    return "";
+}
+
 void StartFaultExit::endFrame(Engine& engine) {
+    if (engine.quitRequested()) return;
+    if (!fault_.empty()) {
+        if (headless_) {
+            engine.log().error("the match cannot start: " + fault_);
+            engine.requestQuit(kContentErrorExit);
+        } else if (!shown_) {
+            engine.log().error("the match cannot start: " + fault_);
+            showPanel(engine);
+        }
+        return;
+    }
     const Gamemanager* gm = Gamemanager::instance;
-    if (!gm || gm->contentFault().empty() || engine.quitRequested()) return;
+    if (!headless_ || !gm || gm->contentFault().empty()) return;
     // The match manager has put the message on the log (stderr) already.
     engine.requestQuit(kContentErrorExit);
+}
+
+// The match manager's panel, for faults found before there is one.
+void StartFaultExit::showPanel(Engine& engine) {
+    shown_ = true;
+    Scene& scene = engine.scene();
+    GameObject& root = scene.createObject("ContentError");
+    root.addComponent<Canvas>().sortingOrder = 1000;
+    auto element = [&](const char* name, Transform& parent, Vec2 inset) -> GameObject& {
+        GameObject& o = scene.createObject(name, &parent);
+        auto& rect = o.addComponent<RectTransform>();
+        rect.anchorMin = {0, 0};
+        rect.anchorMax = {1, 1};
+        rect.sizeDelta = {-2 * inset.x, -2 * inset.y};
+        return o;
+    };
+    GameObject& panel = element("Panel", root.transform(), {0, 0});
+    panel.addComponent<Image>().color = {0.08f, 0.08f, 0.12f, 0.94f};
+    GameObject& label = element("Message", panel.transform(), {60, 300});
+    auto& text = label.addComponent<Text>();
+    text.text = "The match cannot start:\n" + fault_;
+    text.fontSize = 40;
+    text.raycastTarget = false;
 }
 
 }  // namespace hewn::app

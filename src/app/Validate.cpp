@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>  // telling scenes from templates by their top-level member
@@ -13,6 +14,8 @@
 #include "app/Checks.h"
 #include "app/FontCheck.h"
 #include "game/GameComponents.h"
+#include "platform/audio/Audio.h"
+#include "platform/content/JsonReader.h"
 #include "platform/core/Engine.h"
 
 namespace hewn::app {
@@ -37,18 +40,66 @@ std::string fontFile(const std::string& font) {
     return file;
 }
 
-void forEachText(const json& node, const std::string& object,
-                 const std::function<void(const std::string&, const json&)>& fn) {
+void forEachComponent(const json& node, const std::string& object, const char* type,
+                      const std::function<void(const std::string&, const json&)>& fn) {
     if (node.is_array()) {
-        for (const json& v : node) forEachText(v, object, fn);
+        for (const json& v : node) forEachComponent(v, object, type, fn);
         return;
     }
     if (!node.is_object()) return;
     const std::string name = node.contains("name") && node["name"].is_string()
                                  ? node["name"].get<std::string>()
                                  : object;
-    if (node.value("type", json()).is_string() && node["type"] == "Text") fn(object, node);
-    for (auto& [key, value] : node.items()) forEachText(value, name, fn);
+    if (node.value("type", json()).is_string() && node["type"] == type) fn(object, node);
+    for (auto& [key, value] : node.items()) forEachComponent(value, name, type, fn);
+}
+
+void forEachText(const json& node, const std::string& object,
+                 const std::function<void(const std::string&, const json&)>& fn) {
+    forEachComponent(node, object, "Text", fn);
+}
+
+// Models and materials are looked up when first drawn; a removed one draws a box or plain white.
+void checkDrawnResources(const fs::path& assets, const std::string& rel, const json& doc,
+                         std::vector<std::string>& problems) {
+    forEachComponent(doc, "", "MeshRenderer", [&](const std::string& object, const json& r) {
+        const std::string at = rel + ": object '" + object + "': component MeshRenderer: field ";
+        auto missing = [&](const json& name) {
+            return name.is_string() && Resources::validName(name.get<std::string>()) &&
+                   !fs::is_regular_file(assets / (name.get<std::string>() + ".json"));
+        };
+        const json mesh = r.value("mesh", json());
+        if (mesh.is_string() && mesh.get<std::string>().starts_with("models/") && missing(mesh))
+            problems.push_back(at + "'mesh': no model '" + mesh.get<std::string>() + "'");
+        const json materials = r.value("materials", json::array());
+        for (size_t i = 0; materials.is_array() && i < materials.size(); ++i)
+            if (missing(materials[i]))
+                problems.push_back(at + "'materials[" + std::to_string(i) + "]': no material '" +
+                                   materials[i].get<std::string>() + "'");
+    });
+}
+
+// What the game plays, by name; each needs a readable file once the folder holds sounds.
+constexpr const char* kGameSounds[] = {
+    "button", "chop",  "coin", "deliver", "fell", "knockdown",  "lose",       "pickup",
+    "reveal", "start", "tick", "upgrade", "win",  "music_calm", "music_match"};
+
+void checkSounds(const fs::path& assets, std::vector<std::string>& problems) {
+    const fs::path dir = assets / "sounds";
+    if (!fs::is_directory(dir)) return;  // a game without sound plays silently
+    for (const char* name : kGameSounds)
+        if (!fs::is_regular_file(dir / (std::string(name) + ".wav")))
+            problems.push_back("sounds/" + std::string(name) + ".wav: missing; the game plays it");
+    std::vector<fs::path> files;
+    for (auto& entry : fs::directory_iterator(dir))
+        if (entry.path().extension() == ".wav") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        AudioClip clip;
+        std::string why;
+        if (!readWav(file.string(), clip, why))
+            problems.push_back("sounds/" + file.filename().string() + ": " + why);
+    }
 }
 
 // Every glyph the labels need: the scenes' and templates' texts in their fonts, the rival names
@@ -157,10 +208,13 @@ int validateAssets(const fs::path& assets) {
     for (const fs::path& file : files) {
         std::string rel = fs::relative(file, assets).generic_string();
         std::string name = rel.substr(0, rel.size() - 5);
-        std::ifstream in(file);
-        auto doc = nlohmann::json::parse(in, nullptr, false);
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        std::string why;
+        auto doc = readJson(text, why);
         if (doc.is_discarded()) {
-            problems.push_back(rel + ": not valid JSON");
+            problems.push_back(rel + ": " + why);
             continue;
         }
         try {
@@ -168,11 +222,13 @@ int validateAssets(const fs::path& assets) {
                 auto scene = engine.resources().loadScene(name);
                 checkScene(engine, name, *scene, problems);
                 fonts.addDocument(rel, doc);
+                checkDrawnResources(assets, rel, doc, problems);
             } else if (doc.is_object() && doc.contains("object")) {
                 engine.resources().loadTemplate(name);
                 fonts.addDocument(rel, doc);
+                checkDrawnResources(assets, rel, doc, problems);
             } else {
-                checkDataFile(engine, name, doc.dump(), problems);
+                checkDataFile(engine, name, text, problems);
                 if (name == "Texts/NamesList") fonts.addNames(rel, doc);
             }
         } catch (const LoadError& e) {
@@ -180,6 +236,7 @@ int validateAssets(const fs::path& assets) {
         }
     }
     fonts.finish();
+    checkSounds(assets, problems);
     size_t warnings = 0;
     for (auto& p : problems) {
         std::printf("%s\n", p.c_str());

@@ -114,10 +114,12 @@ void advert::loadAds() {
 }
 
 AdRequest advert::CreateAdRequest() {
-    int32_t idfa = engine().hasPrefs() ? engine().prefs().getInt("idfa", 0) : 0;
+    // Personalised ads only for a player who authorised tracking (a stored 1); anyone else, a
+    // damaged value too, asks for non-personalised ones: "npa" is only ever "0" or "1".
+    const bool consented = engine().hasPrefs() && engine().prefs().getInt("idfa", 0) == 1;
     AdRequest request;
     request.keywords.push_back("game");
-    request.extras["npa"] = std::to_string(idfa);
+    request.extras["npa"] = consented ? "0" : "1";
     return request;
 }
 

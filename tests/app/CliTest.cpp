@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,6 +66,17 @@ TEST(Cli, ArgumentsAreCheckedStrictly) {
         {"--seconds -1", 64, "is not a duration"},
         {"--seed x", 64, "is not a whole number"},
         {"--bogus", 64, "unknown argument '--bogus'"},
+        {"--help", 0, "usage: hewn [validate|bench|balance]"},
+        {"--help", 0, "--level 0 is \"LEVEL 1\""},
+        {"balance --help", 0, "usage: hewn balance"},
+        {"balance -h", 0, "levels are numbered as their caption shows them, from 1"},
+        {"balance --jobs 100000", 64,
+         "--jobs: '100000' is out of range; expected a whole number from 1 to 256 (child runs at "
+         "once)"},
+        {"balance --jobs", 64, "--jobs: needs a value; expected a whole number from 1 to 256"},
+        {"balance --seeds 0", 64, "--seeds: '0' is out of range; expected a whole number from 1"},
+        {"balance --assets /nonexistent", 2,
+         "--assets: '/nonexistent' is not a folder; expected the game's assets folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -72,6 +84,40 @@ TEST(Cli, ArgumentsAreCheckedStrictly) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     }
+}
+
+TEST(Cli, WithoutADisplayARunThatNeedsAWindowSaysSoAtOnce) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string savedDisplay = display ? display : "", savedWayland = wayland ? wayland : "";
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    struct Case {
+        const char* args;
+        int status;
+        bool saysNoDisplay;
+    };
+    const Case cases[] = {
+        {"--seconds 1", 1, true},
+        {"--screenshot /nonexistent/shot.png --at 3", 1, true},
+        {"", 1, true},
+        {"--headless --seconds 0.1", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        hewn::test::TempDir dir;
+        Result r = runHewn(std::string(c.args) + " --prefs " + (dir.path / "p.json").string());
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(r.out.find("hewn: no display: neither DISPLAY nor WAYLAND_DISPLAY is set") !=
+                      std::string::npos,
+                  c.saysNoDisplay)
+            << r.out;
+        if (c.saysNoDisplay) {
+            EXPECT_NE(r.out.find("add --headless"), std::string::npos) << r.out;
+        }
+    }
+    if (display) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    if (wayland) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
 }
 
 }  // namespace

@@ -57,6 +57,43 @@ TEST(ContentErrorAtStart, AHeadlessRunExitsWithTheMessage) {
     }
 }
 
+TEST(ContentErrorAtStart, WhatLeavesNothingToPlayStopsAHeadlessRun) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> damage;
+        const char* message;
+    };
+    auto write = [](const char* rel, const char* text) {
+        return [=](const fs::path& dir) { std::ofstream(dir / rel, std::ios::binary) << text; };
+    };
+    const Case cases[] = {
+        {"no build list", [](const fs::path& dir) { fs::remove(dir / "build.json"); },
+         "build.json: missing; it lists the scenes the game starts with"},
+        {"a build list of no scene", write("build.json", R"({"scenes": []})"),
+         "build.json: field 'scenes': lists no scene"},
+        {"a damaged animator", write("animators/Character.json", R"({"clips": 5})"),
+         "animators/Character"},
+        {"no fonts",
+         [](const fs::path& dir) {
+             fs::remove(dir / "fonts/DejaVuSans-Bold.ttf");
+             fs::remove(dir / "fonts/DejaVuSans.ttf");
+         },
+         "fonts/DejaVuSans-Bold.ttf and fonts/DejaVuSans.ttf: missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hewn::test::TempDir dir;
+        fs::copy(hewn::test::sourceAssets(), dir.path / "assets", fs::copy_options::recursive);
+        c.damage(dir.path / "assets");
+        auto r = hewn::test::runHewn("--headless --level 0 --seconds 60 --assets " +
+                                     (dir.path / "assets").string() + " --prefs " +
+                                     (dir.path / "prefs.json").string());
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find("error: the match cannot start: "), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+}
+
 // The shipped assets in a scratch folder, with one scene file edited.
 struct PatchedAssets {
     hewn::test::TempDir dir;

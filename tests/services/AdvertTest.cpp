@@ -41,7 +41,7 @@ TEST_F(ThreadedAdvert, InitConfiguresTheNetworkAndRequestsAdsTwoSecondsLater) {
     EXPECT_EQ(inter[0]["unit"], "hewn-local/interstitial/1");
     for (auto& r : {banner[0], inter[0]}) {
         EXPECT_EQ(r["keyword"], "game");
-        EXPECT_EQ(r["npa"], "0");  // no stored consent
+        EXPECT_EQ(r["npa"], "1");  // no stored consent: non-personalised
     }
     EXPECT_EQ(w.count("load", "banner"), 1u);
     EXPECT_EQ(w.count("load", "interstitial"), 1u);
@@ -140,16 +140,30 @@ TEST_F(ThreadedAdvert, AnEarnedRewardOnlyRequestsTheNextRewardedAdOneFrameLater)
 }
 
 TEST_F(ThreadedAdvert, NpaFollowsTheStoredConsent) {
+    // Personalised ads ("0") only after the player authorised tracking; "1" otherwise.
     struct Case {
         AuthorizationTrackingStatus status;
         const char* npa;
-    } cases[] = {{AuthorizationTrackingStatus::NOT_DETERMINED, "0"},
-                 {AuthorizationTrackingStatus::RESTRICTED, "0"},
-                 {AuthorizationTrackingStatus::DENIED, "0"},
-                 {AuthorizationTrackingStatus::AUTHORIZED, "1"}};
+    } cases[] = {{AuthorizationTrackingStatus::NOT_DETERMINED, "1"},
+                 {AuthorizationTrackingStatus::RESTRICTED, "1"},
+                 {AuthorizationTrackingStatus::DENIED, "1"},
+                 {AuthorizationTrackingStatus::AUTHORIZED, "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(trackingStatusName(c.status));
         analytics::instance->OnAuthorizationRequestDone(c.status);
+        w.controller().RequestAndLoadRewardedAd();
+        EXPECT_EQ(w.ads("request", "rewarded").back()["npa"], c.npa);
+    }
+}
+
+TEST_F(ThreadedAdvert, NpaIsOnlyEverZeroOrOneWhateverTheStoreHolds) {
+    struct Case {
+        int32_t idfa;
+        const char* npa;
+    } cases[] = {{0, "1"}, {1, "0"}, {2, "1"}, {7, "1"}, {-1, "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idfa);
+        w.engine->prefs().setInt("idfa", c.idfa);
         w.controller().RequestAndLoadRewardedAd();
         EXPECT_EQ(w.ads("request", "rewarded").back()["npa"], c.npa);
     }

@@ -22,6 +22,7 @@
 #include "app/App.h"
 #include "app/Options.h"
 #include "app/balance/BalanceReport.h"
+#include "platform/content/JsonReader.h"
 
 extern char** environ;
 
@@ -33,11 +34,16 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: hewn balance [--levels A-B] [--seeds N] [--jobs J] [--out DIR] [--assets DIR] "
-    "[--check]\n"
+    "[--check] [--help]\n"
     "  plays N seeded autoplay matches per level (default every level, 8 seeds, one job per core)\n"
     "  and writes the table to stdout and DIR/balance.md, the figures to DIR/balance.json and the\n"
     "  chart to DIR/balance.svg (default DIR: .);\n"
+    "  levels are numbered as their caption shows them, from 1: level 1 is \"LEVEL 1\", which\n"
+    "  the game's --level counts from 0 (--level 0);\n"
+    "  N from 1 to 10000, J from 1 to 256 child runs at once;\n"
     "  --check fails when a level is never won\n";
+
+constexpr int kMaxSeeds = 10000, kMaxJobs = 256;
 
 struct Args {
     int first = 1, last = 12, seeds = 8, jobs = 0;
@@ -45,6 +51,7 @@ struct Args {
     std::string assets;
     bool check = false;
     bool levelsGiven = false;
+    bool help = false;
 };
 
 bool number(std::string_view s, int& v) {
@@ -59,7 +66,9 @@ std::string parse(int argc, char** argv, Args& a) {
         auto value = [&]() -> const char* {
             return i + 1 < argc && argv[i + 1][0] != '-' ? argv[++i] : nullptr;
         };
-        if (k == "--check") {
+        if (k == "--help" || k == "-h") {
+            a.help = true;
+        } else if (k == "--check") {
             a.check = true;
         } else if (k == "--levels") {
             a.levelsGiven = true;
@@ -73,9 +82,14 @@ std::string parse(int argc, char** argv, Args& a) {
                 return "--levels: expected A-B with 1 <= A <= B";
         } else if (k == "--seeds" || k == "--jobs") {
             const char* v = value();
+            const int most = k == "--seeds" ? kMaxSeeds : kMaxJobs;
+            const std::string allowed =
+                "expected a whole number from 1 to " + std::to_string(most) +
+                (k == "--seeds" ? " (matches per level)" : " (child runs at once)");
             int n = 0;
-            if (!v || !number(v, n) || n < 1 || n > 10000)
-                return std::string(k) + ": expected a count from 1";
+            if (!v) return std::string(k) + ": needs a value; " + allowed;
+            if (!number(v, n) || n < 1 || n > most)
+                return std::string(k) + ": '" + v + "' is out of range; " + allowed;
             (k == "--seeds" ? a.seeds : a.jobs) = n;
         } else if (k == "--out" || k == "--assets") {
             const char* v = value();
@@ -135,7 +149,7 @@ std::string readAll(const fs::path& p) {
 }
 
 int coinsIn(const fs::path& prefs) {
-    nlohmann::json doc = nlohmann::json::parse(readAll(prefs), nullptr, false);
+    nlohmann::json doc = readJson(readAll(prefs));
     if (!doc.is_object() || !doc.contains("values")) return 0;
     const nlohmann::json& v = doc["values"];
     return v.contains("price") && v["price"].is_number_integer() ? v["price"].get<int>() : 0;
@@ -144,8 +158,7 @@ int coinsIn(const fs::path& prefs) {
 // How many levels the game scene lists, 0 when that cannot be read: a child asked for a level past
 // the last would play a random one.
 size_t levelCount(const fs::path& assets) {
-    const nlohmann::json doc =
-        nlohmann::json::parse(readAll(assets / "scenes/Game.json"), nullptr, false);
+    const nlohmann::json doc = readJson(readAll(assets / "scenes/Game.json"));
     std::vector<const nlohmann::json*> todo = {&doc};
     while (!todo.empty()) {
         const nlohmann::json& node = *todo.back();
@@ -176,6 +189,17 @@ int run(int argc, char** argv) {
     if (std::string err = parse(argc, argv, a); !err.empty()) {
         std::fprintf(stderr, "hewn balance: %s\n%s", err.c_str(), kUsage);
         return 64;
+    }
+    if (a.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!a.assets.empty() && !fs::is_directory(a.assets)) {
+        std::fprintf(stderr,
+                     "hewn balance: --assets: '%s' is not a folder; expected the game's assets "
+                     "folder (the one holding scenes/Game.json)\n",
+                     a.assets.c_str());
+        return 2;
     }
     Options options;
     options.assets = a.assets;

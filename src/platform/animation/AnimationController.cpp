@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>  // reading is private to this file
 #include <set>
 
+#include "platform/content/JsonReader.h"
 #include "platform/content/Resources.h"
 
 namespace hewn {
@@ -251,8 +252,9 @@ void readTransitions(const Reader& r, const json& doc, AnimationController& c) {
 
 std::shared_ptr<const AnimationController> AnimationController::parse(std::string_view text,
                                                                       const std::string& file) {
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) throw LoadError(file + ": not valid JSON");
+    std::string why;
+    json doc = readJson(text, why);
+    if (doc.is_discarded()) throw LoadError(file + ": " + why);
     if (!doc.is_object()) throw LoadError(file + ": expected an object");
     Reader r(file);
     r.onlyKeys(doc, "", {"parameters", "clips", "states", "defaultState", "transitions"});

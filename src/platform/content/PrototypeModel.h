@@ -52,7 +52,12 @@ class Prototype {
     std::string name;  // resource name
     bool scene = false;
     std::vector<ObjectProto> roots;
+    size_t objects = 0;  // placed by one copy, nested templates counted out
 };
+
+// What one copy of a file may place, nested templates counted out: far above any level, far
+// below what exhausts memory (a fan-out of templates doubling at each step).
+constexpr size_t kMaxPlacedObjects = 100000;
 
 // Field values as JSON: what each kind accepts, checking and writing a value into a member.
 const char* kindName(FieldKind k);

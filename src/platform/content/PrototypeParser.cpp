@@ -1,5 +1,6 @@
 // Scene and template files into prototypes: every name, type and reference is checked, so a bad
 // file throws one LoadError before anything is placed.
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -54,6 +55,12 @@ class PrototypeParser {
             p->roots.push_back(parseObject(doc["object"]));
         }
         checkRefs();
+        p->objects = 0;
+        for (const ObjectProto& o : p->roots) p->objects = placedBy(o, p->objects);
+        if (p->objects > kMaxPlacedObjects)
+            fail(where_, "places more than " + std::to_string(kMaxPlacedObjects) +
+                             " objects, nested templates counted out; a template that places "
+                             "copies of templates that place copies multiplies them");
         return p;
     }
 
@@ -67,6 +74,15 @@ class PrototypeParser {
         const FieldInfo* info;
         std::string id;
     };
+
+    // `sum` plus the objects one copy of `o` places, stopping just past the bound.
+    static size_t placedBy(const ObjectProto& o, size_t sum) {
+        if (sum > kMaxPlacedObjects) return sum;
+        if (o.placed) return sum + std::min(o.placed->objects, kMaxPlacedObjects + 1);
+        ++sum;
+        for (const ObjectProto& c : o.children) sum = placedBy(c, sum);
+        return sum;
+    }
 
     static std::vector<const ComponentType*> typesOf(const ObjectProto& o) {
         std::vector<const ComponentType*> t;

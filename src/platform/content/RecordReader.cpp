@@ -1,15 +1,13 @@
 // Records: plain field tables (configuration files) read from one JSON object.
+#include "platform/content/JsonReader.h"
 #include "platform/content/PrototypeModel.h"
 
 namespace hewn {
 
 bool readRecordFields(const std::string& jsonText, const std::vector<FieldInfo>& fields,
                       void* record, std::string& error) {
-    json doc = json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "not valid JSON";
-        return false;
-    }
+    json doc = readJson(jsonText, error);
+    if (doc.is_discarded()) return false;
     if (!doc.is_object()) {
         error = "expected a JSON object";
         return false;

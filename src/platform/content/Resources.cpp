@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/content/JsonReader.h"
 #include "platform/content/PrototypeModel.h"
 #include "platform/core/Engine.h"
 
@@ -82,8 +83,9 @@ TemplateRef Resources::load(std::string_view name, bool scene) {
 
 TemplateRef Resources::parse(std::string_view name, const std::string& text, bool scene) {
     std::string rel = pathOf(name).lexically_relative(root_).generic_string();
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) throw LoadError(rel + ": not valid JSON");
+    std::string why;
+    json doc = readJson(text, why);
+    if (doc.is_discarded()) throw LoadError(rel + ": " + why);
     return parsePrototype(*this, std::string(name), doc, scene);
 }
 
@@ -93,7 +95,7 @@ std::string Resources::setOverride(const std::string& type, const std::string& f
     if (!t) return "unknown component type '" + type + "'";
     const FieldInfo* f = t->field(field);
     if (!f) return "component " + type + " has no field '" + field + "'";
-    json v = json::parse(text, nullptr, false);
+    json v = readJson(text);
     bool ok = !v.is_discarded() && !f->list && !isRefKind(f->kind) &&
               f->kind != FieldKind::Template && checkPrimitive(v, f->kind);
     if (!ok) return "field '" + field + "' of " + type + ": expected " + kindName(f->kind);

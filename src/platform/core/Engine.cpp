@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>  // the build list
 
+#include "platform/content/JsonReader.h"
 #include "platform/content/Prefs.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/debug/FrameProfiler.h"
@@ -45,8 +46,9 @@ void Engine::loadBuildList() {
     std::error_code ec;
     auto path = config_.assets / "build.json";
     if (!std::filesystem::exists(path, ec)) return;
-    std::ifstream in(path);
-    auto doc = nlohmann::json::parse(in, nullptr, false);
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto doc = readJson(text);
     if (doc.is_discarded() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
         log_.error(path.generic_string() + ": field 'scenes': expected a list of scene names");
         return;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>  // input files are JSON lines
 #include <sstream>
 
+#include "platform/content/JsonReader.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 
@@ -163,13 +164,14 @@ std::optional<std::vector<InputAction>> InputScript::parse(const std::string& sr
     while (std::getline(in, line)) {
         ++n;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        json j = json::parse(line, nullptr, false);
+        std::string why;
+        json j = readJson(line, why);
         auto fail = [&](const std::string& field, const std::string& what) {
             error = file + ":" + std::to_string(n) + ": " +
                     (field.empty() ? "" : "field '" + field + "': ") + what;
             return std::nullopt;
         };
-        if (j.is_discarded()) return fail("", "not valid JSON");
+        if (j.is_discarded()) return fail("", why);
         try {
             InputAction a = parseLine(j);
             a.line = n;

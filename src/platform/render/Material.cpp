@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>  // material files
 
+#include "platform/content/JsonReader.h"
 #include "platform/content/PrototypeModel.h"  // the one colour reader
 
 namespace hewn {
@@ -95,9 +96,10 @@ std::string fieldError(std::string_view source, std::string_view field, std::str
 
 MaterialPtr parseMaterial(std::string_view jsonText, std::string name, std::string_view source,
                           std::string& error) {
-    json j = json::parse(jsonText, nullptr, false);
+    std::string why;
+    json j = readJson(jsonText, why);
     if (j.is_discarded() || !j.is_object()) {
-        error = std::string(source) + ": not a JSON object";
+        error = std::string(source) + ": " + (why.empty() ? "not a JSON object" : why);
         return nullptr;
     }
     auto m = std::make_shared<Material>(std::move(name));

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>  // model files
 #include <sstream>
 
+#include "platform/content/JsonReader.h"
 #include "platform/content/Resources.h"
 #include "platform/debug/Log.h"
 #include "platform/render/MeshPrimitives.h"
@@ -98,13 +99,14 @@ bool readTint(const json& j, Color& out) {
 
 MeshPtr MeshLibrary::parseModel(std::string_view jsonText, std::string_view source,
                                 std::string& error) {
-    json j = json::parse(jsonText, nullptr, false);
+    std::string why;
+    json j = readJson(jsonText, why);
     auto fail = [&](const std::string& field, const std::string& why) {
         error = std::string(source) + ": field \"" + field + "\": " + why;
         return nullptr;
     };
     if (j.is_discarded() || !j.is_object()) {
-        error = std::string(source) + ": not a JSON object";
+        error = std::string(source) + ": " + (why.empty() ? "not a JSON object" : why);
         return nullptr;
     }
     auto parts = j.find("parts");

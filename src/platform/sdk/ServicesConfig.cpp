@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>  // the configuration files
 #include <set>
 
+#include "platform/content/JsonReader.h"
 #include "platform/content/Resources.h"
 
 namespace hewn {
@@ -88,8 +89,9 @@ class ConfigReader {
 };
 
 json parseJson(const std::string& file, const std::string& text) {
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) throw LoadError(file + ": not valid JSON");
+    std::string why;
+    json doc = readJson(text, why);
+    if (doc.is_discarded()) throw LoadError(file + ": " + why);
     return doc;
 }
 

@@ -3,7 +3,11 @@
 #include "platform/audio/sdl/SdlAudio.h"
 
 #include <SDL.h>  // SDL2
+#include <fcntl.h>
+#include <unistd.h>  // dup, dup2: the sound libraries' own stderr lines
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -31,6 +35,31 @@ void pull(void* data, Uint8* stream, int bytes) {
     p->mixer->mix(reinterpret_cast<float*>(stream), frames, p->channels);
 }
 
+// While it lives, what the sound libraries under SDL print on stderr (ALSA's probing prints
+// several lines on a machine without a sound card) goes nowhere; our own "no sound" line says
+// what matters once.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        ::dup2(saved_, 2);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+  private:
+    int saved_ = -1;
+};
+
 class SdlAudioDevice : public AudioDevice {
   public:
     SdlAudioDevice(SDL_AudioDeviceID id, std::unique_ptr<Pull> pull)
@@ -50,7 +79,9 @@ class SdlAudioDevice : public AudioDevice {
 }  // namespace
 
 std::unique_ptr<AudioDevice> openSdlAudio(AudioMixer& mixer, Log& log) {
+    std::optional<QuietStderr> quiet(std::in_place);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        quiet.reset();
         log.info(std::string("no sound: ") + SDL_GetError());
         return nullptr;
     }
@@ -66,6 +97,7 @@ std::unique_ptr<AudioDevice> openSdlAudio(AudioMixer& mixer, Log& log) {
     const SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    quiet.reset();
     if (id == 0) {
         log.info(std::string("no sound: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
