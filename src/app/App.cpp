@@ -131,7 +131,20 @@ int run(const Options& o) {
         std::fprintf(stderr, "hewn: %s\n", e.what());
         return 2;
     }
-    return runLoop(*engine, o, mode);
+    // In a window the trace is written out every frame: a crash keeps what came before.
+    engine->trace().setFlushEachFrame(mode == RunMode::Window);
+    std::string traceError;
+    engine->trace().onFailure = [&traceError](const std::string& e) { traceError = e; };
+    int code = runLoop(*engine, o, mode);
+    // The trace closes with the engine, after the lines its teardown writes.
+    engine.reset();
+    // A trace cut short (a full disk) is no record of the run: the run fails.
+    if (!traceError.empty()) {
+        std::fprintf(stderr, "hewn: the trace could not be written to '%s' (%s)\n", o.trace.c_str(),
+                     traceError.c_str());
+        if (code == 0) code = 1;
+    }
+    return code;
 }
 
 }  // namespace hewn::app

@@ -70,6 +70,8 @@ void Autoplay::release(Engine& engine) {
 
 void Autoplay::beginFrame(Engine& engine) {
     if (!steer_) return;
+    // A paused game (the window left, or the pause panel up) waits for the person at it.
+    if (engine.paused()) return;
     Gamemanager* gm = Gamemanager::instance;
     if (!gm) return;
     if (gm->stopped()) {

@@ -103,7 +103,11 @@ void WorldWatcher::watchCharacter(Engine& engine, Movementparent& m,
     // A push leaves it slowing down for a moment; only then does it count as sliding.
     const bool unsteered = now - w.steeredAt > kRestAfter - kPushExcuse;
     if (unsteered && speed > kRestSpeed && pushed(engine, m, all)) w.pushedAt = now;
-    if (now - w.steeredAt > kRestAfter && speed > kRestSpeed && now - w.pushedAt > kPushExcuse)
+    // Once the match has ended the end panels cover the field and the characters are stopped where
+    // they stood (on a stair edge some settle a little): sliding counts while the match runs.
+    const bool running = Gamemanager::instance && !Gamemanager::instance->stopped();
+    if (running && now - w.steeredAt > kRestAfter && speed > kRestSpeed &&
+        now - w.pushedAt > kPushExcuse)
         fault(engine, w.reported, "slides", who,
               "moves at " + metres(speed) + "/s with nobody steering it");
 
@@ -147,11 +151,20 @@ void WorldWatcher::watchTree(Engine& engine, const Attackorb& orb) {
     const Transform* trunk = orb.parent ? orb.parent.get() : orb.transform().parent();
     float floor = trunk ? trunk->position().y : orb.transform().position().y;
     float worst = 0;
+    Vec3 worstBottom{};
     for (const Attackorb::Piece& piece : orb.pieces()) {
         const float bottom = piece.centre.y - piece.height / 2;
-        worst = std::max(worst, bottom - floor);
+        if (bottom - floor > worst) {
+            worst = bottom - floor;
+            worstBottom = {piece.centre.x, bottom, piece.centre.z};
+        }
         floor = bottom + piece.height;
     }
+    // A piece resting on something else in the gap (a dropped log, a character) stands.
+    if (worst > kGap)
+        if (auto* physics = engine.system<Physics>())
+            if (physics->raycast(worstBottom - Vec3{0, kGap / 2, 0}, Vec3{0, -1, 0}, worst - kGap))
+                worst = 0;
     if (worst <= kGap) {
         gapSince_.erase(&orb);
         return;

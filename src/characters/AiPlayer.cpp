@@ -38,9 +38,10 @@ void AiPlayer::fixedUpdate() {
     // A rival its agent does not drive (halted, switched off on stairs) comes to rest like the
     // player; the crowd sets a driven body's velocity after this.
     NavMeshAgent* agent = _agent.get();
-    if (!agent || !agent->isActiveAndEnabled() || agent->isStopped())
+    if (agent && agent->isActiveAndEnabled() && agent->isStopped())
         if (auto* rb = gameObject().getComponent<Rigidbody>())
-            brakeAlongGround(*rb, static_cast<float>(engine().time().fixedDeltaTime));
+            brakeAlongGround(*rb, static_cast<float>(engine().time().fixedDeltaTime),
+                             kHaltedRestSpeed);
     if (!_treemanager)
         if (auto* trees = scene().findObjectOfType<Treemanager>())
             _treemanager = trees->ref<Treemanager>();

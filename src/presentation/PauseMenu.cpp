@@ -36,6 +36,10 @@ bool PauseMenu::settingsOpen() const {
 }
 
 void PauseMenu::refresh() {
+    // Leaving the window mid-match is the player's pause too: coming back shows the panel until
+    // Resume is pressed, so nobody is thrown back into a running match unawares.
+    if (engine().pausedBy(Engine::PauseCause::Focus) && running())
+        engine().setPaused(Engine::PauseCause::Player, true);
     if (!panel) return;
     const bool show = engine().paused() && running() && !settingsOpen();
     if (panel->activeSelf() == show) return;

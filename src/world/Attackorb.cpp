@@ -90,6 +90,10 @@ void Attackorb::deletetree() {
     if (auto& b = tree[static_cast<size_t>(index)]) b->setActive(false);
     if (chips) chips->play();
     ++index;
+    // The pieces above may have gone to sleep on the block just taken out: they fall now.
+    for (size_t i = static_cast<size_t>(index); i < tree.size(); ++i)
+        if (GameObject* b = tree[i].get())
+            if (Rigidbody* rb = bodyOf(physicalPiece(*b)); rb && !rb->isKinematic()) rb->wakeUp();
     if (index < static_cast<int32_t>(tree.size())) return;
     fall();
 }

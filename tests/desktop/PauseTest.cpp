@@ -12,6 +12,8 @@
 #include "platform/core/EngineHost.h"
 #include "platform/input/InputScript.h"
 #include "support/GameOnAssets.h"
+#include "support/HewnRun.h"
+#include "support/TestEngine.h"
 
 using namespace hewn;
 using namespace hewn::test;
@@ -70,7 +72,7 @@ void expectSame(const Snapshot& a, const Snapshot& b) {
 
 }  // namespace
 
-TEST(Pause, FocusLossPausesTheMatchAndFocusReturnResumesItWithTheClockUnchanged) {
+TEST(Pause, FocusLossPausesTheMatchAndAfterFocusReturnsResumeGoesOnWithTheClockUnchanged) {
     GameOnAssets g;
     g.startMatch();
     g.seconds(2);  // the rivals are on their way
@@ -84,7 +86,13 @@ TEST(Pause, FocusLossPausesTheMatchAndFocusReturnResumesItWithTheClockUnchanged)
     ASSERT_TRUE(g->paused());
     expectSame(atPause, Snapshot(g));
 
+    // Back at the window, the panel waits for Resume.
     g.seconds(1);
+    ASSERT_TRUE(g->paused()) << "focus return resumed the match by itself";
+    EXPECT_TRUE(shown(g, "Canvas/PausePanel"));
+    expectSame(atPause, Snapshot(g));
+    tapOn(g, "Canvas/PausePanel/Resume");
+    g.step();
     ASSERT_FALSE(g->paused());
     EXPECT_FALSE(shown(g, "Canvas/PausePanel"));
     // From where it stopped: the clock has lost exactly the game time since the pause.
@@ -182,5 +190,42 @@ TEST(Pause, TheFocusActionTakesOnlyTrueOrFalse) {
         auto actions = InputScript::parse(c.line, "f", error);
         EXPECT_EQ(actions.has_value(), *c.error == 0) << c.line;
         EXPECT_EQ(error, c.error) << c.line;
+    }
+}
+
+namespace {
+// The last pause change in a bot run whose window is left 5 s in (and maybe come back to).
+bool pausedAtTheEnd(const std::string& focusLines) {
+    hewn::test::TempDir dir;
+    dir.write("focus.jsonl", focusLines);
+    auto trace = dir.path / "trace.jsonl";
+    hewn::test::HewnRun r =
+        hewn::test::runHewn("--headless --autoplay --seed 7 --seconds 9 --level 0 --prefs " +
+                            (dir.path / "prefs.json").string() + " --input " +
+                            (dir.path / "focus.jsonl").string() + " --trace " + trace.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    bool paused = false;
+    for (const auto& e : hewn::test::readTrace(trace))
+        if (hewn::test::isEvent(e, "pause")) paused = e.value("on", false);
+    return paused;
+}
+}  // namespace
+
+TEST(Pause, TheBotLeavesThePausePanelToThePersonAtTheWindow) {
+    struct Case {
+        const char* name;
+        const char* focus;
+    };
+    const Case cases[] = {
+        {"window left", R"({"t":5,"do":"focus","on":false})"
+                        "\n"},
+        {"window left and come back to", R"({"t":5,"do":"focus","on":false})"
+                                         "\n"
+                                         R"({"t":7,"do":"focus","on":true})"
+                                         "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(pausedAtTheEnd(c.focus)) << "the bot pressed Resume";
     }
 }

@@ -75,6 +75,8 @@ TEST_P(RivalsOnEveryLevel, NoRivalGoesLongWithoutHeadway) {
             if (goal != h.goal) h.nearest = away;
             const bool headway = r->logindex != h.logs || tiles != h.tiles || cut != h.cut ||
                                  away < h.nearest - kCloser || f == 0;
+            // Time spent knocked down is the knocker's doing, not the rival's lack of headway.
+            if (r->isfall && !headway) h.since += g->time().deltaTime;
             if (headway) {
                 h.since = now;
                 h.nearest = std::min(h.nearest, away);

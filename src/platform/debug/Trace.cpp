@@ -2,8 +2,10 @@
 #include "platform/debug/Trace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -92,24 +94,38 @@ bool Trace::open(const std::string& path) {
     return true;
 }
 
-void Trace::close() {
-    if (!file_) return;
+bool Trace::close() {
+    if (!file_) return !failed();
     {
         std::lock_guard<std::mutex> lock(openMutex());
         auto& all = openTraces();
         all.erase(std::remove(all.begin(), all.end(), this), all.end());
     }
     flush();
-    std::fclose(file_);
+    if (std::fclose(file_) != 0 && !failed()) fail("close");
     file_ = nullptr;
+    return !failed();
 }
 
-void Trace::flush() {
-    if (!file_ || buf_.empty()) return;
+void Trace::fail(const char* what) {
+    if (failed()) return;
+    error_ = std::string(what) + ": " + std::strerror(errno);
+    if (onFailure) onFailure(error_);
+}
+
+bool Trace::flush() {
+    if (!file_ || buf_.empty()) return !failed();
     ProfileScope p(profiler_, FrameCost::Trace);
-    std::fwrite(buf_.data(), 1, buf_.size(), file_);
-    std::fflush(file_);
+    // A trace that lost lines stays cut: what follows would not read as a whole.
+    if (!failed()) {
+        errno = 0;
+        if (std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size())
+            fail("write");
+        else if (std::fflush(file_) != 0)
+            fail("write");
+    }
     buf_.clear();
+    return !failed();
 }
 
 void Trace::event(std::string_view ev, std::initializer_list<TraceField> fields) {

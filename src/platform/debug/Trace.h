@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -45,21 +46,36 @@ class Trace {
     Trace& operator=(const Trace&) = delete;
 
     bool open(const std::string& path);
-    void close();
+    // False when any write, flush or the close itself failed (a full disk): the trace is cut.
+    bool close();
     bool enabled() const { return file_ != nullptr; }
+    // A write, flush or close failed; error() says what the system reported.
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    // Called once, at the first failure, with error(); the owner of the run hears of it even
+    // when the trace fails as the engine goes (its close).
+    std::function<void(const std::string&)> onFailure;
+    // Written out whenever a new frame starts (a window), so a crash keeps what came before.
+    void setFlushEachFrame(bool on) { flushEachFrame_ = on; }
     void setClock(double t, uint64_t frame) {
+        if (frame != f_ && flushEachFrame_) flush();
         t_ = t;
         f_ = frame;
     }
     void event(std::string_view ev, std::initializer_list<TraceField> fields = {});
-    void flush();
+    // False when the lines could not be written.
+    bool flush();
     uint64_t lines() const { return lines_; }
     // Charges the time spent writing lines to the profiler's Trace cost (benchmarks).
     void setProfiler(FrameProfiler* profiler) { profiler_ = profiler; }
 
   private:
+    void fail(const char* what);
+
     std::FILE* file_ = nullptr;
     std::string buf_;
+    std::string error_;
+    bool flushEachFrame_ = false;
     double t_ = 0;
     uint64_t f_ = 0;
     uint64_t lines_ = 0;

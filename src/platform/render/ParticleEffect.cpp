@@ -69,7 +69,8 @@ void ParticleEffect::play() {
     });
     if (static_cast<int>(runs_.size()) >= kMaxRuns) runs_.erase(runs_.begin());
     ++plays_;
-    runs_.push_back({t, 1e300, mix(plays_ ^ mix(reinterpret_cast<uintptr_t>(this) >> 4))});
+    // Each run's sequence comes from the seeded source, so a seeded run draws the same picture.
+    runs_.push_back({t, 1e300, engine().random().next()});
     playing_ = true;
 }
 

@@ -1,7 +1,8 @@
 // A particle effect: a confetti burst, a splash or sparkles, chosen by `kind` in data. Particles
 // follow closed-form paths from the moment they are emitted, so nothing is simulated per frame
-// and a run without drawing costs nothing; each effect draws from its own seeded sequence, so
-// effects never disturb the game's random draws.
+// and a run without drawing costs nothing. Each play takes one number from the engine's seeded
+// random source and draws its particles from a sequence of its own seeded by it, so a seeded
+// run gives the same picture every time, drawn or not.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,10 @@
 #include "platform/sdk/AdNetwork.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +38,9 @@ const char* adFormatName(AdFormat format) {
 namespace detail {
 
 AdNetworkCore::AdNetworkCore(Engine& e, AdNetworkSettings s) : engine(e), settings(std::move(s)) {
+    workerDelay = settings.workerDelaySeconds;
+    if (const char* ms = std::getenv("HEWN_AD_WORKER_DELAY_MS"); ms && *ms)
+        workerDelay = std::max(0.0, std::strtod(ms, nullptr) / 1000.0);
 #ifndef __EMSCRIPTEN__
     worker = std::thread([this] { workerLoop(); });
 #endif
@@ -68,61 +74,70 @@ void AdNetworkCore::schedule(double due, std::function<void()> run) {
     scheduleLocked(due, std::move(run));
 }
 
-bool AdNetworkCore::takeDue(Job& out) {
-    auto best = jobs.end();
-    for (auto it = jobs.begin(); it != jobs.end(); ++it)
-        if (it->due <= clock + kTimeEpsilon && it->seq < seqLimit &&
-            (best == jobs.end() || *it < *best))
-            best = it;
-    if (best == jobs.end()) return false;
-    out = std::move(*best);
-    jobs.erase(best);
-    return true;
-}
-
 void AdNetworkCore::workerLoop() {
     std::unique_lock lock(mutex);
     while (true) {
-        wake.wait(lock, [&] { return stopping || clockGen != settledGen; });
+        wake.wait(lock, [&] { return stopping || passGen != preparedGen; });
         if (stopping) return;
-        runPass(lock);
+        preparePass(lock);
+        wake.wait(lock, [&] { return stopping || reportGen == passGen; });
+        if (stopping) return;
+        reportPass(lock);
     }
 }
 
-void AdNetworkCore::runPass(std::unique_lock<std::mutex>& lock) {
-    Job job;
-    while (!stopping && takeDue(job)) {
+void AdNetworkCore::preparePass(std::unique_lock<std::mutex>& lock) {
+    const size_t n = pass.size();
+    const double delay = workerDelay;
+    lock.unlock();
+    // The stand-in has nothing to fetch: a slowed worker just takes its time over each job.
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay * n));
+    lock.lock();
+    preparedGen = passGen;
+}
+
+void AdNetworkCore::reportPass(std::unique_lock<std::mutex>& lock) {
+    std::vector<Job> run;
+    run.swap(pass);
+    for (Job& job : run) {
+        if (stopping) break;
         lock.unlock();
-        job.run();  // handlers run here, on the worker, while the game loop runs its frame
+        job.run();  // handlers run here, on the worker, while the game loop waits
         job.run = nullptr;
         lock.lock();
     }
-    settledGen = clockGen;
+    settledGen = passGen;
     settledCv.notify_all();
 }
 
 void AdNetworkCore::release() {
     std::lock_guard lock(mutex);
-    clock = now();
-    seqLimit = nextSeq;
-    bool anyDue = false;
-    for (const Job& j : jobs) anyDue = anyDue || j.due <= clock + kTimeEpsilon;
-    if (!anyDue) return;
-    ++clockGen;
+    const double clock = now();
+    // Taken by game time only: what is due by the start of this frame, in due order.
+    auto due = std::stable_partition(jobs.begin(), jobs.end(),
+                                     [&](const Job& j) { return j.due > clock + kTimeEpsilon; });
+    if (due == jobs.end()) return;
+    pass.assign(std::make_move_iterator(due), std::make_move_iterator(jobs.end()));
+    jobs.erase(due, jobs.end());
+    std::sort(pass.begin(), pass.end());
+    ++passGen;
     passOpen = true;
-    wake.notify_one();
+    wake.notify_all();
 }
 
 void AdNetworkCore::settle() {
     std::unique_lock lock(mutex);
     if (!passOpen) return;
+    passOpen = false;
 #ifdef __EMSCRIPTEN__
     // The browser build has one thread: the pass runs here, where the loop waits for it.
-    if (!stopping) runPass(lock);
+    preparedGen = reportGen = passGen;
+    if (!stopping) reportPass(lock);
 #else
-    settledCv.wait(lock, [&] { return stopping || settledGen == clockGen; });
+    reportGen = passGen;
+    wake.notify_all();
+    settledCv.wait(lock, [&] { return stopping || settledGen == passGen; });
 #endif
-    passOpen = false;
 }
 
 void AdNetworkCore::post(std::function<void()> work) {

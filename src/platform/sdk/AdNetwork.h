@@ -28,12 +28,17 @@ struct AdNetworkSettings {
     double showSeconds = 5.0;  // a shown ad's countdown; headless, it then closes by itself
     std::vector<std::string> failingUnits;  // ad unit ids whose loads fail
     bool window = false;                    // full-screen panel and banner strip drawn on screen
+    // Real seconds the worker spends on each job (tests of a slow worker; the environment
+    // variable HEWN_AD_WORKER_DELAY_MS sets it for a whole run).
+    double workerDelaySeconds = 0;
 };
 
-// Events are reported from the worker thread, while the game loop runs its frame. At the start
-// of a frame the worker is let through everything due by then (unscaled engine time) that was
-// scheduled before that moment; the frame ends only once it has reported all of it, so a run
-// stays the same from one time to the next: an event due by frame N reaches the game loop,
+// Events are reported from the worker thread. At the start of a frame the worker is handed
+// everything due by then (unscaled engine time), which it prepares while the frame runs; at the
+// end of the frame it reports all of it (the ads' new state, the handlers) while the game loop
+// waits for it, however slow or starved the thread is. So the game loop never sees a state
+// change in the middle of a frame, and a run stays the same from one time to the next: an event
+// due by frame N changes what the network reports from frame N+1 on and reaches the game loop,
 // through the dispatcher, at the start of frame N+1 (N+2 for what frame N itself asked for).
 class AdNetwork : public EngineSystem {
   public:

@@ -49,8 +49,10 @@ struct AdNetworkCore {
 
     // Game loop: the engine's unscaled clock.
     double now() const;
-    // Game loop, start of frame: the worker may report what was due and scheduled by now, while
-    // the frame runs. End of frame: waits until it has.
+    // Game loop, start of frame: hands the worker what is due by now, which it prepares while
+    // the frame runs. End of frame: the worker reports it (state changes, handlers) while the
+    // game loop waits, however late the worker is, so results land on a frame fixed by game
+    // time.
     void release();
     void settle();
 
@@ -93,11 +95,17 @@ struct AdNetworkCore {
     std::condition_variable wake;
     std::condition_variable settledCv;
     std::vector<Job> jobs;
-    double clock = 0;       // the worker may run jobs due by then...
-    uint64_t seqLimit = 0;  // ...that were scheduled before this
-    bool passOpen = false;  // a pass was released this frame
-    uint64_t clockGen = 0;
+    std::vector<Job> pass;  // this frame's jobs, taken at its start
+    // A pass goes released -> prepared (worker, during the frame) -> reported (worker, while
+    // the game loop waits at the end of the frame).
+    uint64_t passGen = 0;
+    uint64_t preparedGen = 0;
+    uint64_t reportGen = 0;
     uint64_t settledGen = 0;
+    bool passOpen = false;
+    // Test knob (HEWN_AD_WORKER_DELAY_MS): the worker takes this long over each job, as a slow
+    // or starved thread would.
+    double workerDelay = 0;
     uint64_t nextSeq = 1;
     uint64_t nextId = 1;
     bool stopping = false;
@@ -114,10 +122,10 @@ struct AdNetworkCore {
 
   private:
     void workerLoop();
-    // Runs the jobs of the open pass, then marks it settled.
-    void runPass(std::unique_lock<std::mutex>& lock);
-    // The next job of the current pass, removed from the list; false when the pass is done.
-    bool takeDue(Job& out);
+    // The slow part of the pass's jobs, run while the frame runs; touches no shared state.
+    void preparePass(std::unique_lock<std::mutex>& lock);
+    // Runs the jobs of the pass, then marks it settled; the game loop waits meanwhile.
+    void reportPass(std::unique_lock<std::mutex>& lock);
 };
 
 }  // namespace hewn::detail
