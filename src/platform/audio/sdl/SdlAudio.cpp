@@ -7,7 +7,6 @@
 #include <unistd.h>  // dup, dup2: the sound libraries' own stderr lines
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -79,7 +78,8 @@ class SdlAudioDevice : public AudioDevice {
 }  // namespace
 
 std::unique_ptr<AudioDevice> openSdlAudio(AudioMixer& mixer, Log& log) {
-    std::optional<QuietStderr> quiet(std::in_place);
+    // On the heap: in a std::optional, GCC at -O1 takes its descriptor for uninitialised.
+    auto quiet = std::make_unique<QuietStderr>();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         quiet.reset();
         log.info(std::string("no sound: ") + SDL_GetError());
