@@ -8,10 +8,6 @@
 #include "platform/animation/AnimationController.h"
 #include "platform/content/JsonReader.h"
 #include "platform/core/Engine.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
 
 namespace hewn::app {
 
@@ -95,24 +91,7 @@ void StartFaultExit::endFrame(Engine& engine) {
 // The match manager's panel, for faults found before there is one.
 void StartFaultExit::showPanel(Engine& engine) {
     shown_ = true;
-    Scene& scene = engine.scene();
-    GameObject& root = scene.createObject("ContentError");
-    root.addComponent<Canvas>().sortingOrder = 1000;
-    auto element = [&](const char* name, Transform& parent, Vec2 inset) -> GameObject& {
-        GameObject& o = scene.createObject(name, &parent);
-        auto& rect = o.addComponent<RectTransform>();
-        rect.anchorMin = {0, 0};
-        rect.anchorMax = {1, 1};
-        rect.sizeDelta = {-2 * inset.x, -2 * inset.y};
-        return o;
-    };
-    GameObject& panel = element("Panel", root.transform(), {0, 0});
-    panel.addComponent<Image>().color = {0.08f, 0.08f, 0.12f, 0.94f};
-    GameObject& label = element("Message", panel.transform(), {60, 300});
-    auto& text = label.addComponent<Text>();
-    text.text = "The match cannot start:\n" + fault_;
-    text.fontSize = 40;
-    text.raycastTarget = false;
+    Gamemanager::showFaultPanel(engine.scene(), fault_);
 }
 
 }  // namespace hewn::app

@@ -279,11 +279,15 @@ void Gamemanager::failStart(const std::string& why) {
 }
 
 void Gamemanager::showFault() {
+    showFaultPanel(scene(), contentFault_);
+}
+
+void Gamemanager::showFaultPanel(Scene& scene, const std::string& fault) {
     // Over everything, and it takes every tap: the match under it never starts.
-    GameObject& root = scene().createObject("ContentError");
+    GameObject& root = scene.createObject("ContentError");
     root.addComponent<Canvas>().sortingOrder = 1000;
     auto element = [&](const char* name, Transform& parent, Vec2 inset) -> GameObject& {
-        GameObject& o = scene().createObject(name, &parent);
+        GameObject& o = scene.createObject(name, &parent);
         auto& rect = o.addComponent<RectTransform>();
         rect.anchorMin = {0, 0};
         rect.anchorMax = {1, 1};
@@ -294,7 +298,7 @@ void Gamemanager::showFault() {
     panel.addComponent<Image>().color = {0.08f, 0.08f, 0.12f, 0.94f};
     GameObject& label = element("Message", panel.transform(), {60, 300});
     auto& text = label.addComponent<Text>();
-    text.text = "The match cannot start:\n" + contentFault_;
+    text.text = "The match cannot start:\n" + fault;
     text.fontSize = 40;
     text.raycastTarget = false;
 }

@@ -17,6 +17,8 @@
 
 namespace hewn {
 
+class Scene;
+
 class GameObject;
 class Transform;
 // Types of other subsystems and of the UI and navigation facilities, used through Ref<> only.
@@ -45,6 +47,8 @@ class Gamemanager : public Component {
     std::vector<Ref<House>> _allhouses;
     std::vector<noofcharcter> _allcharcter;
     static Gamemanager* instance;
+    // The full-screen panel that says why the match cannot start; it takes every tap.
+    static void showFaultPanel(Scene& scene, const std::string& fault);
     Ref<Text> _clocktext;
     Ref<Image> _clockimage;
 

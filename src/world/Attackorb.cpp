@@ -224,13 +224,20 @@ void bodiesInColumn(Physics& physics, Vec3 base, float radius, float height,
 }
 }  // namespace
 
-bool Attackorb::characterInColumn() {
+// The tree's place and the bodies standing in it; false when there is no place to look in.
+bool Attackorb::bodiesInPlace(Column& c, std::vector<Rigidbody*>& out) {
     auto* physics = engine().system<Physics>();
     if (!physics) return false;
-    Column c = column();
+    c = column();
     if (c.halfWidth <= 0) return false;
+    bodiesInColumn(*physics, c.base, c.halfWidth * kCornerReach, c.height, out);
+    return true;
+}
+
+bool Attackorb::characterInColumn() {
+    Column c;
     std::vector<Rigidbody*> bodies;
-    bodiesInColumn(*physics, c.base, c.halfWidth * kCornerReach, c.height, bodies);
+    if (!bodiesInPlace(c, bodies)) return false;
     return std::any_of(bodies.begin(), bodies.end(), [](Rigidbody* rb) {
         return rb->gameObject().getComponent<Movementparent>() != nullptr;
     });
@@ -239,12 +246,9 @@ bool Attackorb::characterInColumn() {
 // Moves every body in the column a step outward, away from the trunk's axis; false when none
 // is left.
 bool Attackorb::pushAside() {
-    auto* physics = engine().system<Physics>();
-    if (!physics) return false;
-    Column c = column();
-    if (c.halfWidth <= 0) return false;
+    Column c;
     std::vector<Rigidbody*> bodies;
-    bodiesInColumn(*physics, c.base, c.halfWidth * kCornerReach, c.height, bodies);
+    if (!bodiesInPlace(c, bodies)) return false;
     const float step = kPushSpeed * static_cast<float>(engine().time().fixedDeltaTime);
     for (Rigidbody* rb : bodies) {
         Vec3 p = rb->position();

@@ -14,6 +14,7 @@ namespace hewn {
 class Collider;
 class GameObject;
 class ParticleEffect;
+class Rigidbody;
 class Transform;
 class Treemanager;
 class Tween;
@@ -86,6 +87,7 @@ class Attackorb : public Component {
     };
     Column column() const;
     // Bodies in the column: characters only, or any that physics moves.
+    bool bodiesInPlace(Column& c, std::vector<Rigidbody*>& out);
     bool characterInColumn();
     bool pushAside();
     void setPieceColliders(bool on);

@@ -45,8 +45,8 @@ const port = server.address().port;
 
 const browser = await chromium.launch({
   executablePath: process.env.HEWN_CHROMIUM || '/usr/bin/chromium',
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-    '--autoplay-policy=no-user-gesture-required'],
+  // The phone's autoplay rule stays on, as on a phone: sound may only start from a gesture.
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
 });
 let code = 1;
 try {
