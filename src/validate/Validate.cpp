@@ -11,12 +11,12 @@
 #include <optional>
 
 #include "app/App.h"
-#include "app/Checks.h"
-#include "app/FontCheck.h"
 #include "game/GameComponents.h"
 #include "platform/audio/Audio.h"
 #include "platform/content/JsonReader.h"
 #include "platform/core/Engine.h"
+#include "validate/Checks.h"
+#include "validate/FontCheck.h"
 
 namespace hewn::app {
 
