@@ -18,6 +18,7 @@
 #include "platform/content/ScratchStore.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
+#include "validate/Validate.h"
 
 namespace hewn::app {
 

@@ -1,5 +1,7 @@
 // hewn validate: loads every scene and template under assets/ and reports each problem once.
 // Lines that start with "warning: " are printed but do not fail the check.
+#include "validate/Validate.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -10,7 +12,6 @@
 #include <nlohmann/json.hpp>  // telling scenes from templates by their top-level member
 #include <optional>
 
-#include "app/App.h"
 #include "game/GameComponents.h"
 #include "platform/audio/Audio.h"
 #include "platform/content/JsonReader.h"
