@@ -290,7 +290,7 @@ NavMeshGeometry levelGeometry(Engine& engine, const std::vector<GameObject*>& ro
                !c.gameObject().getComponentInParent<NavMeshAgent>(true);
     };
     NavMeshGeometry g;
-    MeshLibrary meshes(engine.resources().root(), engine.log());
+    MeshLibrary meshes(engine.resources().roots(), engine.log());
     for (Collider* c : componentsUnder<Collider>(roots))
         if (counts(*c)) appendColliderTriangles(*c, meshes, g.vertices, g.triangles);
     for (Stairs* flight : componentsUnder<Stairs>(roots)) {
@@ -840,7 +840,7 @@ void checkModelOrMaterial(Engine& engine, const std::string& name, const std::st
                           std::vector<std::string>& problems) {
     std::string error;
     if (name.starts_with("models/")) {
-        MeshLibrary meshes(engine.resources().root(), engine.log());
+        MeshLibrary meshes(engine.resources().roots(), engine.log());
         if (!meshes.parseModel(text, fileOf(name), error)) problems.push_back(error);
     } else if (name.starts_with("materials/")) {
         if (!parseMaterial(text, name.substr(10), fileOf(name), error)) problems.push_back(error);
