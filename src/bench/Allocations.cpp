@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "app/bench/BenchKit.h"
+#include "bench/BenchKit.h"
 
 namespace {
 
