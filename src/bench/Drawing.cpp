@@ -61,8 +61,8 @@ WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64
     BenchRun run = makeRun(assets, work, seed, 0, false);
     Engine& e = *run.engine;
     WindowOptions options;
-    options.width = 540;  // the figure's own size, whatever the display holds
-    options.height = 960;
+    options.width = kDrawW;  // the figure's own size, whatever the display holds
+    options.height = kDrawH;
     options.vsync = false;
     options.frameCap = 0;
     auto window = createWindow(e, options);
