@@ -38,6 +38,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSelectable.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "presentation/HouseSigns.h"
 #include "presentation/infinityTut.h"
 #include "world/Attackorb.h"

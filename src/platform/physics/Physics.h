@@ -144,8 +144,6 @@ class Physics : public EngineSystem {
     virtual void detach(Rigidbody& rb) = 0;
 };
 
-// Creates the Bullet-backed physics system and adds it to the engine.
-Physics& addPhysics(Engine& engine);
 // "Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider".
 void registerPhysicsComponents(ComponentRegistry& registry);
 
