@@ -158,8 +158,11 @@ def main():
             in_note = False
             rest.append(line)
     sys.stderr.write("".join(rest))
-    if proc.returncode != 0 or source is None:
+    if source is None:
         return proc.returncode
+    # A compile that failed is still checked on what it opened: a header that is walled off
+    # and also off the include path should say why it is not to be used, not only "not found".
+    failed = proc.returncode != 0
 
     probes = opts.get("probes")
     table = Table(opts["table"], root, os.path.normpath(probes) if probes else None)
@@ -167,7 +170,7 @@ def main():
     # The depfile names every header once; any the -H record missed counts as the source's own.
     seen = {child for _, child in edges}
     depfile = arg_after(cmd, "-MF")
-    if depfile and os.path.exists(depfile):
+    if depfile and os.path.exists(depfile) and not failed:
         for dep in read_depfile(depfile):
             if dep not in seen and dep != source:
                 edges.append((source, dep))
@@ -182,13 +185,13 @@ def main():
             breaches.append(f"{os.path.relpath(parent, root) if parent.startswith(root) else parent}:"
                             f" includes {child}: {why} ({os.path.relpath(table.path, root)})")
     if not breaches:
-        return 0
+        return proc.returncode
     for b in sorted(set(breaches)):
         sys.stderr.write(f"layer wall: {b}\n")
     for out in (arg_after(cmd, "-o"), depfile):
         if out and os.path.exists(out):
             os.remove(out)
-    return 1
+    return proc.returncode or 1
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ set(probe_cases
   "game_gl|game~presentation|#include <GL/glcorearb.h>|it is package gl"
   "game_epoxy|game~presentation|#include <epoxy/gl.h>|it is package gl"
   "game_png|game~match|#include <libpng16/png.h>|it is package png"
-  "game_freetype|game~match|#include <ft2build.h>|it is package freetype"
+  "game_freetype|game~match|#include <freetype2/ft2build.h>|it is package freetype"
   "game_json|game~match|#include <nlohmann/json.hpp>|it is package json"
   "game_backend|game~match|#include \"platform/physics/bullet/BulletWorld.h\"|belongs to"
   "game_backend_relative|game~match|#include \"${to_src}/platform/render/gl/GlRenderer.h\"|belongs to"
