@@ -13,6 +13,7 @@
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Collider.h"
+#include "platform/navigation/NavigationSetup.h"
 
 namespace {
 

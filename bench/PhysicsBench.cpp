@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsSetup.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/UiSetup.h"
+#include "platform/core/EngineHost.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ void BM_UiHitTest(benchmark::State& state) {
         label.addComponent<hewn::RectTransform>().sizeDelta = {100, 40};
         label.addComponent<hewn::Text>().text = "LVL 1";
     }
-    engine.step(1.0 / 60);
+    stepEngine(engine, 1.0 / 60);
     size_t hits = 0;
     for (auto _ : state) hits += ui.raycastAll({540, 960}).size();
     benchmark::DoNotOptimize(hits);

@@ -28,6 +28,14 @@
 #include "platform/sdk/Services.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/animation/AnimationSetup.h"
+#include "platform/audio/AudioSetup.h"
+#include "platform/input/InputSetup.h"
+#include "platform/navigation/NavigationSetup.h"
+#include "platform/physics/PhysicsSetup.h"
+#include "platform/render/RenderSetup.h"
+#include "platform/tween/TweenSetup.h"
+#include "platform/ui/UiSetup.h"
 
 namespace hewn::app {
 
@@ -107,7 +115,7 @@ int runHeadless(Engine& engine, const Options& o) {
     bool shot = false;
     // Real time (of fixed frames): a paused game still comes to the end of its run.
     while (!stopRequested(engine) && engine.time().unscaledTime + kTimeEpsilon < cap) {
-        engine.step(dt);
+        stepEngine(engine, dt);
         if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
             if (!takeScreenshot(engine, o.screenshot)) noteScreenshotFailed();
             shot = true;
@@ -145,7 +153,7 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
         // A long stall (a dragged window) must not turn into a burst of physics steps.
         double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
         last = now;
-        engine.step(dt);
+        stepEngine(engine, dt);
         saveWarning.frame();
         if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
             if (!window.renderer().writeScreenshot(o.screenshot)) noteScreenshotFailed();

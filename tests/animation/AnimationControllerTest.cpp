@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
+#include "platform/animation/AnimationSetup.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

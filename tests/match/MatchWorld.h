@@ -31,6 +31,12 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/input/InputSetup.h"
+#include "platform/navigation/NavigationSetup.h"
+#include "platform/physics/PhysicsSetup.h"
+#include "platform/sdk/SdkSetup.h"
+#include "platform/tween/TweenSetup.h"
+#include "platform/ui/UiSetup.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/PresentationComponents.h"
@@ -148,7 +154,7 @@ class MatchWorld {
         return *object(name).getComponent<Movementparent>();
     }
     void step(int n = 1) { frames(*engine, n); }
-    void run(double seconds) { engine->run(seconds, kFrame); }
+    void run(double seconds) { runEngine(*engine, seconds, kFrame); }
 
     // Start-up (2 s) done, then a tap well away from every button starts the match.
     void startMatch() {

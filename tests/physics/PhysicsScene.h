@@ -14,6 +14,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {

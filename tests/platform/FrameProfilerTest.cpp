@@ -9,6 +9,9 @@
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
+#include "platform/navigation/NavigationSetup.h"
+#include "platform/physics/PhysicsSetup.h"
+#include "platform/tween/TweenSetup.h"
 #include "support/TestEngine.h"
 
 namespace hewn {

@@ -10,6 +10,7 @@
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/RenderSetup.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -11,6 +11,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/UiSetup.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/UiSetup.h"
 
 using namespace hewn;
 using hewn::test::frames;

@@ -30,6 +30,13 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/animation/AnimationSetup.h"
+#include "platform/audio/AudioSetup.h"
+#include "platform/input/InputSetup.h"
+#include "platform/navigation/NavigationSetup.h"
+#include "platform/physics/PhysicsSetup.h"
+#include "platform/tween/TweenSetup.h"
+#include "platform/ui/UiSetup.h"
 #include "support/TestEngine.h"
 #include "world/Newhouse.h"
 

@@ -8,6 +8,7 @@
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Collider.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "world/Attackorb.h"
 #include "world/Stairs.h"
 #include "world/buildnavemesh.h"

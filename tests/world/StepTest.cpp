@@ -9,6 +9,7 @@
 #include "world/StepClimber.h"
 #include "world/playerstuck.h"
 #include "world/stuckcollider.h"
+#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 
@@ -149,7 +150,7 @@ TEST(StepClimberRunTest, ABodyRunningIntoALowStepEndsUpOnIt) {
         capsule.setFriction(0);
         body.addComponent<Driver>();
         body.addComponent<StepClimber>();
-        engine->run(2.0);
+        runEngine(*engine, 2.0);
         const Vec3 p = body.transform().position();
         if (c.climbs) {
             EXPECT_GT(p.z, 2.5f);

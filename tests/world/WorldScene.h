@@ -14,6 +14,9 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tweens.h"
+#include "platform/input/InputSetup.h"
+#include "platform/physics/PhysicsSetup.h"
+#include "platform/tween/TweenSetup.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/core/Scene.h"
+#include "platform/animation/AnimationSetup.h"
 
 namespace hewn {
 

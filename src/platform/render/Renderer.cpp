@@ -12,6 +12,7 @@
 #include "platform/render/Screenshot.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/render/RenderSetup.h"
 
 namespace hewn {
 

@@ -16,6 +16,7 @@
 #include "platform/sdk/AdNetworkCore.h"
 #include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/sdk/SdkSetup.h"
 
 namespace hewn {
 

@@ -7,6 +7,7 @@
 #include "platform/sdk/AnalyticsRecorder.h"
 #include "platform/sdk/ServicesConfig.h"
 #include "platform/sdk/SocialPlatform.h"
+#include "platform/sdk/SdkSetup.h"
 
 namespace hewn {
 

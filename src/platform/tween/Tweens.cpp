@@ -11,6 +11,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiGraphic.h"
+#include "platform/tween/TweenSetup.h"
 
 namespace hewn {
 namespace {

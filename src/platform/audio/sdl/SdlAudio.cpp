@@ -11,6 +11,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
+#include "platform/audio/AudioSetup.h"
 
 namespace hewn {
 

@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/navigation/web/NavMeshConfig.h"
+#include "platform/navigation/NavigationSetup.h"
 
 namespace hewn::web {
 

@@ -13,6 +13,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletMath.h"
 #include "platform/render/MeshLibrary.h"
+#include "platform/physics/PhysicsSetup.h"
 
 namespace hewn::bullet {
 
