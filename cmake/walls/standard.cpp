@@ -408,6 +408,9 @@
 #if __has_include(<sys/wait.h>)
 #include <sys/wait.h>
 #endif
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#endif
 #if __has_include(<experimental/coroutine>)
 #include <experimental/coroutine>
 #endif

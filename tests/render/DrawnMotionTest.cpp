@@ -218,11 +218,11 @@ TEST_F(DrawnMotionPicture, AWorldPointProjectsWhereItIsDrawn) {
     box(middle, {0.6f, 0.6f, 0.6f}, {1, 0, 0, 1}, true);
     camera->transform().setPosition({0, 0, -5});
     camera->gameObject().addComponent<Mover>().velocity = {-4.0f, 0, 0};
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     ASSERT_GE(boxColumn(), 0);
     int apart = 0;
     for (int f = 2; f <= 14; ++f) {
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
         const float drawnAt = boxColumn() + 0.5f;  // pixel centres
         EXPECT_NEAR(camera->worldToDrawnScreenPoint(middle).x, drawnAt, 0.75f) << "frame " << f;
         apart += std::abs(camera->worldToScreenPoint(middle).x - drawnAt) > 1.5f;
