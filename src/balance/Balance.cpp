@@ -172,7 +172,7 @@ std::string readAll(const fs::path& p) {
 }
 
 int coinsIn(const fs::path& prefs) {
-    nlohmann::json doc = readJson(readAll(prefs));
+    nlohmann::json doc = hewn::readJson(readAll(prefs));
     if (!doc.is_object() || !doc.contains("values")) return 0;
     const nlohmann::json& v = doc["values"];
     return v.contains("price") && v["price"].is_number_integer() ? v["price"].get<int>() : 0;
@@ -181,7 +181,7 @@ int coinsIn(const fs::path& prefs) {
 // How many levels the game scene lists, 0 when that cannot be read: a child asked for a level past
 // the last would play a random one.
 size_t levelCount(const fs::path& assets) {
-    const nlohmann::json doc = readJson(readAll(assets / "scenes/Game.json"));
+    const nlohmann::json doc = hewn::readJson(readAll(assets / "scenes/Game.json"));
     std::vector<const nlohmann::json*> todo = {&doc};
     while (!todo.empty()) {
         const nlohmann::json& node = *todo.back();
@@ -197,7 +197,7 @@ size_t levelCount(const fs::path& assets) {
 
 // The price of the cheaper first card: the cards' base cost, 100 unless the scene says.
 int cardPrice(const fs::path& assets) {
-    const nlohmann::json doc = readJson(readAll(assets / "scenes/Game.json"));
+    const nlohmann::json doc = hewn::readJson(readAll(assets / "scenes/Game.json"));
     std::vector<const nlohmann::json*> todo = {&doc};
     while (!todo.empty()) {
         const nlohmann::json& node = *todo.back();
