@@ -161,7 +161,7 @@ NavMeshGeometry levelGeometry(Engine& engine, const std::vector<GameObject*>& ro
                !c.gameObject().getComponentInParent<NavMeshAgent>(true);
     };
     NavMeshGeometry g;
-    MeshLibrary meshes(engine.resources().root(), engine.log());
+    MeshLibrary meshes(engine.resources().roots(), engine.log());
     for (Collider* c : componentsUnder<Collider>(roots))
         if (counts(*c)) appendColliderTriangles(*c, meshes, g.vertices, g.triangles);
     for (Stairs* flight : componentsUnder<Stairs>(roots)) {

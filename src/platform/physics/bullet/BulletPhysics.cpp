@@ -105,7 +105,7 @@ BulletPhysics::BulletPhysics(Engine& engine) : engine_(engine), tracker_(engine.
     layerTable_.fill(kAllLayers);
     world_ = std::make_unique<BulletWorld>(layerTable_);
     world_->world.setGravity(toBt(gravity_));
-    meshes_ = std::make_unique<MeshLibrary>(engine.resources().root(), engine.log());
+    meshes_ = std::make_unique<MeshLibrary>(engine.resources().roots(), engine.log());
 }
 
 BulletPhysics::~BulletPhysics() {
