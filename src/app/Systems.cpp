@@ -94,8 +94,10 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     ServicesOptions services;
     services.window = mode == RunMode::Window;
     addServices(engine, services);
-    HarnessOptions harness{
-        .input = o.input, .autoplay = o.autoplay, .matches = o.matches.value_or(0)};
+    HarnessOptions harness{.input = o.input,
+                           .autoplay = o.autoplay,
+                           .player = o.player,
+                           .matches = o.matches.value_or(0)};
     // A headless run with no limit plays one match.
     if (mode == RunMode::Headless && !o.seconds && !o.matches) harness.matches = 1;
     addHarness(engine, harness);
