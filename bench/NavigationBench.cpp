@@ -12,8 +12,8 @@
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
-#include "platform/physics/Collider.h"
 #include "platform/navigation/NavigationSetup.h"
+#include "platform/physics/Collider.h"
 
 namespace {
 

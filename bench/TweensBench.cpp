@@ -3,13 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/animation/AnimationController.h"
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/core/Engine.h"
-#include "platform/tween/Tweens.h"
-#include "platform/animation/AnimationSetup.h"
-#include "platform/tween/TweenSetup.h"
 #include "platform/core/EngineHost.h"
+#include "platform/tween/TweenSetup.h"
+#include "platform/tween/Tweens.h"
 
 namespace {
 

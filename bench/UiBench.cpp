@@ -3,14 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/ui/UiSetup.h"
-#include "platform/core/EngineHost.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 

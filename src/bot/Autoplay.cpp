@@ -19,15 +19,6 @@
 
 namespace hewn::app {
 
-namespace {
-constexpr double kStuckSeconds = 1.2;
-constexpr double kEscapeSeconds = 0.6;
-
-Vec2 flat(Vec3 v) {
-    return {v.x, v.z};
-}
-}  // namespace
-
 void Autoplay::reset() {
     finger_.reset();
     if (model_) model_->reset();

@@ -13,17 +13,12 @@
 namespace hewn::app {
 
 namespace {
-constexpr double kStuckSeconds = 1.2;
-constexpr double kEscapeSeconds = 0.6;
 constexpr float kHomeReach = 1.2f;    // standing this close to the house delivers
 constexpr float kGatherReach = 5.0f;  // logs this close to the felled tree are its logs
 constexpr double kStepCloserSeconds = 0.5;
 constexpr double kAimRedrawSeconds = 0.6;
 constexpr double kGatherSeconds = 8;
 
-Vec2 flat(Vec3 v) {
-    return {v.x, v.z};
-}
 }  // namespace
 
 void PlainPlayer::reset() {

@@ -21,6 +21,16 @@ class Log;
 
 namespace hewn::app {
 
+// A held direction that makes no headway for this long is given up for another, for a while:
+// how every model walks round what blocks it.
+inline constexpr double kStuckSeconds = 1.2;
+inline constexpr double kEscapeSeconds = 0.6;
+
+// A position on the ground plane.
+inline Vec2 flat(Vec3 v) {
+    return {v.x, v.z};
+}
+
 class Finger;
 
 enum class PlayerModelKind { Bot, Plain, FirstTime };

@@ -2,13 +2,13 @@
 // character controller loads and its chop strike reaches hitno.
 #include <gtest/gtest.h>
 
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/content/Resources.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
-#include "platform/animation/AnimationSetup.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/animation/AnimationSetup.h"
-#include "support/TestEngine.h"
 #include "platform/core/EngineHost.h"
+#include "platform/core/GameObject.h"
+#include "support/TestEngine.h"
 
 using namespace hewn;
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSetup.h"
 #include "support/TestEngine.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 

@@ -5,17 +5,17 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
-#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/PhysicsSetup.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using namespace hewn::test;

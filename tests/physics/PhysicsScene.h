@@ -13,8 +13,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/physics/PhysicsSetup.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {

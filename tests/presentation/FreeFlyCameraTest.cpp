@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSetup.h"
 #include "presentation/Camera_Movement.h"
 #include "support/TestEngine.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using hewn::test::frames;

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/TrailRenderer.h"
 #include "presentation/infinityTut.h"
 #include "support/TestEngine.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using hewn::test::frames;

@@ -5,14 +5,14 @@
 
 #include <string>
 
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/DrawnPoses.h"
-#include "platform/physics/PhysicsSetup.h"
 #include "render/RenderFixture.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using namespace hewn::test;

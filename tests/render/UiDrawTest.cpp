@@ -10,8 +10,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/ui/UiSetup.h"
+#include "platform/ui/UiSystem.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -11,13 +11,13 @@
 #include <set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Window.h"
 #include "support/TestEngine.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 using namespace hewn::test;

@@ -8,8 +8,8 @@
 #include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/ui/UiSetup.h"
+#include "platform/ui/UiSystem.h"
 
 using namespace hewn;
 using hewn::test::frames;

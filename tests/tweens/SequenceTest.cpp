@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "tweens/TweenFixture.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 

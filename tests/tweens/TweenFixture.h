@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
-#include "platform/tween/Tweens.h"
-#include "platform/tween/TweenSetup.h"
-#include "support/TestEngine.h"
 #include "platform/core/EngineHost.h"
+#include "platform/tween/TweenSetup.h"
+#include "platform/tween/Tweens.h"
+#include "support/TestEngine.h"
 
 namespace hewn::test {
 

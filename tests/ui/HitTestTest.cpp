@@ -4,13 +4,13 @@
 
 #include <functional>
 
+#include "platform/core/EngineHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiRaycaster.h"
 #include "ui/UiScene.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 

@@ -12,9 +12,9 @@
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/input/InputSetup.h"
 #include "platform/ui/UiSetup.h"
+#include "platform/ui/UiSystem.h"
 #include "support/TestEngine.h"
 
 namespace hewn::test {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "WorldScene.h"
+#include "platform/core/EngineHost.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
@@ -9,7 +10,6 @@
 #include "world/StepClimber.h"
 #include "world/playerstuck.h"
 #include "world/stuckcollider.h"
-#include "platform/core/EngineHost.h"
 
 using namespace hewn;
 

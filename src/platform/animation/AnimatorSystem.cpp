@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/core/Scene.h"
-#include "platform/animation/AnimationSetup.h"
 
 namespace hewn {
 

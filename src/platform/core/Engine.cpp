@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <stdexcept>
 #include <nlohmann/json.hpp>  // the build list
+#include <stdexcept>
 
 #include "platform/content/JsonReader.h"
 #include "platform/content/Prefs.h"
@@ -95,7 +95,8 @@ void Engine::sortSystems() {
 
 void Engine::step(double dt) {
     if (stepping_)
-        throw std::logic_error("Engine::step: called from inside a frame; only the host steps the engine");
+        throw std::logic_error(
+            "Engine::step: called from inside a frame; only the host steps the engine");
     stepping_ = true;
     struct FrameEnd {
         bool& stepping;

@@ -9,10 +9,10 @@
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderSetup.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/render/RenderSetup.h"
 
 namespace hewn {
 

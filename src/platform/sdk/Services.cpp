@@ -5,9 +5,9 @@
 #include "platform/core/Engine.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkSetup.h"
 #include "platform/sdk/ServicesConfig.h"
 #include "platform/sdk/SocialPlatform.h"
-#include "platform/sdk/SdkSetup.h"
 
 namespace hewn {
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/audio/AudioSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
-#include "platform/audio/AudioSetup.h"
 
 namespace hewn {
 

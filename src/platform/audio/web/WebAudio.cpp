@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
-#include "platform/audio/AudioSetup.h"
 
 extern "C" {
 int hewn_web_audio_open(void* pull);  // web/bridge.js: sample rate, or 0 without Web Audio

@@ -10,8 +10,8 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
-#include "platform/navigation/web/NavMeshConfig.h"
 #include "platform/navigation/NavigationSetup.h"
+#include "platform/navigation/web/NavMeshConfig.h"
 
 namespace hewn::web {
 
