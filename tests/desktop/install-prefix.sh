@@ -13,8 +13,11 @@ for f in games/hewn share/hewn/assets/build.json share/applications/org.hewngame
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 # Installed stripped, its debug information (if the build has any) apart.
+# (A sanitizer build carries its runtime and checks in the code: the size is a release's.)
 size=$(stat -c %s "$prefix/games/hewn")
-[ "$size" -lt 20000000 ] || { echo "the installed hewn is $size bytes (over 20 MB)"; exit 1; }
+if ! grep -qE '^HEWN_(SANITIZE|TSAN|FUZZ):BOOL=ON' "$build/CMakeCache.txt"; then
+  [ "$size" -lt 20000000 ] || { echo "the installed hewn is $size bytes (over 20 MB)"; exit 1; }
+fi
 if LC_ALL=C readelf -S "$prefix/games/hewn" | grep -q '\.debug_info'; then
   echo "the installed hewn keeps its debug information"
   exit 1
