@@ -1,7 +1,12 @@
-// The web build in headless Chromium, played by touch: the page loads, a tap starts the match,
-// a held finger drags the player west to a tree and north into it (cutting, picking up), then
-// south-east home, where letting go delivers. The trace, read from the console, must show the
-// delivered logs as score and the match's end with a board that ranks as the winner rule says.
+// The web build in headless Chromium, played by touch under the phone's autoplay rule: the page
+// loads, a tap starts the match, a held finger drags the player west to a tree and north into it
+// (cutting, picking up), then south-east home, where letting go delivers and starts the sound.
+// The page is hidden (game and sound stop; back, the pause panel holds the game until Resume is
+// tapped) and its GL context is lost and given back (drawing goes on). The trace, read from the
+// console, must show the delivered logs as score and the match's end with a board that ranks as
+// the winner rule says. Then, on pages of their own: two tabs each buy a card and both purchases
+// are kept (one save failing first, told and retried), storage switched off plays and says so,
+// and a failed download and a browser without WebGL 2 show the reason.
 // Prints the download size, the first frame's time and the frame rate; saves a screenshot.
 //   node web/test/run.mjs BUILD_DIR [SCREENSHOT.png]
 import { createServer } from 'node:http';
@@ -16,7 +21,7 @@ const { chromium } = require('playwright-core');
 const dir = resolve(process.argv[2] || 'build-web');
 const shotPath = resolve(process.argv[3] || join(dir, 'test', 'screenshot.png'));
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream' };
+  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 const failures = [];
 let passed = 0;
 const check = (ok, what) => {
@@ -43,10 +48,154 @@ const server = createServer((req, res) => {
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const port = server.address().port;
 
+// Distinct colours in a PNG, counted by a page: a black or blank picture has a handful.
+async function distinctColours(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, c.width, c.height).data;
+    const seen = new Set();
+    for (let i = 0; i < px.length; i += 4) seen.add((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]);
+    return seen.size;
+  }, png.toString('base64'));
+}
+
+const phone = { viewport: { width: 180, height: 320 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const gameUrl = () => `http://127.0.0.1:${port}/index.html?args=--level%200%20--seed%201`;
+const firstFrame = (page) => page.waitForFunction(() => typeof Module !== 'undefined' && Module.gameTime > 2.5,
+  null, { timeout: 180000, polling: 100 });
+const tap = async (page, x, y) => {
+  const cdp = await page.context().newCDPSession(page);
+  const pt = [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: pt });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+};
+const stored = (page) => page.evaluate(() => {
+  try { return JSON.parse(localStorage.getItem('hewn/prefs.json')).values; } catch { return {}; }
+});
+const shown = (page, id) => page.evaluate((id) => {
+  const e = document.getElementById(id);
+  return e && !e.classList.contains('gone') ? e.textContent : null;
+}, id);
+
+// Two tabs of one browser: the second says the game is open in the first and offers to play
+// here; taken over, the first saves and stops. Each buys a card (the second's save fails at
+// first, is told and retried) and both purchases are kept, each paid for once.
+async function twoTabs() {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    if (localStorage.getItem('hewn/prefs.json') === null)
+      localStorage.setItem('hewn/prefs.json', JSON.stringify({ version: 1, values: { price: 1000 } }));
+  });
+  const cards = { income: { x: (290 / 1080) * 180, y: 320 - (330 / 1920) * 320 },
+    cutting: { x: (790 / 1080) * 180, y: 320 - (330 / 1920) * 320 } };
+  const a = await context.newPage();
+  await a.goto(gameUrl());
+  await firstFrame(a);
+  await tap(a, cards.income.x, cards.income.y);
+  const bought = (page, key) => page.waitForFunction((key) => {
+    try { return JSON.parse(localStorage.getItem('hewn/prefs.json')).values[key] >= 1; } catch { return false; }
+  }, key, { timeout: 60000, polling: 100 }).then(() => true, () => false);
+  check(await bought(a, 'pricelevel'), 'the first tab bought the income card');
+  const afterA = (await stored(a)).price;
+  const b = await context.newPage();
+  await b.goto(gameUrl());
+  await b.waitForFunction(() => !document.getElementById('elsewhere').classList.contains('gone'),
+    null, { timeout: 30000, polling: 100 }).catch(() => {});
+  check((await shown(b, 'elsewhere')) !== null && !(await b.evaluate(() => typeof FS !== 'undefined')),
+    `the second tab says the game is open elsewhere: "${await shown(b, 'elsewhere-text')}"`);
+  await b.tap('#elsewhere-here');
+  await a.waitForFunction(() => !document.getElementById('elsewhere').classList.contains('gone'),
+    null, { timeout: 30000, polling: 100 }).catch(() => {});
+  check((await shown(a, 'elsewhere')) !== null, `the first tab, taken over, stopped: "${await shown(a, 'elsewhere-text')}"`);
+  await firstFrame(b);
+  // Storage refuses the next save (full): the player is told, and the save is tried again.
+  await b.evaluate(() => {
+    window.hewnSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  await tap(b, cards.cutting.x, cards.cutting.y);
+  const told = await b.waitForFunction(() => !document.getElementById('notice').classList.contains('gone'),
+    null, { timeout: 30000, polling: 100 }).then(() => true, () => false);
+  check(told, `a failed save is told: "${await shown(b, 'notice')}"`);
+  await b.evaluate(() => { Storage.prototype.setItem = window.hewnSetItem; });
+  check(await bought(b, 'fastcuttinglevel'), 'the save was retried and the second tab\'s card kept');
+  const kept = await stored(b);
+  check(kept.pricelevel === 1 && kept.fastcuttinglevel === 1 && afterA < 1000 && kept.price < afterA,
+    `both purchases kept, each paid once: ${JSON.stringify(kept)}`);
+  check((await shown(b, 'notice')) === null, 'the notice went once the save succeeded');
+  await context.close();
+}
+
+// Storage switched off: the game plays from its defaults and says progress will not be kept.
+async function storageOff() {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('off', 'SecurityError'); } });
+  });
+  const page = await context.newPage();
+  await page.goto(gameUrl());
+  const plays = await firstFrame(page).then(() => true, () => false);
+  check(plays && (await shown(page, 'notice')) !== null,
+    `storage switched off: it plays and says "${await shown(page, 'notice')}"`);
+  await context.close();
+}
+
+// A failed download and a browser without WebGL 2 end the loading screen with the reason.
+async function failures_shown() {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  await page.route('**/hewn.data', (r) => r.abort());
+  await page.goto(gameUrl());
+  const why = () => page.waitForFunction(() => !document.getElementById('failure').classList.contains('gone'),
+    null, { timeout: 60000, polling: 100 }).then(() => page.evaluate(() =>
+    document.getElementById('failure-text').textContent), () => null);
+  const data = await why();
+  check(!!data && /download/.test(data), `a failed download says so: "${data}"`);
+  await page.unroute('**/hewn.data');
+  await page.addInitScript(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (t, a) { return t === 'webgl2' ? null : get.call(this, t, a); };
+  });
+  await page.goto(gameUrl());
+  const gl = await why();
+  check(!!gl && /WebGL 2/.test(gl), `no WebGL 2 says so: "${gl}"`);
+  await context.close();
+}
+
+// One visit installs the app's worker; with the server gone, the game starts again from its cache.
+async function offline() {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  await page.goto(gameUrl());
+  await firstFrame(page);
+  const installed = await page.evaluate(() => navigator.serviceWorker.ready.then(() => true))
+    .catch(() => false);
+  const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()))
+    .catch(() => null);
+  check(!!manifest && manifest.display === 'standalone' && manifest.orientation === 'portrait' &&
+    manifest.icons.some((i) => i.sizes === '512x512' && i.purpose === 'maskable') &&
+    manifest.icons.some((i) => i.sizes === '192x192'), 'the app manifest offers an installable app');
+  server.close();
+  server.closeAllConnections();
+  await page.reload();
+  const plays = await firstFrame(page).then(() => true, () => false);
+  check(installed && plays, 'with the server gone, the game starts again from the offline cache');
+  await context.close();
+}
+
 const browser = await chromium.launch({
   executablePath: process.env.HEWN_CHROMIUM || '/usr/bin/chromium',
   // The phone's autoplay rule stays on, as on a phone: sound may only start from a gesture.
-  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    '--autoplay-policy=document-user-activation-required'],
 });
 let code = 1;
 try {
@@ -91,6 +240,7 @@ try {
   });
   page.on('pageerror', (e) => failures.push('page error: ' + e.message));
   const loadStart = Date.now();
+  page.on('console', (m) => { if (/context/.test(m.text())) console.log('page: ' + m.text()); });
   await page.goto(`http://127.0.0.1:${port}/index.html?trace=1&args=--level%200%20--seed%201`);
   const loaded = Date.now();
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.gameTime > 0, null,
@@ -114,6 +264,17 @@ try {
   const finger = (t, type, x, y) => heldAt(t, () => send(type, x, y));
   const until = (t) => page.waitForFunction((t) => Module.gameTime >= t, t,
     { timeout: 600000, polling: 'raf' });
+  const audioState = () => page.evaluate(() => Module.hewnAudio && Module.hewnAudio.ctx.state);
+  const waitAudio = (state) => page.waitForFunction((s) => Module.hewnAudio.ctx.state === s, state,
+    { timeout: 10000, polling: 50 }).then(() => true, () => false);
+  const setHidden = (hidden) => page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', { configurable: true,
+      get: () => (hidden ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  const gameTime = () => page.evaluate(() => Module.gameTime);
+  const realFrames = (n) => page.evaluate((n) => window.hewnRealFrames(n), n);
   const centre = { x: 90, y: 160 };
   const drag = 55;  // CSS pixels: well past the joystick ring, full speed
   const toward = (east, north) => ({ x: centre.x + east * drag, y: centre.y - north * drag });
@@ -136,6 +297,8 @@ try {
 
   // Taps are taken from 2 s on; the tap beside the cards starts the match and is held.
   await finger(3.5, 'touchStart', centre.x, centre.y);
+  const pressed = await audioState();
+  check(pressed === 'suspended', `a finger's landing starts no sound, as on a phone (${pressed})`);
   let p = toward(-1, 0);
   await finger(4.5, 'touchMove', p.x, p.y);  // west, level with the tree
   p = toward(0, 1);
@@ -143,14 +306,56 @@ try {
   p = toward(0.51, -0.86);
   await finger(8.5, 'touchMove', p.x, p.y);  // south-east, home
   await finger(10.2, 'touchEnd');  // standing in the house zone delivers
+  check(await waitAudio('running'), 'the first touch, lifted, started the sound');
+
+  // Hidden mid-match: game time and sound stop at once, and frames that come while hidden
+  // change nothing. Back, the pause panel holds the game until Resume is tapped.
+  let hiddenAt = 0;
+  await heldAt(11.0, async () => {
+    hiddenAt = await gameTime();
+    await setHidden(true);
+  });
+  check(await waitAudio('suspended'), 'hiding the page stopped the sound');
+  await realFrames(20);
+  const hiddenTime = await gameTime();
+  check(hiddenTime === hiddenAt, `hidden, the game time stood still (${hiddenAt} to ${hiddenTime})`);
+  await setHidden(false);
+  await realFrames(20);
+  const backTime = await gameTime();
+  const pauses = trace.filter((e) => e.ev === 'pause');
+  check(backTime === hiddenAt && pauses.length === 1 && pauses[0].on === true,
+    `back, the game stays paused for the pause panel (at ${backTime}, ${pauses.length} pause events)`);
+  const resume = { x: 90, y: 160 - (40 / 1920) * 320 };  // the panel's Resume button
+  await send('touchStart', resume.x, resume.y);
+  await realFrames(2);
+  await send('touchEnd');
+  await until(hiddenAt + 0.3);
+  check(trace.some((e) => e.ev === 'pause' && e.on === false), 'tapping Resume let the game go on');
+
+  // A lost GL context: nothing is drawn while it is gone; given back, every GL object is made
+  // again and the frames come again (the screenshot below shows the picture).
+  await heldAt(11.6, () => page.evaluate(() => {
+    window.hewnLose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
+    window.hewnLose.loseContext();
+  }));
+  await realFrames(10);
+  const drawnLost = await page.evaluate(() => Module.hewnDrawn);
+  await realFrames(10);
+  check(await page.evaluate((n) => Module.hewnDrawn === n, drawnLost), 'nothing was drawn while the context was lost');
+  await page.evaluate(() => window.hewnLose.restoreContext());
+  const drawsAgain = await page.waitForFunction((n) => Module.hewnDrawn > n + 5, drawnLost,
+    { timeout: 60000, polling: 50 }).then(() => true, () => false);
+  check(drawsAgain, 'the context came back and the game draws again');
   // The picture at the phone's full size, a few frames after it is back.
   await heldAt(12.0, () => page.setViewportSize({ width: 360, height: 640 }));
   // The rest of the match then runs to its clock on a smaller page still, in frames of 0.1 s
   // (the longest the window loop steps at once).
   await heldAt(12.1, async () => {
     mkdirSync(dirname(shotPath), { recursive: true });
-    await page.screenshot({ path: shotPath });
+    const shot = await page.screenshot({ path: shotPath });
     console.log(`screenshot: ${shotPath}`);
+    const colours = await distinctColours(page, shot);
+    check(colours > 200, `after the lost context, the screenshot shows the game (${colours} colours)`);
     await page.setViewportSize({ width: 72, height: 128 });
     await page.evaluate(() => { window.hewnFrameMs = 100; });
   });
@@ -187,6 +392,11 @@ try {
     const wins = board.length > 0 && board[0].row === 0 && board[0].points >= 1;
     check(ended.result === (wins ? 'win' : 'lose'), `the result follows the board: ${ended.result}`);
   }
+  await page.close();
+  await twoTabs();
+  await storageOff();
+  await failures_shown();
+  await offline();
   code = failures.length === 0 ? 0 : 1;
   console.log(`${passed} passed, ${failures.length} failed`);
 } finally {
