@@ -196,6 +196,7 @@ const browser = await chromium.launch({
   // The phone's autoplay rule stays on, as on a phone: sound may only start from a gesture.
   args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
     '--autoplay-policy=document-user-activation-required'],
+  timeout: 600000,  // a loaded machine starts Chromium slowly
 });
 let code = 1;
 try {
