@@ -12,12 +12,13 @@
 #include "app/Options.h"
 #include "app/StartFault.h"
 #include "app/Systems.h"
-#include "app/bench/Bench.h"
+#include "bench/Bench.h"
 #include "game/GameComponents.h"
 #include "platform/content/Prefs.h"
 #include "platform/content/ScratchStore.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
+#include "validate/Validate.h"
 
 namespace hewn::app {
 

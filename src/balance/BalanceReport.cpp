@@ -1,5 +1,5 @@
 // The balance report's arithmetic, table, JSON and chart.
-#include "app/balance/BalanceReport.h"
+#include "balance/BalanceReport.h"
 
 #include <algorithm>
 #include <array>

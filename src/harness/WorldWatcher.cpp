@@ -1,5 +1,5 @@
 // The world watcher's checks, once a frame, on the characters and the standing trees.
-#include "app/WorldWatcher.h"
+#include "harness/WorldWatcher.h"
 
 #include <cmath>
 #include <vector>

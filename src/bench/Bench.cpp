@@ -1,9 +1,9 @@
 // hewn bench: every figure is taken from real runs of the game in this process (or, for memory,
 // in child processes of this same binary), with the facilities a headless run has; the sections
 // are in this folder, one file each.
-#include "app/bench/Bench.h"
+#include "bench/Bench.h"
 
-#include "app/bench/BenchKit.h"
+#include "bench/BenchKit.h"
 
 namespace hewn::app {
 

@@ -1,5 +1,5 @@
 // The world dump: characters, trees and houses as one trace line.
-#include "app/WorldDump.h"
+#include "harness/WorldDump.h"
 
 #include <cstdio>
 #include <string>

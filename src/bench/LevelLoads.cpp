@@ -1,5 +1,5 @@
 // hewn bench, level loads: parse, place and navigation mesh, each timed.
-#include "app/bench/BenchKit.h"
+#include "bench/BenchKit.h"
 
 namespace hewn::app::bench {
 

@@ -1,5 +1,5 @@
 // hewn bench, memory: child runs of this binary and their peak resident memory.
-#include "app/bench/BenchKit.h"
+#include "bench/BenchKit.h"
 
 namespace hewn::app::bench {
 

@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/Autoplay.h"
-#include "app/MatchWatcher.h"
+#include "bot/Autoplay.h"
+#include "harness/MatchWatcher.h"
 #include "app/Systems.h"
-#include "app/WorldWatcher.h"
+#include "harness/WorldWatcher.h"
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
 #include "platform/content/Prefs.h"

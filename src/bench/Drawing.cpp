@@ -1,5 +1,5 @@
 // hewn bench, drawing: the renderer beside its baseline offscreen, and windowed frame times.
-#include "app/bench/BenchKit.h"
+#include "bench/BenchKit.h"
 
 namespace hewn::app::bench {
 

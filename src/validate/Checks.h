@@ -1,4 +1,5 @@
-// Content checks beyond the file format: the game's own rules for levels and data files.
+// Content checks beyond the file format: the game's own rules for levels and data files, one file
+// per topic (scene, match, field, data).
 #pragma once
 
 #include <string>

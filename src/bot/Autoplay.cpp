@@ -1,6 +1,6 @@
 // Autoplay: the bot's choices. It reads the scene as a player reads the screen (where the trees,
 // loose logs and its house are) and acts only through pointer presses, drags and releases.
-#include "app/Autoplay.h"
+#include "bot/Autoplay.h"
 
 #include <cmath>
 #include <cstdio>

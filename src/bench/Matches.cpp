@@ -1,5 +1,5 @@
 // hewn bench, matches: the speed of whole autoplay matches and the cost of each frame phase.
-#include "app/bench/BenchKit.h"
+#include "bench/BenchKit.h"
 
 namespace hewn::app::bench {
 

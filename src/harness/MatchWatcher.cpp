@@ -1,10 +1,10 @@
 // Match results from outside the game: the board and leaving end panels.
-#include "app/MatchWatcher.h"
+#include "harness/MatchWatcher.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "app/UiTools.h"
+#include "harness/UiTools.h"
 #include "match/Gamemanager.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Button.h"

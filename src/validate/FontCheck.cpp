@@ -1,5 +1,5 @@
 // Reading a TrueType font's character map ('cmap', formats 4 and 12), no more.
-#include "app/FontCheck.h"
+#include "validate/FontCheck.h"
 
 #include <cstdint>
 #include <fstream>

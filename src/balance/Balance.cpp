@@ -1,6 +1,6 @@
 // `hewn balance`: runs each (level, seed) match as a child `hewn --headless --autoplay`, at most
 // --jobs at once, then reads their traces and preference files into the report.
-#include "app/balance/Balance.h"
+#include "balance/Balance.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -21,7 +21,7 @@
 
 #include "app/App.h"
 #include "app/Options.h"
-#include "app/balance/BalanceReport.h"
+#include "balance/BalanceReport.h"
 #include "platform/content/JsonReader.h"
 
 extern char** environ;

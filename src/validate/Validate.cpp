@@ -1,5 +1,7 @@
 // hewn validate: loads every scene and template under assets/ and reports each problem once.
 // Lines that start with "warning: " are printed but do not fail the check.
+#include "validate/Validate.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -10,13 +12,12 @@
 #include <nlohmann/json.hpp>  // telling scenes from templates by their top-level member
 #include <optional>
 
-#include "app/App.h"
-#include "app/Checks.h"
-#include "app/FontCheck.h"
 #include "game/GameComponents.h"
 #include "platform/audio/Audio.h"
 #include "platform/content/JsonReader.h"
 #include "platform/core/Engine.h"
+#include "validate/Checks.h"
+#include "validate/FontCheck.h"
 
 namespace hewn::app {
 

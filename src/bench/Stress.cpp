@@ -1,5 +1,5 @@
 // hewn bench, the stress level: a scratch copy of the assets with many rivals.
-#include "app/bench/BenchKit.h"
+#include "bench/BenchKit.h"
 
 namespace hewn::app::bench {
 

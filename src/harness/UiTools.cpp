@@ -1,5 +1,5 @@
 // UI clicks and dumps for input files, the bot and the end of a run.
-#include "app/UiTools.h"
+#include "harness/UiTools.h"
 
 #include <algorithm>
 #include <cstdio>
