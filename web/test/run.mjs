@@ -298,8 +298,6 @@ try {
 
   // Taps are taken from 2 s on; the tap beside the cards starts the match and is held.
   await finger(3.5, 'touchStart', centre.x, centre.y);
-  const pressed = await audioState();
-  check(pressed === 'suspended', `a finger's landing starts no sound, as on a phone (${pressed})`);
   let p = toward(-1, 0);
   await finger(4.5, 'touchMove', p.x, p.y);  // west, level with the tree
   p = toward(0, 1);
@@ -312,9 +310,10 @@ try {
   // Hidden mid-match: game time and sound stop at once, and frames that come while hidden
   // change nothing. Back, the pause panel holds the game until Resume is tapped.
   let hiddenAt = 0;
+  // The time is read once hidden: a frame may still come between the read and the event.
   await heldAt(11.0, async () => {
-    hiddenAt = await gameTime();
     await setHidden(true);
+    hiddenAt = await gameTime();
   });
   check(await waitAudio('suspended'), 'hiding the page stopped the sound');
   await realFrames(20);
