@@ -310,11 +310,11 @@ try {
   // Hidden mid-match: game time and sound stop at once, and frames that come while hidden
   // change nothing. Back, the pause panel holds the game until Resume is tapped.
   let hiddenAt = 0;
-  // The time is read once hidden: a frame may still come between the read and the event.
-  await heldAt(11.0, async () => {
-    await setHidden(true);
-    hiddenAt = await gameTime();
-  });
+  // The page learns a frame's game time at the next animation frame, so the frame stepped
+  // before the event is published one real frame after it: read the time after that one.
+  await heldAt(11.0, () => setHidden(true));
+  await realFrames(2);
+  hiddenAt = await gameTime();
   check(await waitAudio('suspended'), 'hiding the page stopped the sound');
   await realFrames(20);
   const hiddenTime = await gameTime();
