@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Options.h"
+#include "platform/content/AssetRoots.h"
 
 namespace hewn::app {
 

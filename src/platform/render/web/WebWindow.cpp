@@ -456,13 +456,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hewn_web_page_turned(int turned) {
 }
 
 std::unique_ptr<Window> createWindow(Engine& engine, WindowOptions options) {
-    auto w = std::make_unique<WebWindow>(engine, std::move(options));
-    std::string error;
-    if (!w->open(error)) {
-        engine.log().error("window unavailable: " + error);
-        return nullptr;
-    }
-    theWindow = w.get();
+    auto w = openBackendWindow<WebWindow>(engine, std::move(options));
+    theWindow = static_cast<WebWindow*>(w.get());
     return w;
 }
 
