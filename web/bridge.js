@@ -1,5 +1,5 @@
 // The web build's JavaScript side, linked into hewn.js (--js-library): Web Audio, the frame
-// wait of the window loop, and the console trace.
+// wait of the window loop, a lost GL context's names, and the console trace.
 mergeInto(LibraryManager.library, {
   // The window loop's wait between frames: the wasm stack is put aside (asyncify) until the
   // browser's next animation frame; the page's frame hook (given the game time) keeps the
@@ -14,6 +14,16 @@ mergeInto(LibraryManager.library, {
         if (Module['onFrame'] && Module['onFrame'](gameTime) === false) return;
         wakeUp();
       });
+    });
+  },
+
+  // A lost context's objects are gone with it: their names are dropped, so that deleting them
+  // afterwards finds nothing rather than warning once for each.
+  hewn_web_gl_forget__deps: ['$GL'],
+  hewn_web_gl_forget: function () {
+    ['buffers', 'programs', 'framebuffers', 'renderbuffers', 'textures', 'shaders', 'vaos',
+      'queries', 'samplers', 'transformFeedbacks', 'syncs'].forEach(function (k) {
+      if (GL[k]) GL[k].fill(null);
     });
   },
 

@@ -29,6 +29,74 @@ const check = (ok, what) => {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
 };
 
+// Every wait is bounded: past its time it fails, saying what it waited for. A loaded machine
+// draws slowly, so the bounds are generous; a run that works takes a fraction of them.
+const STEP_MS = 120000;
+const timedOut = (what, ms) => new Error(`${what}: not within ${ms / 1000} s`);
+const waitUntil = (page, what, fn, arg, ms = STEP_MS, polling = 100) =>
+  page.waitForFunction(fn, arg, { timeout: ms, polling }).then(() => true, (e) => {
+    throw /Timeout/.test(String(e)) ? timedOut(what, ms) : e;
+  });
+// The same wait as a yes or no, for a check that the test goes on after.
+const waitsUntil = (...args) => waitUntil(...args).then(() => true, () => false);
+const within = (ms, what, promise) => {
+  let timer;
+  const late = new Promise((_, fail) => { timer = setTimeout(() => fail(timedOut(what, ms)), ms); });
+  promise.catch(() => {});  // once late, its own failure no longer matters
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+};
+
+// Where an element of the shipped layout is on the page, in CSS pixels: the scene's UI
+// rectangles (anchors, pivot, position, size) on the canvas's reference resolution, scaled as
+// the game scales it (width and height blended) in the 9:16 view above the banner's strip.
+const scene = JSON.parse(readFileSync(new URL('../../assets/scenes/Game.json', import.meta.url)));
+function sceneObject(path) {
+  let list = scene.objects, found = null;
+  const chain = [];
+  for (const name of path.split('/')) {
+    found = (list || []).find((o) => o.name === name);
+    if (!found) throw new Error(`the shipped scene has no ${path}`);
+    chain.push(found);
+    list = found.children;
+  }
+  return chain;
+}
+const componentOf = (o, type) => (o.components || []).find((c) => c.type === type);
+async function uiPoint(page, path) {
+  const [canvas, ...rects] = sceneObject(path);
+  const c = componentOf(canvas, 'Canvas');
+  const [W, H, cssW] = await page.evaluate(() => [Module.canvas.width, Module.canvas.height,
+    Module.canvas.clientWidth]);
+  const ratio = W / cssW;
+  const vw = W * 16 > H * 9 ? Math.floor((H * 9 + 8) / 16) : W;
+  const vh = W * 16 > H * 9 ? H : Math.min(H, Math.floor((W * 16 + 4) / 9));
+  const vx = Math.floor((W - vw) / 2), vy = Math.floor((H - vh) / 2);
+  // The banner's strip, as the ad overlay sizes it for this screen (160 dots an inch is 1).
+  const dpi = 96 * ratio;
+  const inset = c.keepAboveBanner ? Math.min((vh > 720 ? 90 : vh > 400 ? 50 : 32) * dpi / 160, vh / 2) : 0;
+  const aw = vw, ah = vh - inset;
+  const [rw, rh] = c.referenceResolution;
+  const s = 2 ** (Math.log2(aw / rw) + (Math.log2(ah / rh) - Math.log2(aw / rw)) * c.matchWidthOrHeight);
+  // Down the chain in the canvas's units: each rectangle is placed in its parent's.
+  let parent = { x: -aw / s / 2, y: -ah / s / 2, w: aw / s, h: ah / s };
+  let at = { x: 0, y: 0 };  // the parent's pivot
+  let centre = at;
+  for (const o of rects) {
+    const r = componentOf(o, 'RectTransform');
+    const size = { w: (r.anchorMax[0] - r.anchorMin[0]) * parent.w + r.sizeDelta[0],
+      h: (r.anchorMax[1] - r.anchorMin[1]) * parent.h + r.sizeDelta[1] };
+    const lo = { x: parent.x + parent.w * r.anchorMin[0], y: parent.y + parent.h * r.anchorMin[1] };
+    const hi = { x: parent.x + parent.w * r.anchorMax[0], y: parent.y + parent.h * r.anchorMax[1] };
+    at = { x: at.x + lo.x + (hi.x - lo.x) * r.pivot[0] + r.anchoredPosition[0],
+      y: at.y + lo.y + (hi.y - lo.y) * r.pivot[1] + r.anchoredPosition[1] };
+    centre = { x: at.x + (0.5 - r.pivot[0]) * size.w, y: at.y + (0.5 - r.pivot[1]) * size.h };
+    parent = { x: -r.pivot[0] * size.w, y: -r.pivot[1] * size.h, ...size };
+  }
+  // Screen pixels from the view's bottom left, then CSS pixels from the page's top left.
+  const px = aw / 2 + centre.x * s, py = inset + ah / 2 + centre.y * s;
+  return { x: (vx + px) / ratio, y: (H - vy - py) / ratio };
+}
+
 // What a phone downloads, compressed as a server would send it.
 let download = 0;
 for (const f of ['index.html', 'hewn.js', 'hewn.wasm', 'hewn.data', 'recast/core.js', 'recast/wasm.js'])
@@ -68,9 +136,9 @@ async function distinctColours(page, png) {
 
 const phone = { viewport: { width: 180, height: 320 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const gameUrl = () => `http://127.0.0.1:${port}/index.html?args=--level%200%20--seed%201`;
-const firstFrame = (page) => page.waitForFunction(() => typeof Module !== 'undefined' && Module.gameTime > 2.5,
-  null, { timeout: 180000, polling: 100 });
-const tap = async (page, x, y) => {
+const firstFrame = (page) => waitUntil(page, 'the game\'s first seconds',
+  () => typeof Module !== 'undefined' && Module.gameTime > 2.5, null, 180000);
+const tap = async (page, { x, y }) => {
   const cdp = await page.context().newCDPSession(page);
   const pt = [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: pt });
@@ -94,26 +162,24 @@ async function twoTabs() {
     if (localStorage.getItem('hewn/prefs.json') === null)
       localStorage.setItem('hewn/prefs.json', JSON.stringify({ version: 1, values: { price: 1000 } }));
   });
-  const cards = { income: { x: (290 / 1080) * 180, y: 320 - (330 / 1920) * 320 },
-    cutting: { x: (790 / 1080) * 180, y: 320 - (330 / 1920) * 320 } };
   const a = await context.newPage();
   await a.goto(gameUrl());
   await firstFrame(a);
-  await tap(a, cards.income.x, cards.income.y);
-  const bought = (page, key) => page.waitForFunction((key) => {
+  await tap(a, await uiPoint(a, 'Canvas/Cards/Income'));
+  const bought = (page, key) => waitsUntil(page, `the ${key} purchase in storage`, (key) => {
     try { return JSON.parse(localStorage.getItem('hewn/prefs.json')).values[key] >= 1; } catch { return false; }
-  }, key, { timeout: 60000, polling: 100 }).then(() => true, () => false);
+  }, key, 60000);
   check(await bought(a, 'pricelevel'), 'the first tab bought the income card');
   const afterA = (await stored(a)).price;
   const b = await context.newPage();
   await b.goto(gameUrl());
-  await b.waitForFunction(() => !document.getElementById('elsewhere').classList.contains('gone'),
-    null, { timeout: 30000, polling: 100 }).catch(() => {});
+  await waitsUntil(b, 'the second tab\'s notice', () => !document.getElementById('elsewhere').classList.contains('gone'),
+    null, 30000);
   check((await shown(b, 'elsewhere')) !== null && !(await b.evaluate(() => typeof FS !== 'undefined')),
     `the second tab says the game is open elsewhere: "${await shown(b, 'elsewhere-text')}"`);
   await b.tap('#elsewhere-here');
-  await a.waitForFunction(() => !document.getElementById('elsewhere').classList.contains('gone'),
-    null, { timeout: 30000, polling: 100 }).catch(() => {});
+  await waitsUntil(a, 'the first tab\'s notice', () => !document.getElementById('elsewhere').classList.contains('gone'),
+    null, 30000);
   check((await shown(a, 'elsewhere')) !== null, `the first tab, taken over, stopped: "${await shown(a, 'elsewhere-text')}"`);
   await firstFrame(b);
   // Storage refuses the next save (full): the player is told, and the save is tried again.
@@ -121,9 +187,9 @@ async function twoTabs() {
     window.hewnSetItem = Storage.prototype.setItem;
     Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
   });
-  await tap(b, cards.cutting.x, cards.cutting.y);
-  const told = await b.waitForFunction(() => !document.getElementById('notice').classList.contains('gone'),
-    null, { timeout: 30000, polling: 100 }).then(() => true, () => false);
+  await tap(b, await uiPoint(b, 'Canvas/Cards/Cutting'));
+  const told = await waitsUntil(b, 'the save failure\'s notice',
+    () => !document.getElementById('notice').classList.contains('gone'), null, 30000);
   check(told, `a failed save is told: "${await shown(b, 'notice')}"`);
   await b.evaluate(() => { Storage.prototype.setItem = window.hewnSetItem; });
   check(await bought(b, 'fastcuttinglevel'), 'the save was retried and the second tab\'s card kept');
@@ -152,14 +218,15 @@ async function storageOff() {
 async function failures_shown() {
   const context = await browser.newContext(phone);
   const page = await context.newPage();
-  await page.route('**/hewn.data', (r) => r.abort());
+  // The data file under its content name (web/package.py) fails on the way.
+  await page.route('**/hewn.*.data', (r) => r.abort());
   await page.goto(gameUrl());
-  const why = () => page.waitForFunction(() => !document.getElementById('failure').classList.contains('gone'),
-    null, { timeout: 60000, polling: 100 }).then(() => page.evaluate(() =>
-    document.getElementById('failure-text').textContent), () => null);
+  const why = () => waitUntil(page, 'the failure screen',
+    () => !document.getElementById('failure').classList.contains('gone'), null, 60000).then(() =>
+    page.evaluate(() => document.getElementById('failure-text').textContent), () => null);
   const data = await why();
   check(!!data && /download/.test(data), `a failed download says so: "${data}"`);
-  await page.unroute('**/hewn.data');
+  await page.unroute('**/hewn.*.data');
   await page.addInitScript(() => {
     const get = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (t, a) { return t === 'webgl2' ? null : get.call(this, t, a); };
@@ -176,16 +243,16 @@ async function offline() {
   const page = await context.newPage();
   await page.goto(gameUrl());
   await firstFrame(page);
-  const installed = await page.evaluate(() => navigator.serviceWorker.ready.then(() => true))
-    .catch(() => false);
-  const manifest = await page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()))
-    .catch(() => null);
+  const installed = await within(60000, 'the offline worker\'s install',
+    page.evaluate(() => navigator.serviceWorker.ready.then(() => true))).catch(() => false);
+  const manifest = await within(30000, 'the app manifest',
+    page.evaluate(() => fetch('manifest.webmanifest').then((r) => r.json()))).catch(() => null);
   check(!!manifest && manifest.display === 'standalone' && manifest.orientation === 'portrait' &&
     manifest.icons.some((i) => i.sizes === '512x512' && i.purpose === 'maskable') &&
     manifest.icons.some((i) => i.sizes === '192x192'), 'the app manifest offers an installable app');
   server.close();
   server.closeAllConnections();
-  await page.reload();
+  await within(60000, 'the page\'s reload from the cache', page.reload());
   const plays = await firstFrame(page).then(() => true, () => false);
   check(installed && plays, 'with the server gone, the game starts again from the offline cache');
   await context.close();
@@ -198,8 +265,8 @@ const browser = await chromium.launch({
     '--autoplay-policy=document-user-activation-required'],
   timeout: 600000,  // a loaded machine starts Chromium slowly
 });
-let code = 1;
-try {
+// The match by touch on one page, from load to the board.
+async function session() {
   // A phone in portrait: 360 x 640 CSS pixels at 2 device pixels each, the game's 720 x 1280.
   const context = await browser.newContext({ viewport: { width: 360, height: 640 },
     deviceScaleFactor: 2, isMobile: true, hasTouch: true });
@@ -244,8 +311,8 @@ try {
   page.on('console', (m) => { if (/context/.test(m.text())) console.log('page: ' + m.text()); });
   await page.goto(`http://127.0.0.1:${port}/index.html?trace=1&args=--level%200%20--seed%201`);
   const loaded = Date.now();
-  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.gameTime > 0, null,
-    { timeout: 180000, polling: 50 });
+  await waitUntil(page, 'the first frame', () => typeof Module !== 'undefined' && Module.gameTime > 0, null,
+    180000, 50);
   console.log(`first frame: ${Date.now() - loaded} ms after load (${loaded - loadStart} ms to load)`);
   check(await page.evaluate(() => !!Module.hewnRecast), 'the navigation library loaded by the first frame');
 
@@ -255,19 +322,21 @@ try {
   // What the test does at game time t (a touch, a new page size): the game is held there, it is
   // done (and given two real frames to reach the page), then the game goes on. So every run
   // plays the same frames.
+  const realFrames = (n) => within(STEP_MS, `${n} animation frames`,
+    page.evaluate((n) => window.hewnRealFrames(n), n));
   const heldAt = async (t, what) => {
     await page.evaluate((t) => { window.hewnHoldAt = t; }, t);
-    await page.waitForFunction(() => window.hewnHeld, null, { timeout: 600000, polling: 50 });
+    await waitUntil(page, `game time ${t} s`, () => window.hewnHeld, null, STEP_MS, 50);
     await what();
-    await page.evaluate(() => window.hewnRealFrames(2));
+    await realFrames(2);
     await page.evaluate(() => { window.hewnHeld = false; });
   };
   const finger = (t, type, x, y) => heldAt(t, () => send(type, x, y));
-  const until = (t) => page.waitForFunction((t) => Module.gameTime >= t, t,
-    { timeout: 600000, polling: 'raf' });
+  const until = (t, why) => waitUntil(page, `game time ${t.toFixed(2)} s (${why})`,
+    (t) => Module.gameTime >= t, t, STEP_MS, 'raf');
   const audioState = () => page.evaluate(() => Module.hewnAudio && Module.hewnAudio.ctx.state);
-  const waitAudio = (state) => page.waitForFunction((s) => Module.hewnAudio.ctx.state === s, state,
-    { timeout: 10000, polling: 50 }).then(() => true, () => false);
+  const waitAudio = (state) => waitsUntil(page, `sound ${state}`, (s) => Module.hewnAudio.ctx.state === s,
+    state, 10000, 50);
   const setHidden = (hidden) => page.evaluate((hidden) => {
     Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
     Object.defineProperty(document, 'visibilityState', { configurable: true,
@@ -275,7 +344,6 @@ try {
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   const gameTime = () => page.evaluate(() => Module.gameTime);
-  const realFrames = (n) => page.evaluate((n) => window.hewnRealFrames(n), n);
   const centre = { x: 90, y: 160 };
   const drag = 55;  // CSS pixels: well past the joystick ring, full speed
   const toward = (east, north) => ({ x: centre.x + east * drag, y: centre.y - north * drag });
@@ -287,7 +355,7 @@ try {
     requestAnimationFrame(count);
   });
   const rateStart = [Date.now(), await page.evaluate(() => window.hewnFrames)];
-  await until(1.5);
+  await until(1.5, 'the start-up screen\'s frames');
   const rateEnd = [Date.now(), await page.evaluate(() => window.hewnFrames)];
   const fps = (rateEnd[1] - rateStart[1]) / ((rateEnd[0] - rateStart[0]) / 1000);
   console.log(`frame rate: ${fps.toFixed(1)} frames a second at 720 x 1280, so ` +
@@ -325,11 +393,11 @@ try {
   const pauses = trace.filter((e) => e.ev === 'pause');
   check(backTime === hiddenAt && pauses.length === 1 && pauses[0].on === true,
     `back, the game stays paused for the pause panel (at ${backTime}, ${pauses.length} pause events)`);
-  const resume = { x: 90, y: 160 - (40 / 1920) * 320 };  // the panel's Resume button
+  const resume = await uiPoint(page, 'Canvas/PausePanel/Resume');
   await send('touchStart', resume.x, resume.y);
   await realFrames(2);
   await send('touchEnd');
-  await until(hiddenAt + 0.3);
+  await until(hiddenAt + 0.3, 'Resume tapped');
   check(trace.some((e) => e.ev === 'pause' && e.on === false), 'tapping Resume let the game go on');
 
   // A lost GL context: nothing is drawn while it is gone; given back, every GL object is made
@@ -343,8 +411,8 @@ try {
   await realFrames(10);
   check(await page.evaluate((n) => Module.hewnDrawn === n, drawnLost), 'nothing was drawn while the context was lost');
   await page.evaluate(() => window.hewnLose.restoreContext());
-  const drawsAgain = await page.waitForFunction((n) => Module.hewnDrawn > n + 5, drawnLost,
-    { timeout: 60000, polling: 50 }).then(() => true, () => false);
+  const drawsAgain = await waitsUntil(page, 'frames drawn after the context came back',
+    (n) => Module.hewnDrawn > n + 5, drawnLost, 60000, 50);
   check(drawsAgain, 'the context came back and the game draws again');
   // The picture at the phone's full size, a few frames after it is back.
   await heldAt(12.0, () => page.setViewportSize({ width: 360, height: 640 }));
@@ -359,7 +427,7 @@ try {
     await page.setViewportSize({ width: 72, height: 128 });
     await page.evaluate(() => { window.hewnFrameMs = 100; });
   });
-  const deadline = Date.now() + 900000;
+  const deadline = Date.now() + 2 * STEP_MS;
   while (!trace.some((e) => e.ev === 'match' && e.state === 'ended') && Date.now() < deadline)
     await page.waitForTimeout(250);
 
@@ -392,11 +460,24 @@ try {
     const wins = board.length > 0 && board[0].row === 0 && board[0].points >= 1;
     check(ended.result === (wins ? 'win' : 'lose'), `the result follows the board: ${ended.result}`);
   }
-  await page.close();
-  await twoTabs();
-  await storageOff();
-  await failures_shown();
-  await offline();
+  await context.close();
+}
+
+// Each part on pages of its own: one that fails (or waits past its bound) is told, and the
+// others still run. The offline part goes last: it stops the server.
+let code = 1;
+try {
+  for (const [what, part] of [['the match by touch', session], ['two tabs', twoTabs],
+    ['storage switched off', storageOff], ['failures shown', failures_shown], ['offline', offline]]) {
+    const began = Date.now();
+    try {
+      await part();
+      console.log(`     (${what}: ${((Date.now() - began) / 1000).toFixed(1)} s)`);
+    } catch (e) {
+      check(false, `${what}: ${e.message.split('\n')[0]}`);
+      for (const c of browser.contexts()) await c.close();
+    }
+  }
   code = failures.length === 0 ? 0 : 1;
   console.log(`${passed} passed, ${failures.length} failed`);
 } finally {

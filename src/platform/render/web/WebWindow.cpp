@@ -25,6 +25,8 @@
 extern "C" {
 // web/bridge.js: resumes on the next animation frame; the page hears the game time.
 void hewn_web_wait_frame(double gameTime);
+// web/bridge.js: drops every GL object name of a lost context.
+void hewn_web_gl_forget();
 }
 
 namespace hewn {
@@ -175,12 +177,15 @@ class WebWindow : public Window {
         return true;
     }
 
-    // The same context comes back with nothing in it: the old renderer's objects are gone
-    // (deleting them does nothing), its extensions are switched on again and every buffer,
-    // texture and shader is made anew by a new renderer.
+    // The same context comes back with nothing in it: the old renderer's objects are gone, its
+    // extensions are switched on again and every buffer, texture and shader is made anew by a
+    // new renderer.
     void restoreRenderer() {
         restored_ = false;
         emscripten_webgl_make_context_current(context_);
+        // The lost objects are forgotten first, so that the old renderer's deletes find
+        // nothing (the browser would warn about each one).
+        hewn_web_gl_forget();
         renderer_.reset();
         EM_ASM({ GL.initExtensions(GL.contexts[$0]); }, context_);
         while (glGetError() != GL_NO_ERROR) {
