@@ -1,5 +1,5 @@
 // The web build's JavaScript side, linked into hewn.js (--js-library): Web Audio, the frame
-// wait of the window loop, a lost GL context's names, and the console trace.
+// wait of the window loop, the GL context's rasteriser and lost names, and the console trace.
 mergeInto(LibraryManager.library, {
   // The window loop's wait between frames: the wasm stack is put aside (asyncify) until the
   // browser's next animation frame; the page's frame hook (given the game time) keeps the
@@ -25,6 +25,15 @@ mergeInto(LibraryManager.library, {
       'queries', 'samplers', 'transformFeedbacks', 'syncs'].forEach(function (k) {
       if (GL[k]) GL[k].fill(null);
     });
+  },
+
+  // The rasteriser behind a context, which WebGL's own renderer string hides.
+  hewn_web_gl_software__deps: ['$GL'],
+  hewn_web_gl_software: function (handle) {
+    var gl = GL.contexts[handle] && GL.contexts[handle].GLctx;
+    var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+    var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+    return /SwiftShader|llvmpipe|softpipe/i.test(name) ? 1 : 0;
   },
 
   hewn_web_audio_open: function (device) {

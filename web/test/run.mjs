@@ -156,8 +156,8 @@ const shown = (page, id) => page.evaluate((id) => {
 // Two tabs of one browser: the second says the game is open in the first and offers to play
 // here; taken over, the first saves and stops. Each buys a card (the second's save fails at
 // first, is told and retried) and both purchases are kept, each paid for once.
-async function twoTabs() {
-  const context = await browser.newContext(phone);
+async function twoTabs(open) {
+  const context = await open(phone);
   await context.addInitScript(() => {
     if (localStorage.getItem('hewn/prefs.json') === null)
       localStorage.setItem('hewn/prefs.json', JSON.stringify({ version: 1, values: { price: 1000 } }));
@@ -201,8 +201,8 @@ async function twoTabs() {
 }
 
 // Storage switched off: the game plays from its defaults and says progress will not be kept.
-async function storageOff() {
-  const context = await browser.newContext(phone);
+async function storageOff(open) {
+  const context = await open(phone);
   await context.addInitScript(() => {
     Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('off', 'SecurityError'); } });
   });
@@ -215,8 +215,8 @@ async function storageOff() {
 }
 
 // A failed download and a browser without WebGL 2 end the loading screen with the reason.
-async function failures_shown() {
-  const context = await browser.newContext(phone);
+async function failures_shown(open) {
+  const context = await open(phone);
   const page = await context.newPage();
   // The data file under its content name (web/package.py) fails on the way.
   await page.route('**/hewn.*.data', (r) => r.abort());
@@ -238,8 +238,8 @@ async function failures_shown() {
 }
 
 // One visit installs the app's worker; with the server gone, the game starts again from its cache.
-async function offline() {
-  const context = await browser.newContext(phone);
+async function offline(open) {
+  const context = await open(phone);
   const page = await context.newPage();
   await page.goto(gameUrl());
   await firstFrame(page);
@@ -266,12 +266,14 @@ const browser = await chromium.launch({
   timeout: 600000,  // a loaded machine starts Chromium slowly
 });
 // The match by touch on one page, from load to the board.
-async function session() {
-  // A phone in portrait: 360 x 640 CSS pixels at 2 device pixels each, the game's 720 x 1280.
-  const context = await browser.newContext({ viewport: { width: 360, height: 640 },
+async function session(open) {
+  // A small phone page in portrait (the same 9:16 view as any phone's), so that a CI machine's
+  // software rasteriser keeps the test short; positions below are fractions of the page.
+  const context = await open({ viewport: { width: 180, height: 320 },
     deviceScaleFactor: 2, isMobile: true, hasTouch: true });
   // Fixed frame times, no wall clock: every animation frame is 1/60 s on the page's clock, so
-  // the game steps as a headless run does whatever this machine's drawing speed. A hold keeps
+  // the game steps as a headless run does whatever this machine's drawing speed. (The walk
+  // below is timed to these frames: a start 0.05 s late, or frames of 1/30 s, miss the logs.) A hold keeps
   // the game waiting for its next frame from a given game time on, so that a touch lands at
   // that time however slowly this machine draws.
   await context.addInitScript(() => {
@@ -347,22 +349,6 @@ async function session() {
   const centre = { x: 90, y: 160 };
   const drag = 55;  // CSS pixels: well past the joystick ring, full speed
   const toward = (east, north) => ({ x: centre.x + east * drag, y: centre.y - north * drag });
-
-  // The frame rate at 720 x 1280, over the start-up screen.
-  await page.evaluate(() => {
-    window.hewnFrames = 0;
-    const count = () => { window.hewnFrames++; requestAnimationFrame(count); };
-    requestAnimationFrame(count);
-  });
-  const rateStart = [Date.now(), await page.evaluate(() => window.hewnFrames)];
-  await until(1.5, 'the start-up screen\'s frames');
-  const rateEnd = [Date.now(), await page.evaluate(() => window.hewnFrames)];
-  const fps = (rateEnd[1] - rateStart[1]) / ((rateEnd[0] - rateStart[0]) / 1000);
-  console.log(`frame rate: ${fps.toFixed(1)} frames a second at 720 x 1280, so ` +
-    `${(fps / 60).toFixed(2)} game seconds a second (aim: 60 and 1.00)`);
-  // The session on a smaller phone page (the same 9:16 view), so that the software rasteriser
-  // of a CI machine keeps the test short; positions below are fractions of the page.
-  await heldAt(1.6, () => page.setViewportSize({ width: 180, height: 320 }));
 
   // Taps are taken from 2 s on; the tap beside the cards starts the match and is held.
   await finger(3.5, 'touchStart', centre.x, centre.y);
@@ -463,21 +449,27 @@ async function session() {
   await context.close();
 }
 
-// Each part on pages of its own: one that fails (or waits past its bound) is told, and the
-// others still run. The offline part goes last: it stops the server.
+// Each part on pages of its own, the first four side by side: one that fails (or waits past
+// its bound) is told, its pages closed, and the others still run. The offline part goes last:
+// it stops the server.
+async function run(what, part) {
+  const contexts = [];
+  const open = (options) => browser.newContext(options).then((c) => (contexts.push(c), c));
+  const began = Date.now();
+  try {
+    await part(open);
+    console.log(`     (${what}: ${((Date.now() - began) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    check(false, `${what}: ${e.message.split('\n')[0]}`);
+  } finally {
+    for (const c of contexts) await c.close().catch(() => {});
+  }
+}
 let code = 1;
 try {
-  for (const [what, part] of [['the match by touch', session], ['two tabs', twoTabs],
-    ['storage switched off', storageOff], ['failures shown', failures_shown], ['offline', offline]]) {
-    const began = Date.now();
-    try {
-      await part();
-      console.log(`     (${what}: ${((Date.now() - began) / 1000).toFixed(1)} s)`);
-    } catch (e) {
-      check(false, `${what}: ${e.message.split('\n')[0]}`);
-      for (const c of browser.contexts()) await c.close();
-    }
-  }
+  await Promise.all([run('the match by touch', session), run('two tabs', twoTabs),
+    run('storage switched off', storageOff), run('failures shown', failures_shown)]);
+  await run('offline', offline);
   code = failures.length === 0 ? 0 : 1;
   console.log(`${passed} passed, ${failures.length} failed`);
 } finally {

@@ -27,6 +27,8 @@ extern "C" {
 void hewn_web_wait_frame(double gameTime);
 // web/bridge.js: drops every GL object name of a lost context.
 void hewn_web_gl_forget();
+// web/bridge.js: 1 when the context draws on a software rasteriser.
+int hewn_web_gl_software(int context);
 }
 
 namespace hewn {
@@ -163,6 +165,14 @@ class WebWindow : public Window {
             return false;
         }
         emscripten_webgl_make_context_current(context_);
+        // WebGL names itself "WebKit WebGL" to the renderer's own check, so the page asks the
+        // browser which rasteriser it really is: a software one gets the renderer's cheap
+        // settings (no multisampling, the smaller shadow map).
+        if (hewn_web_gl_software(context_) != 0) {
+            RenderOptions& r = options_.render;
+            if (r.msaaSamples <= 0) r.msaaSamples = 1;
+            if (r.shadowMapSize <= 0) r.shadowMapSize = 1024;
+        }
         return true;
     }
 
