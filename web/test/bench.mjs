@@ -1,5 +1,7 @@
 // The web build's frame rate at two phone sizes in headless Chromium (SwiftShader), on the
-// wall clock: a benchmark, not a test. Prints frames a second and the drawing resolution.
+// wall clock: a benchmark, not a test. A tap starts the match (the rivals run and chop), the
+// drawing scale is left to settle, then the frames drawn are counted. Prints frames a second
+// and the drawing resolution.
 //   node web/test/bench.mjs BUILD_DIR [SECONDS]
 import { createServer } from 'node:http';
 import { readFileSync, statSync } from 'node:fs';
@@ -32,7 +34,19 @@ try {
     await page.goto(`http://127.0.0.1:${server.address().port}/index.html?args=--level%200%20--seed%201`);
     await page.waitForFunction(() => typeof Module !== 'undefined' && Module.gameTime > 0, null,
       { timeout: 180000, polling: 100 });
-    await page.waitForTimeout(4000);  // the drawing scale settles
+    await page.waitForFunction(() => Module.gameTime > 2.5, null, { timeout: 180000, polling: 100 });
+    const cdp = await context.newCDPSession(page);
+    for (const type of ['touchStart', 'touchEnd'])
+      await cdp.send('Input.dispatchTouchEvent', { type,
+        touchPoints: type === 'touchEnd' ? [] : [{ x: w / 2, y: h / 2, id: 1 }] });
+    // The drawing scale settles: the same for 3 s in a row, or 30 s at most.
+    const scale = () => page.evaluate(() => Module.hewnDrawingScale || 1);
+    for (let same = 0, last = await scale(), t = Date.now(); same < 3 && Date.now() - t < 30000;) {
+      await page.waitForTimeout(1000);
+      const now = await scale();
+      same = now === last ? same + 1 : 0;
+      last = now;
+    }
     const count = () => page.evaluate(() => Module.hewnDrawn);
     const [n0, t0] = [await count(), Date.now()];
     await page.waitForTimeout(seconds * 1000);
