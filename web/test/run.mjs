@@ -2,12 +2,14 @@
 // loads, a tap starts the match, a held finger drags the player west to a tree and north into it
 // (cutting, picking up), then south-east home, where letting go delivers and starts the sound.
 // The page is hidden (game and sound stop; back, the pause panel holds the game until Resume is
-// tapped) and its GL context is lost and given back (drawing goes on). The trace, read from the
-// console, must show the delivered logs as score and the match's end with a board that ranks as
-// the winner rule says. Then, on pages of their own: two tabs each buy a card and both purchases
-// are kept (one save failing first, told and retried), storage switched off plays and says so,
-// and a failed download and a browser without WebGL 2 show the reason.
-// Prints the download size, the first frame's time and the frame rate; saves a screenshot.
+// tapped) and its GL context is lost for the rest of the match (which runs on undrawn) and given
+// back (drawing goes on). The trace, read from the console, must show the delivered logs as
+// score and the match's end with a board that ranks as the winner rule says. On pages of their
+// own: two tabs each buy a card and both purchases are kept (one save failing first, told and
+// retried), storage switched off plays and says so, a failed download and a browser without
+// WebGL 2 show the reason, and after one visit the game starts again offline from its worker's
+// cache. Only touch is used.
+// Prints the download size and the first frame's time; saves a screenshot.
 //   node web/test/run.mjs BUILD_DIR [SCREENSHOT.png]
 import { createServer } from 'node:http';
 import { readFileSync, statSync, mkdirSync } from 'node:fs';
@@ -208,7 +210,9 @@ async function storageOff(open) {
   });
   const page = await context.newPage();
   await page.goto(gameUrl());
-  const plays = await firstFrame(page).then(() => true, () => false);
+  // The notice shows for a while from the first frame on; the first is when it must be up.
+  const plays = await waitsUntil(page, 'the first frame', () => typeof Module !== 'undefined' &&
+    Module.gameTime > 0, null, 180000);
   check(plays && (await shown(page, 'notice')) !== null,
     `storage switched off: it plays and says "${await shown(page, 'notice')}"`);
   await context.close();
@@ -386,36 +390,35 @@ async function session(open) {
   await until(hiddenAt + 0.3, 'Resume tapped');
   check(trace.some((e) => e.ev === 'pause' && e.on === false), 'tapping Resume let the game go on');
 
-  // A lost GL context: nothing is drawn while it is gone; given back, every GL object is made
-  // again and the frames come again (the screenshot below shows the picture).
+  // A lost GL context: nothing is drawn while it is gone, and the match runs on to its clock
+  // undrawn, in frames of 0.1 s (the longest the window loop steps at once). Given back, every
+  // GL object is made again and the frames come again: the screenshot shows the end of the match.
   await heldAt(11.6, () => page.evaluate(() => {
     window.hewnLose = Module.canvas.getContext('webgl2').getExtension('WEBGL_lose_context');
     window.hewnLose.loseContext();
+    window.hewnFrameMs = 100;
   }));
-  await realFrames(10);
+  await realFrames(2);
   const drawnLost = await page.evaluate(() => Module.hewnDrawn);
+  const lostAt = await gameTime();
+  const deadline = Date.now() + 2 * STEP_MS;
+  while (!trace.some((e) => e.ev === 'match' && e.state === 'ended') && Date.now() < deadline)
+    await page.waitForTimeout(250);
   await realFrames(10);
-  check(await page.evaluate((n) => Module.hewnDrawn === n, drawnLost), 'nothing was drawn while the context was lost');
+  check(await page.evaluate((n) => Module.hewnDrawn === n, drawnLost),
+    `nothing was drawn while the context was lost (game time ${lostAt.toFixed(1)} to ${(await gameTime()).toFixed(1)} s)`);
   await page.evaluate(() => window.hewnLose.restoreContext());
   const drawsAgain = await waitsUntil(page, 'frames drawn after the context came back',
     (n) => Module.hewnDrawn > n + 5, drawnLost, 60000, 50);
   check(drawsAgain, 'the context came back and the game draws again');
-  // The picture at the phone's full size, a few frames after it is back.
-  await heldAt(12.0, () => page.setViewportSize({ width: 360, height: 640 }));
-  // The rest of the match then runs to its clock on a smaller page still, in frames of 0.1 s
-  // (the longest the window loop steps at once).
-  await heldAt(12.1, async () => {
-    mkdirSync(dirname(shotPath), { recursive: true });
-    const shot = await page.screenshot({ path: shotPath });
-    console.log(`screenshot: ${shotPath}`);
-    const colours = await distinctColours(page, shot);
-    check(colours > 200, `after the lost context, the screenshot shows the game (${colours} colours)`);
-    await page.setViewportSize({ width: 72, height: 128 });
-    await page.evaluate(() => { window.hewnFrameMs = 100; });
-  });
-  const deadline = Date.now() + 2 * STEP_MS;
-  while (!trace.some((e) => e.ev === 'match' && e.state === 'ended') && Date.now() < deadline)
-    await page.waitForTimeout(250);
+  // The picture at the phone's full size, a few frames on.
+  await page.setViewportSize({ width: 360, height: 640 });
+  await realFrames(6);
+  mkdirSync(dirname(shotPath), { recursive: true });
+  const shot = await page.screenshot({ path: shotPath });
+  console.log(`screenshot: ${shotPath}`);
+  const colours = await distinctColours(page, shot);
+  check(colours > 200, `after the lost context, the screenshot shows the game (${colours} colours)`);
 
   const running = trace.find((e) => e.ev === 'match' && e.state === 'running');
   check(running && Math.abs(running.t - 3.5) < 0.1, `the tap started the match (at ${running && running.t})`);
