@@ -271,10 +271,11 @@ const browser = await chromium.launch({
 });
 // The match by touch on one page, from load to the board.
 async function session(open) {
-  // A small phone page in portrait (the same 9:16 view as any phone's), so that a CI machine's
-  // software rasteriser keeps the test short; positions below are fractions of the page.
+  // A small phone page in portrait (the same 9:16 view as any phone's) at one device pixel a
+  // CSS pixel, so that a CI machine's software rasteriser keeps the test short. The game lays
+  // out and steers in its own units, so the match plays as on a denser screen.
   const context = await open({ viewport: { width: 180, height: 320 },
-    deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    deviceScaleFactor: 1, isMobile: true, hasTouch: true });
   // Fixed frame times, no wall clock: every animation frame is 1/60 s on the page's clock, so
   // the game steps as a headless run does whatever this machine's drawing speed. (The walk
   // below is timed to these frames: a start 0.05 s late, or frames of 1/30 s, miss the logs.) A hold keeps
