@@ -54,8 +54,8 @@ TEST(Window, WithoutSoundTheStartPrintsNoAudioLibraryNoise) {
         EnvFor audio("SDL_AUDIODRIVER", c.driver);
         // A few starts: the device watcher's late reading races the start.
         for (int run = 0; run < 3; ++run) {
-            auto r = hewn::test::runHewn("--seconds 0.3 --prefs " +
-                                         (dir.path / "prefs.json").string());
+            auto r =
+                hewn::test::runHewn("--seconds 0.3 --prefs " + (dir.path / "prefs.json").string());
             if (r.out.find("cannot open a window") != std::string::npos)
                 GTEST_SKIP() << "no offscreen window here";
             EXPECT_EQ(r.status, 0) << r.out;

@@ -4,16 +4,18 @@
 
 #ifdef HEWN_BUILTIN_FACE
 // The build names the file; the assembler copies it in whole.
-__asm__(".section .rodata\n"
-        ".balign 16\n"
-        ".globl hewn_builtin_face_begin\n"
-        ".hidden hewn_builtin_face_begin\n"
-        "hewn_builtin_face_begin:\n"
-        ".incbin \"" HEWN_BUILTIN_FACE "\"\n"
-        ".globl hewn_builtin_face_end\n"
-        ".hidden hewn_builtin_face_end\n"
-        "hewn_builtin_face_end:\n"
-        ".previous\n");
+__asm__(
+    ".section .rodata\n"
+    ".balign 16\n"
+    ".globl hewn_builtin_face_begin\n"
+    ".hidden hewn_builtin_face_begin\n"
+    "hewn_builtin_face_begin:\n"
+    ".incbin \"" HEWN_BUILTIN_FACE
+    "\"\n"
+    ".globl hewn_builtin_face_end\n"
+    ".hidden hewn_builtin_face_end\n"
+    "hewn_builtin_face_end:\n"
+    ".previous\n");
 
 extern "C" const unsigned char hewn_builtin_face_begin[];
 extern "C" const unsigned char hewn_builtin_face_end[];
