@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Strings.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiGraphic.h"
@@ -107,6 +108,23 @@ std::string graphicsJson(Engine& engine) {
         if (text)
             out += ",\"fontPx\":" +
                    oneDecimal(static_cast<float>(text->fontSize) * rt->transform().lossyScale().y);
+        // Where its letters go, laid out as drawn, and how far they were shrunk to fit.
+        if (const Strings* strings = engine.system<Strings>(); text && strings)
+            if (auto m = strings->measure(*text)) {
+                const Transform& t = rt->transform();
+                auto at = [&](float x, float y) {
+                    const Vec3 p = t.transformPoint({x, y, 0});
+                    return Vec2{p.x, p.y};
+                };
+                const UiRect& b = m->box;
+                out +=
+                    ",\"textRect\":" +
+                    rectJson(topLeftBox({at(b.x, b.y), at(b.x, b.y + b.height),
+                                         at(b.x + b.width, b.y + b.height), at(b.x + b.width, b.y)},
+                                        screenH)) +
+                    ",\"textScale\":" + oneDecimal(m->fit.scale * 100) +
+                    ",\"lines\":" + std::to_string(m->fit.lines.size());
+            }
         out += "}";
     }
     return out + "]";

@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "app/Checks.h"
 #include "app/FontCheck.h"
+#include "app/LanguageCheck.h"
 #include "game/GameComponents.h"
 #include "platform/audio/Audio.h"
 #include "platform/content/JsonReader.h"
@@ -236,6 +237,7 @@ int validateAssets(const fs::path& assets) {
         }
     }
     fonts.finish();
+    checkLanguages(assets, problems);
     checkSounds(assets, problems);
     size_t warnings = 0;
     for (auto& p : problems) {
