@@ -29,6 +29,8 @@ const char* usage() {
            "                      headless and --autoplay runs use a temporary one)\n"
            "  --trace FILE        write every event as JSON lines\n"
            "  --assets DIR        assets folder\n"
+           "  --assets-overlay DIR  files read before the assets folder's (a few edited ones;\n"
+           "                      NAME.removed hides the file NAME)\n"
            "  --screenshot FILE   write a PNG of the frame at --at seconds\n"
            "  --at S              game time of the screenshot (default 0)\n"
            "  --dev-keys          enable the developer keys (F, Space, A)\n"
@@ -127,8 +129,8 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
                 o.matches = n;
             else
                 o.level = n;
-        } else if (a == "--prefs" || a == "--trace" || a == "--assets" || a == "--input" ||
-                   a == "--screenshot" || a == "--scene" || a == "--lang") {
+        } else if (a == "--prefs" || a == "--trace" || a == "--assets" || a == "--assets-overlay" ||
+                   a == "--input" || a == "--screenshot" || a == "--scene" || a == "--lang") {
             std::string name(a);
             auto v = value(name.c_str());
             if (!v || v->empty()) return need(name.c_str());
@@ -139,6 +141,8 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
                 o.trace = s;
             else if (a == "--assets")
                 o.assets = s;
+            else if (a == "--assets-overlay")
+                o.assetsOverlay = s;
             else if (a == "--input")
                 o.input = s;
             else if (a == "--screenshot")

@@ -22,6 +22,7 @@ struct Options {
     std::string prefs;
     std::string trace;
     std::string assets;
+    std::string assetsOverlay;  // files read before the assets folder's
     std::string input;
     std::string screenshot;
     double screenshotAt = 0;

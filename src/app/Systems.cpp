@@ -1,4 +1,4 @@
-// Facility wiring and the main loops.
+// Facility wiring and the main loops: the host's part of a run.
 #include "app/Systems.h"
 
 #include <algorithm>
@@ -10,13 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/Autoplay.h"
 #include "app/FpsOverlay.h"
-#include "app/MatchWatcher.h"
 #include "app/SaveWarning.h"
-#include "app/UiTools.h"
-#include "app/WorldDump.h"
-#include "app/WorldWatcher.h"
+#include "harness/Harness.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/audio/Audio.h"
 #include "platform/content/Prefs.h"
@@ -24,7 +20,7 @@
 #include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
-#include "platform/input/InputScript.h"
+#include "platform/input/InputScript.h"  // a window writes the input file's pictures itself
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
@@ -37,8 +33,6 @@
 namespace hewn::app {
 
 namespace {
-// A screenshot that was asked for and not written makes the run fail.
-bool screenshotFailed = false;
 // SIGINT, SIGTERM or SIGHUP: the loop ends the run the normal way, so the trace and the store
 // are written out.
 volatile std::sig_atomic_t stopSignal = 0;
@@ -105,49 +99,15 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     ServicesOptions services;
     services.window = mode == RunMode::Window;
     addServices(engine, services);
-    if (!o.input.empty()) {
-        std::string err;
-        auto script = InputScript::load(o.input, err);
-        if (!script) throw std::runtime_error(err);
-        auto& s = EngineHost(engine).addSystem(std::make_unique<InputScript>(std::move(*script)));
-        s.onClick = [&engine](const std::string& path) { clickPath(engine, path); };
-        s.onDump = [&engine](const std::string& what) {
-            if (what == "world")
-                dumpWorld(engine);
-            else
-                dumpUi(engine);
-        };
-        s.onScreenshot = [&engine](const std::string& file) {
-            if (!takeScreenshot(engine, file)) screenshotFailed = true;
-        };
-    }
-    EngineHost(engine).addSystem(std::make_unique<Autoplay>(o.autoplay));
-    int matches = o.matches.value_or(0);
+    HarnessOptions harness{
+        .input = o.input, .autoplay = o.autoplay, .matches = o.matches.value_or(0)};
     // A headless run with no limit plays one match.
-    if (mode == RunMode::Headless && !o.seconds && !o.matches) matches = 1;
-    EngineHost(engine).addSystem(std::make_unique<MatchWatcher>(matches, o.autoplay, stdout));
-    // The bot's matches are the long runs tests and tools watch: what the world does to the
-    // characters, logs and trees must hold in every one.
-    if (o.autoplay) EngineHost(engine).addSystem(std::make_unique<WorldWatcher>(stderr));
+    if (mode == RunMode::Headless && !o.seconds && !o.matches) harness.matches = 1;
+    addHarness(engine, harness);
 }
 
 std::string firstBuildScene(Engine& engine) {
     return engine.sceneCount() > 0 ? engine.buildScenes().front() : std::string("scenes/Empty");
-}
-
-bool takeScreenshot(Engine& engine, const std::string& file) {
-    if (auto* r = engine.system<Renderer>()) return r->writeScreenshot(file);
-    // Headless runs make a GL context only when a picture is asked for. The picture keeps the
-    // engine's screen, so input coordinates and the UI layout stay as they were.
-    RenderOptions options;
-    options.adoptScreen = false;
-    auto r = createOffscreenRenderer(engine, engine.screenWidth() * 2 / 3,
-                                     engine.screenHeight() * 2 / 3, options);
-    if (!r) {
-        engine.log().error("screenshot " + file + ": no offscreen drawing available");
-        return false;
-    }
-    return r->writeScreenshot(file);
 }
 
 namespace {
@@ -162,7 +122,7 @@ int runHeadless(Engine& engine, const Options& o) {
     while (!stopRequested(engine) && engine.time().unscaledTime + kTimeEpsilon < cap) {
         engine.step(dt);
         if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
-            if (!takeScreenshot(engine, o.screenshot)) screenshotFailed = true;
+            if (!takeScreenshot(engine, o.screenshot)) noteScreenshotFailed();
             shot = true;
         }
     }
@@ -171,7 +131,7 @@ int runHeadless(Engine& engine, const Options& o) {
             stderr,
             "hewn: screenshot '%s' not written: the run ended at %.2f s, before --at %.2f s\n",
             o.screenshot.c_str(), engine.time().time, o.screenshotAt);
-        screenshotFailed = true;
+        noteScreenshotFailed();
     }
     if (!o.seconds && !engine.quitRequested()) {
         // The matches asked for never finished: not a success.
@@ -185,7 +145,7 @@ int runHeadless(Engine& engine, const Options& o) {
 int runWindow(Engine& engine, const Options& o, Window& window) {
     if (auto* script = engine.system<InputScript>())
         script->onScreenshot = [&window](const std::string& f) {
-            if (!window.renderer().writeScreenshot(f)) screenshotFailed = true;
+            if (!window.renderer().writeScreenshot(f)) noteScreenshotFailed();
         };
     using Clock = std::chrono::steady_clock;
     std::unique_ptr<FpsOverlay> fps;
@@ -201,7 +161,7 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
         engine.step(dt);
         saveWarning.frame();
         if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
-            if (!window.renderer().writeScreenshot(o.screenshot)) screenshotFailed = true;
+            if (!window.renderer().writeScreenshot(o.screenshot)) noteScreenshotFailed();
             shot = true;
         }
         if (o.seconds && engine.time().unscaledTime + kTimeEpsilon >= *o.seconds) break;
@@ -213,7 +173,7 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
             stderr,
             "hewn: screenshot '%s' not written: the window closed at %.2f s, before --at %.2f s\n",
             o.screenshot.c_str(), engine.time().time, o.screenshotAt);
-        screenshotFailed = true;
+        noteScreenshotFailed();
     }
     return 0;
 }
@@ -245,11 +205,7 @@ int runLoop(Engine& engine, const Options& o, RunMode mode) {
     else if (mode == RunMode::Headless)
         runHeadless(engine, o);
     int code = engine.quitCode();
-    if (code == 0 && screenshotFailed) code = 1;
-    if (auto* watcher = engine.system<WorldWatcher>(); watcher && watcher->faults() > 0) {
-        std::fprintf(stderr, "hewn: the world watcher saw %d faults\n", watcher->faults());
-        if (code == 0) code = 1;
-    }
+    code = harnessExitCode(engine, code);
     // Progress that could not be kept fails the run, in a window too (where the player was shown
     // it while the saves kept being retried).
     if (engine.hasPrefs() && !engine.prefs().flush()) {

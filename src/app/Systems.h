@@ -19,8 +19,5 @@ void chooseLanguage(Engine& engine, const Options& o);
 void addSystems(Engine& engine, const Options& o, RunMode mode);
 std::string firstBuildScene(Engine& engine);
 int runLoop(Engine& engine, const Options& o, RunMode mode);
-// Writes a PNG of the current frame, making an offscreen renderer when there is none; false,
-// with the reason on the log, when nothing was written.
-bool takeScreenshot(Engine& engine, const std::string& file);
 
 }  // namespace hewn::app

@@ -5,7 +5,7 @@
 
 #include "app/App.h"
 #include "app/Options.h"
-#include "app/balance/Balance.h"
+#include "balance/Balance.h"
 
 int main(int argc, char** argv) {
     // The balance report drives child runs of this executable; its options are its own.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/balance/BalanceReport.h"
+#include "balance/BalanceReport.h"
 
 namespace {
 

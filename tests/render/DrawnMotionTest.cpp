@@ -207,3 +207,23 @@ TEST_F(DrawnMotionPicture, AMovingBodyAndAFollowCameraMoveThePictureOnEveryFrame
         engine->step(kFrame);
     }
 }
+
+// UI laid over the world (house signs, the HOME pin) projects through the camera as it is drawn:
+// a point of a still box lands on the box's drawn middle on every frame while the camera moves
+// in the ticks, where the camera's own pose is off by part of a step on most frames.
+TEST_F(DrawnMotionPicture, AWorldPointProjectsWhereItIsDrawn) {
+    const Vec3 middle{-0.6f, 0, 0};
+    box(middle, {0.6f, 0.6f, 0.6f}, {1, 0, 0, 1}, true);
+    camera->transform().setPosition({0, 0, -5});
+    camera->gameObject().addComponent<Mover>().velocity = {-4.0f, 0, 0};
+    engine->step(kFrame);
+    ASSERT_GE(boxColumn(), 0);
+    int apart = 0;
+    for (int f = 2; f <= 14; ++f) {
+        engine->step(kFrame);
+        const float drawnAt = boxColumn() + 0.5f;  // pixel centres
+        EXPECT_NEAR(camera->worldToDrawnScreenPoint(middle).x, drawnAt, 0.75f) << "frame " << f;
+        apart += std::abs(camera->worldToScreenPoint(middle).x - drawnAt) > 1.5f;
+    }
+    EXPECT_GE(apart, 6) << "the camera's own pose should stand apart from the picture";
+}

@@ -42,9 +42,10 @@ struct FieldOverride {
 struct GameSetup {
     int level = 0;  // the stored level the scene loads
     uint64_t seed = 1;
-    std::map<std::string, int32_t> prefs;           // more stored keys
-    std::vector<FieldOverride> overrides;           // values that win over the data files
-    std::filesystem::path assets = sourceAssets();  // a patched copy for content faults
+    std::map<std::string, int32_t> prefs;  // more stored keys
+    std::vector<FieldOverride> overrides;  // values that win over the data files
+    std::filesystem::path assets = sourceAssets();
+    std::filesystem::path overlay;  // edited files read first, for content faults (EditedAssets)
 };
 
 // The shipped game on one level, fresh progress.
@@ -61,6 +62,7 @@ class GameOnAssets {
         registerAllComponents(*registry);
         EngineConfig cfg;
         cfg.assets = setup.assets;
+        cfg.assetsOverlay = setup.overlay;
         cfg.seed = setup.seed;
         engine = std::make_unique<Engine>(cfg, registry);
         engine->log().setEcho(false);

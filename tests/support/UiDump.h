@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/UiTools.h"
+#include "harness/UiTools.h"
 #include "platform/core/Engine.h"
 #include "support/TestEngine.h"
 

@@ -16,7 +16,7 @@ Engine::Engine(EngineConfig config, std::shared_ptr<ComponentRegistry> registry)
     : config_(std::move(config)),
       registry_(registry ? std::move(registry) : std::make_shared<ComponentRegistry>()),
       random_(config_.seed),
-      resources_(config_.assets, *registry_),
+      resources_(AssetRoots(config_.assets, config_.assetsOverlay), *registry_),
       routines_(time_),
       scene_(*this),
       screenW_(config_.screenWidth),
@@ -44,7 +44,7 @@ Engine::~Engine() {
 
 void Engine::loadBuildList() {
     std::error_code ec;
-    auto path = config_.assets / "build.json";
+    auto path = resources_.roots().file("build.json");
     if (!std::filesystem::exists(path, ec)) return;
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

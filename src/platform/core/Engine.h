@@ -31,6 +31,7 @@ class FrameProfiler;
 
 struct EngineConfig {
     std::filesystem::path assets;
+    std::filesystem::path assetsOverlay;  // read before assets: a few files laid over them
     uint64_t seed = 1;
     int screenWidth = 1080;
     int screenHeight = 1920;

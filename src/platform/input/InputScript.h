@@ -1,6 +1,7 @@
 // Timed input from a file: JSON lines {"t": seconds, "do": ...} fed into Input at their time,
 // counted in real frame time (the same as game time until something pauses the game).
-// Screen points in the file are pixels from the top-left corner, as in a screenshot.
+// Points are the engine's screen points from the top-left corner (1080 x 1920 headless, not a
+// screenshot's 720 x 1280 pixels); docs/input-files.md describes the format.
 #pragma once
 
 #include <functional>

@@ -398,6 +398,11 @@ std::optional<AdSender> AdNetwork::bannerOnScreen() const {
     return core_->banner->sender();
 }
 
+bool AdNetwork::bannerShown() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->banner != nullptr;
+}
+
 void AdNetwork::beginFrame(Engine& engine) {
     core_->release();
     // The network puts its ads on the UI, headless too, so that a full-screen ad owns every tap

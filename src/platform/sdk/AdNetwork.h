@@ -72,6 +72,7 @@ class AdNetwork : public EngineSystem {
     bool closeShownAd();
     // The banner on screen, if any.
     std::optional<AdSender> bannerOnScreen() const;
+    bool bannerShown() const;
 
     void beginFrame(Engine& engine) override;
     void endFrame(Engine& engine) override;

@@ -51,10 +51,10 @@ void Strings::load() {
     languages_.clear();
     tables_.clear();
     current_ = 0;
-    const auto root = engine_.resources().root();
+    const AssetRoots& roots = engine_.resources().roots();
     const auto fail = [&](const std::string& why) { engine_.log().error("languages: " + why); };
     std::string error;
-    const auto list = root / "lang" / "languages.json";
+    const auto list = roots.file("lang/languages.json");
     nlohmann::json doc = readLanguageFile(list, error);
     if (!error.empty()) {
         fail(error);
@@ -75,7 +75,7 @@ void Strings::load() {
                           {}};
             for (const auto& f : l.value("fonts", nlohmann::json::array()))
                 if (f.is_string()) lang.fonts.push_back(f.get<std::string>());
-            const auto file = root / "lang" / (lang.code + ".json");
+            const auto file = roots.file("lang/" + lang.code + ".json");
             nlohmann::json table = readLanguageFile(file, error);
             if (!error.empty() || !table.is_object()) {
                 fail(error.empty() ? file.string() + ": not an object" : error);
@@ -97,7 +97,7 @@ void Strings::load() {
     const auto en = std::find_if(languages_.begin(), languages_.end(),
                                  [](const Language& l) { return l.code == "en"; });
     current_ = static_cast<size_t>(en - languages_.begin());
-    if (!metrics_.load(root / "fonts" / "metrics.json", error)) fail(error);
+    if (!metrics_.load(roots.file("fonts/metrics.json"), error)) fail(error);
 }
 
 const Language& Strings::current() const {

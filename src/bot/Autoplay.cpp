@@ -1,0 +1,196 @@
+// Autoplay: the bot's choices. It reads the scene as a player reads the screen (where the trees,
+// loose logs and its house are) and acts only through pointer presses, drags and releases.
+#include "bot/Autoplay.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "characters/AiPlayer.h"
+#include "characters/Log.h"
+#include "characters/PlayerMovement.h"
+#include "match/Gamemanager.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/input/Joystick.h"
+#include "world/Attackorb.h"
+#include "world/Newhouse.h"
+#include "world/Treemanager.h"
+
+namespace hewn::app {
+
+namespace {
+constexpr double kStuckSeconds = 1.2;
+constexpr double kEscapeSeconds = 0.6;
+
+Vec2 flat(Vec3 v) {
+    return {v.x, v.z};
+}
+}  // namespace
+
+void Autoplay::reset() {
+    pressed_ = false;
+    goal_ = Goal::None;
+    stuckSince_ = -1;
+    escapeUntil_ = -1;
+}
+
+void Autoplay::hold(Engine& engine, Vec2 dir) {
+    Input* input = engine.system<Input>();
+    if (!input) return;
+    // Middle of the screen: above the upgrade cards, below the top band. Screen up is world +Z
+    // and screen right world +X, so a drag toward the target steers toward it.
+    const Vec2 anchor{engine.screenWidth() * 0.5f, engine.screenHeight() * 0.55f};
+    if (!pressed_) {
+        // The press frame places the ring under the finger; the drag starts next frame.
+        input->injectPointerDown(anchor);
+        pressed_ = true;
+        return;
+    }
+    // A press that something above the play area took (an ad that came up with the new scene)
+    // steers nothing: lift the finger and press again, as a player would.
+    const Joystick* stick = engine.scene().findObjectOfType<Joystick>();
+    if (stick && !stick->held()) {
+        input->injectPointerUp(input->pointerPosition());
+        pressed_ = false;
+        return;
+    }
+    float len = dir.length();
+    Vec2 d = len > 1e-4f ? dir * (1.0f / len) : Vec2{};
+    const float reach = engine.screenHeight() * 0.12f;  // past the ring's edge: full speed
+    input->injectPointerMove(anchor + d * reach);
+}
+
+void Autoplay::release(Engine& engine) {
+    Input* input = engine.system<Input>();
+    if (!input || !pressed_) return;
+    input->injectPointerUp(input->pointerPosition());
+    pressed_ = false;
+}
+
+void Autoplay::beginFrame(Engine& engine) {
+    if (!steer_) return;
+    // A paused game (the window left, or the pause panel up) waits for the person at it.
+    if (engine.paused()) return;
+    Gamemanager* gm = Gamemanager::instance;
+    if (!gm) return;
+    if (gm->stopped()) {
+        release(engine);
+        return;
+    }
+    if (!gm->acceptsStartTap()) return;
+    auto* player = engine.scene().findObjectOfType<PlayerMovement>();
+    if (!player) return;
+    if (!gm->started()) {
+        hold(engine, {0, 0});  // the start tap
+        return;
+    }
+    steerMatch(engine, *player);
+}
+
+std::optional<Vec3> Autoplay::chooseTarget(Engine& engine, PlayerMovement& player) {
+    Vec3 me = player.transform().position();
+    Newhouse* house = player._newhouse.get();
+    bool full = player.logindex >= carryTarget_;
+    auto* trees = engine.scene().findObjectOfType<Treemanager>();
+    bool anyTree = trees && !trees->treespawn.empty();
+    if (house && player.logindex > 0 && (full || !anyTree)) {
+        goal_ = Goal::House;
+        return house->transform().position();
+    }
+    // Loose logs close by are the cheapest carry.
+    float best = 6.0f;
+    std::optional<Vec3> target;
+    engine.scene().findObjectsOfType(logs_);
+    for (auto* log : logs_) {
+        if (log->collect) continue;
+        float d = distance(log->transform().position(), me);
+        if (d < best) {
+            best = d;
+            target = log->transform().position();
+            goal_ = Goal::Log;
+        }
+    }
+    if (target) return target;
+    best = std::numeric_limits<float>::max();
+    if (trees)
+        for (auto& root : trees->treespawn) {
+            if (!root) continue;
+            auto* orb = root->getComponentInChildren<Attackorb>();
+            if (!orb || !orb->canhit) continue;
+            if (orb->attacker && orb->attacker.get() != &player.gameObject()) continue;
+            float d = distance(orb->transform().position(), me);
+            if (d < best) {
+                best = d;
+                target = orb->transform().position();
+                goal_ = Goal::Tree;
+            }
+        }
+    return target;
+}
+
+void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {
+    double now = engine.time().time;
+    // The rivals as the bot sees them, for reading a match from its trace: every second, also
+    // while the player is down or backing out of a corner. "cut" is how many blocks its target
+    // tree has lost.
+    if (engine.time().frameCount % 60 == 0)
+        for (auto* rival : engine.scene().findObjectsOfType<AiPlayer>()) {
+            char buf[160];
+            Vec3 p = rival->transform().position();
+            std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", p.x, p.y, p.z);
+            const Attackorb* tree = rival->_orbtoact.get();
+            engine.trace().event("rival", {{"name", rival->gameObject().name()},
+                                           {"state", static_cast<int>(rival->_state)},
+                                           {"pos", RawJson{buf}},
+                                           {"logs", rival->logindex},
+                                           {"cut", tree ? tree->removedBlocks() : -1}});
+        }
+    if (player.isfall) {
+        release(engine);
+        stuckSince_ = -1;
+        return;
+    }
+    if (now < escapeUntil_) {
+        hold(engine, escapeDir_);
+        return;
+    }
+    std::optional<Vec3> target = chooseTarget(engine, player);
+    Vec3 me = player.transform().position();
+    if (engine.time().frameCount % 60 == 0) {
+        static const char* names[] = {"none", "tree", "log", "house"};
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", me.x, me.y, me.z);
+        engine.trace().event("bot", {{"goal", names[static_cast<int>(goal_)]},
+                                     {"pos", RawJson{buf}},
+                                     {"logs", player.logindex}});
+    }
+    if (!target) {
+        release(engine);
+        return;
+    }
+    Vec2 to = flat(*target - me);
+    if (goal_ == Goal::House && to.length() < 1.2f) {
+        // Standing in the zone delivers; hold still until the stack is empty.
+        release(engine);
+        if (player.logindex == 0) carryTarget_ = 6 + engine.random().range(0, 8);
+        return;
+    }
+    hold(engine, to);
+    // Pushing into a tree trunk is how cutting looks: only count being stuck when far from it.
+    bool moved = distance(me, lastPos_) > 0.02f;
+    lastPos_ = me;
+    bool atWork = goal_ == Goal::Tree && to.length() < 2.0f;
+    if (moved || atWork) {
+        stuckSince_ = -1;
+    } else if (stuckSince_ < 0) {
+        stuckSince_ = now;
+    } else if (now - stuckSince_ > kStuckSeconds) {
+        float a = engine.random().range(0.0f, 2 * kPi);
+        escapeDir_ = {std::cos(a), std::sin(a)};
+        escapeUntil_ = now + kEscapeSeconds;
+        stuckSince_ = -1;
+    }
+}
+
+}  // namespace hewn::app
