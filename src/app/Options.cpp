@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "bot/PlayerModel.h"
 #include "platform/core/Charconv.h"
 
 namespace hewn::app {
@@ -24,6 +25,8 @@ const char* usage() {
            "  --level N           play level N, counted from 0 (--level 0 is \"LEVEL 1\";\n"
            "                      balance --levels counts as the captions do, from 1)\n"
            "  --autoplay          a bot steers the player through the joystick\n"
+           "  --player MODEL      who --autoplay plays as: bot (default), plain (a plain\n"
+           "                      scripted player) or first-time (a slow, wandering newcomer)\n"
            "  --input FILE        timed input actions, one JSON object per line\n"
            "  --prefs FILE        preference file (default $XDG_DATA_HOME/hewn/prefs.json;\n"
            "                      headless and --autoplay runs use a temporary one)\n"
@@ -119,6 +122,13 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
             if (!v) return need("--at");
             if (!parseNumber(*v, o.screenshotAt) || o.screenshotAt < 0)
                 return "--at: '" + std::string(*v) + "' is not a time";
+        } else if (a == "--player") {
+            auto v = value("--player");
+            if (!v) return need("--player");
+            if (!playerModelNamed(*v))
+                return "--player: '" + std::string(*v) + "' is not a player model; expected " +
+                       playerModelNames();
+            o.player = std::string(*v);
         } else if (a == "--matches" || a == "--level") {
             auto v = value(argv[i]);
             int n = 0;

@@ -13,6 +13,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool autoplay = false;
+    std::string player = "bot";  // the player model that --autoplay plays
     bool devKeys = false;
     bool fps = false;  // frame rate and frame time in a corner of the window
     uint64_t seed = 1;

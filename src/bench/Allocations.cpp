@@ -83,11 +83,11 @@ AllocationFigures measureAllocations(const fs::path& assets, const fs::path& wor
     // The start screen once its opening routine is over, then a match as the bot plays it.
     for (int i = 0; i < 600 && Gamemanager::instance && !Gamemanager::instance->acceptsStartTap();
          ++i)
-        e.step(kFrame);
-    e.run(2.0, kFrame);
+        stepEngine(e, kFrame);
+    runEngine(e, 2.0, kFrame);
     uint64_t a0 = allocationsOnThisThread();
     constexpr int kIdleFrames = 300;
-    for (int i = 0; i < kIdleFrames; ++i) e.step(kFrame);
+    for (int i = 0; i < kIdleFrames; ++i) stepEngine(e, kFrame);
     a.idle = static_cast<double>(allocationsOnThisThread() - a0) / kIdleFrames;
     return a;
 }

@@ -4,6 +4,7 @@
 #include "bench/Bench.h"
 
 #include "bench/BenchKit.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::app {
 
@@ -179,10 +180,10 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         {
             BenchRun run = makeRun(dir, work, seed, 0, true);
             loadGame(*run.engine);
-            run.engine->step(kFrame);  // starts, the navigation mesh
+            stepEngine(*run.engine, kFrame);  // starts, the navigation mesh
             objects = run.engine->scene().objects().size();
             attach(*run.engine, profiler);
-            run.engine->run(kStressSeconds, kFrame);
+            runEngine(*run.engine, kStressSeconds, kFrame);
             EngineHost(*run.engine).setProfiler(nullptr);
         }
         CostFigures c = costsOf(profiler.frames());

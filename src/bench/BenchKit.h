@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "bot/Autoplay.h"
-#include "harness/MatchWatcher.h"
 #include "app/Systems.h"
-#include "harness/WorldWatcher.h"
+#include "bot/Autoplay.h"
 #include "game/GameComponents.h"
+#include "harness/MatchWatcher.h"
+#include "harness/WorldWatcher.h"
 #include "match/Gamemanager.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"

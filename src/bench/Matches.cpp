@@ -1,5 +1,6 @@
 // hewn bench, matches: the speed of whole autoplay matches and the cost of each frame phase.
 #include "bench/BenchKit.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::app::bench {
 
@@ -18,7 +19,7 @@ MatchFigures playMatch(BenchRun& run, double cap) {
     double c0 = threadCpuSeconds();
     while (!e.quitRequested() && (!run.watcher || run.watcher->finished() < 1) &&
            e.time().time - t0 < cap)
-        e.step(kFrame);
+        stepEngine(e, kFrame);
     m.wallSeconds = secondsSince(w0);
     m.cpuSeconds = threadCpuSeconds() - c0;
     m.allocations = allocationsOnThisThread() - a0;

@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ColliderGeometry.h"
 #include "platform/physics/Rigidbody.h"

@@ -11,6 +11,7 @@
 #include "platform/core/EngineHost.h"
 #include "platform/ui/Strings.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSetup.h"
 #include "presentation/Setting.h"
 #include "support/EditedAssets.h"
 #include "support/GameOnAssets.h"
@@ -59,10 +60,12 @@ void expectLabelsFit(const UiDump& d, const std::string& where) {
         ++labels;
         const Box box = Box::of(g["rect"]), letters = Box::of(g["textRect"]);
         EXPECT_TRUE(letters.inside(box, 1.0f)) << letters << " overflows its box " << box;
-        for (const auto& [control, r] : controls)
-            if (path.rfind(control + "/", 0) != 0)
+        for (const auto& [control, r] : controls) {
+            if (path.rfind(control + "/", 0) != 0) {
                 EXPECT_FALSE(letters.overlaps(r))
                     << letters << " runs over " << control << " " << r;
+            }
+        }
     }
     EXPECT_GT(labels, 0) << where << ": no label drawn";
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>  // the build list
+#include <stdexcept>
 
 #include "platform/content/JsonReader.h"
 #include "platform/content/Prefs.h"
@@ -93,6 +94,14 @@ void Engine::sortSystems() {
 }
 
 void Engine::step(double dt) {
+    if (stepping_)
+        throw std::logic_error(
+            "Engine::step: called from inside a frame; only the host steps the engine");
+    stepping_ = true;
+    struct FrameEnd {
+        bool& stepping;
+        ~FrameEnd() { stepping = false; }
+    } frameEnd{stepping_};
     if (profiler_) profiler_->beginFrame();
     // A paused frame keeps game time where it is; real time goes on.
     const bool frozen = paused();

@@ -161,8 +161,6 @@ class Physics : public EngineSystem {
     std::vector<RaycastHit> firstHits_;  // sphereCast's list, kept between queries
 };
 
-// Creates the Bullet-backed physics system and adds it to the engine.
-Physics& addPhysics(Engine& engine);
 // "Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider".
 void registerPhysicsComponents(ComponentRegistry& registry);
 

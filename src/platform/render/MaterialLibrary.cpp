@@ -19,8 +19,7 @@ std::string MaterialLibrary::canonical(std::string_view name) {
     return n;
 }
 
-MaterialPtr MaterialLibrary::load(const AssetRoots& assets, const std::string& name,
-                                  Log& log) {
+MaterialPtr MaterialLibrary::load(const AssetRoots& assets, const std::string& name, Log& log) {
     std::string shortName = name.substr(std::string_view("materials/").size());
     std::string why;
     if (!Resources::validName(name, &why)) {

@@ -15,6 +15,7 @@
 #include "platform/sdk/AdNetworkAds.h"
 #include "platform/sdk/AdNetworkCore.h"
 #include "platform/sdk/AdNetworkOverlay.h"
+#include "platform/sdk/SdkSetup.h"
 #include "platform/ui/UiSystem.h"
 
 namespace hewn {

@@ -87,7 +87,4 @@ class AdNetwork : public EngineSystem {
     Ref<AdNetworkOverlay> overlay_;  // in a window: the banner strip and full-screen panel
 };
 
-// Adds the stand-in network to the engine.
-AdNetwork& addAdNetwork(Engine& engine, AdNetworkSettings settings = {});
-
 }  // namespace hewn

@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSetup.h"
 
 namespace hewn {
 

@@ -81,7 +81,4 @@ class Strings : public EngineSystem {
     FontMetrics metrics_;
 };
 
-// Adds the language facility (once), loaded, and returns it.
-Strings& addStrings(Engine& engine);
-
 }  // namespace hewn

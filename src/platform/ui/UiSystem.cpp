@@ -16,6 +16,7 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiRaycaster.h"
+#include "platform/ui/UiSetup.h"
 
 namespace hewn {
 

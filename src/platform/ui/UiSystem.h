@@ -54,8 +54,6 @@ class UiSystem : public EngineSystem {
     std::function<Vec3(Vec3)> worldToScreen_;
 };
 
-// Adds the UI system to the engine (once) and returns it.
-UiSystem& addUi(Engine& engine);
 // Canvas, RectTransform, Text, Image, Button, Toggle, CanvasGroup, UiRaycaster, UiEventSystem,
 // Joystick.
 void registerUiComponents(ComponentRegistry& registry);

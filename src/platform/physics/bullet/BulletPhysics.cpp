@@ -10,6 +10,7 @@
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletMath.h"
 #include "platform/render/MeshLibrary.h"

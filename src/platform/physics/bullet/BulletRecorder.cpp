@@ -56,18 +56,7 @@ class ReplayFilter : public btOverlapFilterCallback {
   public:
     explicit ReplayFilter(const std::array<uint32_t, 32>& table) : table_(table) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
-        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        auto* t0 = static_cast<const ReplayTag*>(o0->getUserPointer());
-        auto* t1 = static_cast<const ReplayTag*>(o1->getUserPointer());
-        if (!t0 || !t1 || t0->body == t1->body) return false;
-        if ((table_[static_cast<size_t>(t0->layer)] & layerBit(t1->layer)) == 0 ||
-            (table_[static_cast<size_t>(t1->layer)] & layerBit(t0->layer)) == 0)
-            return false;
-        if (!o0->hasContactResponse() || !o1->hasContactResponse())
-            return t0->hearsTriggers || t1->hearsTriggers;
-        if (!o0->isStaticOrKinematicObject() || !o1->isStaticOrKinematicObject()) return true;
-        return t0->hearsCollisions || t1->hearsCollisions;
+        return pairNeedsTest<ReplayTag>(table_, p0, p1);
     }
 
   private:
