@@ -877,27 +877,6 @@ def game_scene():
             ui("Settings", (0.5, 0.5), (0, -190), (560, 150), comps=[
                 image("button", BURNT_ORANGE, raycast=True), button(["manager"], ["PauseMenu.Opensettings"])],
                children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("SETTINGS", 60, key="pause.settings")])])]),
-        # The player's switches; the display switches under them only with the developer keys.
-        # Both stay between the gear and the cards, over a dimming of their own.
-        fullscreen("SettingsDim", oid="settingsdim", active=False, bleed=BLEED, comps=[image("", DIM, raycast=True)]),
-        ui("SettingsPanel", (0.5, 0.5), (0, 40), (820, 1116), oid="settingspanel", active=False, comps=[
-            image("panel", (0.12, 0.14, 0.24, 0.95), raycast=True)], children=[
-            ui("Title", (0.5, 1), (0, -75), (700, 90), comps=[text("SETTINGS", 60, key="settings.title")]),
-            switch("Sound", "soundtoggle", "Sound", "Setting.Setsound", 348, "settings.sound"),
-            switch("Music", "musictoggle", "Music", "Setting.Setmusic", 193, "settings.music"),
-            switch("Vibration", "vibrationtoggle", "Vibration", "Setting.Setvibration", 38, "settings.vibration"),
-            switch("CameraShake", "shaketoggle", "Camera shake", "Setting.Setshake", -117, "settings.shake"),
-            language_row(-272),
-            ui("Close", (0.5, 0), (0, 95), (420, TOUCH), comps=[
-                image("button", BURNT_ORANGE, raycast=True), button(["manager"], ["Setting.hidepanel"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (400, TOUCH), comps=[text("CLOSE", 56, key="settings.close")])]),
-            ui("Developer", (0.5, 0), (0, -15), (820, 560), pivot=(0.5, 1), oid="devsettings", active=False, comps=[
-                image("panel", (0.2, 0.12, 0.12, 0.95), raycast=True)], children=[
-                ui("Title", (0.5, 1), (0, -45), (700, 60), comps=[text("DEVELOPER", 42, key="settings.developer")]),
-                switch("NewHouses", "newhousetoggle", "New houses", "Setting._newhouse", 110, "settings.newhouses"),
-                switch("Textures", "texturetoggle", "Own tile looks", "Setting.istexture", -45, "settings.textures"),
-                switch("Outline", "outlinetoggle", "Outlines", "Setting.Setoutline", -200, "settings.outlines")]),
-        ]),
         ui("Cards", (0.5, 0), (0, 0), (1080, 700), pivot=(0.5, 0), oid="cards",
            comps=[{"type": "CanvasGroup"}, {"type": "ButtonManager", "income": ref("income"),
                                              "cutting": ref("cutting"), "incomelabel": ref("incomeprice"),
@@ -918,6 +897,28 @@ def game_scene():
                children=[obj("Trail", oid="handtrail", comps=[
                    {"type": "TrailRenderer", "enabled": False, "time": 0.9, "startWidth": 34, "endWidth": 4,
                     "startColor": [1, 1, 1, 0.8], "endColor": [1, 1, 1, 0]}])]),
+        ]),
+        # The player's switches; the display switches under them only with the developer keys.
+        # Both stand below the gear, over a dimming of their own that covers the cards as well:
+        # the open panel owns the screen, and a tap on a dimmed card buys nothing.
+        fullscreen("SettingsDim", oid="settingsdim", active=False, bleed=BLEED, comps=[image("", DIM, raycast=True)]),
+        ui("SettingsPanel", (0.5, 0.5), (0, 50), (820, 1060), oid="settingspanel", active=False, comps=[
+            image("panel", (0.12, 0.14, 0.24, 0.95), raycast=True)], children=[
+            ui("Title", (0.5, 1), (0, -70), (700, 90), comps=[text("SETTINGS", 60, key="settings.title")]),
+            switch("Sound", "soundtoggle", "Sound", "Setting.Setsound", 330, "settings.sound"),
+            switch("Music", "musictoggle", "Music", "Setting.Setmusic", 180, "settings.music"),
+            switch("Vibration", "vibrationtoggle", "Vibration", "Setting.Setvibration", 30, "settings.vibration"),
+            switch("CameraShake", "shaketoggle", "Camera shake", "Setting.Setshake", -120, "settings.shake"),
+            language_row(-270),
+            ui("Close", (0.5, 0), (0, 95), (420, TOUCH), comps=[
+                image("button", BURNT_ORANGE, raycast=True), button(["manager"], ["Setting.hidepanel"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (400, TOUCH), comps=[text("CLOSE", 56, key="settings.close")])]),
+            ui("Developer", (0.5, 0), (0, -15), (820, 560), pivot=(0.5, 1), oid="devsettings", active=False, comps=[
+                image("panel", (0.2, 0.12, 0.12, 0.95), raycast=True)], children=[
+                ui("Title", (0.5, 1), (0, -45), (700, 60), comps=[text("DEVELOPER", 42, key="settings.developer")]),
+                switch("NewHouses", "newhousetoggle", "New houses", "Setting._newhouse", 110, "settings.newhouses"),
+                switch("Textures", "texturetoggle", "Own tile looks", "Setting.istexture", -45, "settings.textures"),
+                switch("Outline", "outlinetoggle", "Outlines", "Setting.Setoutline", -200, "settings.outlines")]),
         ]),
         ui("Gems", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent"),
     ]

@@ -104,6 +104,9 @@ std::string graphicsJson(Engine& engine) {
         out += "{\"path\":" + jsonQuote(pathOf(g->gameObject())) + ",\"kind\":\"" +
                (text ? "text" : "image") + "\",\"rect\":" + rectJson(box) +
                ",\"drawn\":" + (drawn(*g, box, engine, order, covers) ? "true" : "false");
+        // Its place in the drawing order: what lies over what.
+        if (auto at = order.find(g); at != order.end())
+            out += ",\"order\":" + std::to_string(at->second);
         // Letters' height on screen: the face's size times the canvas's scale.
         if (text)
             out += ",\"fontPx\":" +
@@ -174,6 +177,13 @@ void dumpUi(Engine& engine) {
         if (buttons.size() > 1) buttons += ",";
         buttons += "{\"path\":" + jsonQuote(pathOf(b->gameObject())) +
                    ",\"interactable\":" + (b->interactable ? "true" : "false") + "}";
+    }
+    // Switches are controls as well: a label must keep off them as off a button.
+    for (auto* t : engine.scene().findObjectsOfType<Toggle>()) {
+        if (buttons.size() > 1) buttons += ",";
+        buttons += "{\"path\":" + jsonQuote(pathOf(t->gameObject())) +
+                   ",\"interactable\":" + (t->interactable ? "true" : "false") +
+                   ",\"toggle\":true}";
     }
     const std::string screen = "[" + std::to_string(engine.screenWidth()) + "," +
                                std::to_string(engine.screenHeight()) + "]";

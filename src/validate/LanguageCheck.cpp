@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "validate/FontCheck.h"
 #include "platform/content/JsonReader.h"
 #include "platform/ui/Strings.h"
+#include "validate/FontCheck.h"
 
 namespace hewn::app {
 
@@ -18,7 +18,8 @@ using json = nlohmann::json;
 namespace {
 
 // The file parsed, or null with the problem noted.
-json readTable(const AssetRoots& assets, const std::string& rel, std::vector<std::string>& problems) {
+json readTable(const AssetRoots& assets, const std::string& rel,
+               std::vector<std::string>& problems) {
     std::ifstream in(assets.file(rel), std::ios::binary);
     if (!in) {
         problems.push_back(rel + ": missing");

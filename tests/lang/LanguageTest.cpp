@@ -3,12 +3,16 @@
 // controls in every language, on each panel and through a short match.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "match/Gamemanager.h"
 #include "platform/core/EngineHost.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Strings.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSetup.h"
@@ -44,38 +48,80 @@ GameObject& object(GameOnAssets& g, const std::string& path) {
     return *o;
 }
 
-// Every drawn label's letters inside its own box, and off every control it is not part of.
-void expectLabelsFit(const UiDump& d, const std::string& where) {
-    std::vector<std::pair<std::string, Box>> controls;
+// A drawn, full-screen image: a panel's dimming, which takes every press under it.
+bool dims(const nlohmann::json& g, const Box& screen) {
+    return g["kind"] == "image" && g["drawn"].get<bool>() && screen.inside(Box::of(g["rect"]));
+}
+
+// What is wrong with the drawn labels: letters out of their own box, or over a control they are
+// not part of. A control under a dimming that the label lies over (or the other way round) is
+// out of the player's reach while the panel is open, and does not count.
+std::vector<std::string> misfits(const UiDump& d) {
+    const Box screen = d.screen();
+    std::vector<int> dimmings;
+    std::map<std::string, int> order;
+    for (const auto& g : d.json["graphics"]) {
+        if (!g.contains("order")) continue;
+        order[g["path"].get<std::string>()] = g["order"].get<int>();
+        if (dims(g, screen)) dimmings.push_back(g["order"].get<int>());
+    }
+    auto apart = [&](int a, int b) {
+        return std::any_of(dimmings.begin(), dimmings.end(),
+                           [&](int dim) { return std::min(a, b) < dim && dim <= std::max(a, b); });
+    };
+    struct Control {
+        std::string path;
+        Box rect;
+        int order;
+    };
+    std::vector<Control> controls;
     for (const auto& b : d.json["buttons"]) {
         const std::string path = b["path"].get<std::string>();
-        if (d.drawn(path)) controls.emplace_back(path, *d.rect(path));
+        if (d.drawn(path)) controls.push_back({path, *d.rect(path), order.at(path)});
     }
-    int labels = 0;
+    std::vector<std::string> out;
+    auto say = [&](const std::string& path, const Box& letters, const std::string& what,
+                   const Box& r) {
+        std::ostringstream o;
+        o << path << " " << letters << " " << what << " " << r;
+        out.push_back(o.str());
+    };
     for (const auto& g : d.json["graphics"]) {
         if (g["kind"] != "text" || !g["drawn"].get<bool>()) continue;
         const std::string path = g["path"].get<std::string>();
-        SCOPED_TRACE(where + ": " + path);
-        ASSERT_TRUE(g.contains("textRect")) << "laid out without the faces' metrics";
-        ++labels;
-        const Box box = Box::of(g["rect"]), letters = Box::of(g["textRect"]);
-        EXPECT_TRUE(letters.inside(box, 1.0f)) << letters << " overflows its box " << box;
-        for (const auto& [control, r] : controls) {
-            if (path.rfind(control + "/", 0) != 0) {
-                EXPECT_FALSE(letters.overlaps(r))
-                    << letters << " runs over " << control << " " << r;
-            }
+        if (!g.contains("textRect")) {
+            out.push_back(path + " laid out without the faces' metrics");
+            continue;
         }
+        const Box box = Box::of(g["rect"]), letters = Box::of(g["textRect"]);
+        if (!letters.inside(box, 1.0f)) say(path, letters, "overflows its box", box);
+        for (const Control& c : controls)
+            if (path.rfind(c.path + "/", 0) != 0 && !apart(c.order, g["order"].get<int>()) &&
+                letters.overlaps(c.rect))
+                say(path, letters, "runs over " + c.path, c.rect);
     }
-    EXPECT_GT(labels, 0) << where << ": no label drawn";
+    return out;
+}
+
+void expectLabelsFit(const UiDump& d, const std::string& where) {
+    SCOPED_TRACE(where);
+    const auto labels = std::count_if(
+        d.json["graphics"].begin(), d.json["graphics"].end(),
+        [](const nlohmann::json& g) { return g["kind"] == "text" && g["drawn"].get<bool>(); });
+    EXPECT_GT(labels, 0) << "no label drawn";
+    for (const std::string& m : misfits(d)) ADD_FAILURE() << m;
 }
 
 TEST(Language, EveryLabelFitsItsBoxOnEveryPanelInEveryLanguage) {
-    // One panel at a time, as the player meets them.
-    const std::vector<std::vector<std::string>> panels = {
+    // One panel at a time, as the player meets them: before the start tap, then in the match
+    // (the cards gone, the HUD in).
+    const std::vector<std::vector<std::string>> before = {
         {"Canvas/Tutorial"},
-        {"Canvas/PausePanel"},
         {"Canvas/SettingsDim", "Canvas/SettingsPanel", "Canvas/SettingsPanel/Developer"},
+    };
+    const std::vector<std::vector<std::string>> during = {
+        {"Canvas/PausePanel"},
+        {"Canvas/SettingsDim", "Canvas/SettingsPanel"},
         {"Canvas/WinPanel"},
         {"Canvas/LosePanel", "Canvas/LosePanel/Continue"},
     };
@@ -85,12 +131,19 @@ TEST(Language, EveryLabelFitsItsBoxOnEveryPanelInEveryLanguage) {
         GameOnAssets& g = game.g;
         g.untilTapsTaken();
         expectLabelsFit(UiDump(*g), std::string(code) + " start screen");
-        for (const auto& panel : panels) {
-            for (const std::string& p : panel) object(g, p).setActive(true);
-            g.step();
-            expectLabelsFit(UiDump(*g), std::string(code) + " " + panel.front());
-            for (const std::string& p : panel) object(g, p).setActive(false);
-        }
+        auto each = [&](const std::vector<std::vector<std::string>>& panels) {
+            for (const auto& panel : panels) {
+                for (const std::string& p : panel) object(g, p).setActive(true);
+                g.step();
+                expectLabelsFit(UiDump(*g), std::string(code) + " " + panel.back());
+                for (const std::string& p : panel) object(g, p).setActive(false);
+            }
+        };
+        each(before);
+        g.startMatch();
+        g.seconds(1);
+        ASSERT_FALSE(object(g, "Canvas/Cards").activeSelf()) << "the cards stayed";
+        each(during);
         // The content-fault panel over everything, with a fault as long as they come.
         Gamemanager::showFaultPanel(
             g->scene(),
@@ -102,12 +155,11 @@ TEST(Language, EveryLabelFitsItsBoxOnEveryPanelInEveryLanguage) {
 }
 
 TEST(Language, AShortMatchInEachLanguageShowsNoOverflow) {
-    test::GameSetup setup;
-    setup.overrides.push_back({"Gamemanager", "leveltime", "[6,6,6,6,6,6,6,6,6,6,6,6]"});
     for (const char* code : kCodes) {
         SCOPED_TRACE(code);
-        GameIn game(code, setup);
+        GameIn game(code);
         GameOnAssets& g = game.g;
+        g.manager().setRemainingTime(6);
         g.startMatch();
         // Walk the player about while the clock runs out: rows, signs and the HOME pin show.
         const Vec2 from{300, 1300};
@@ -121,9 +173,46 @@ TEST(Language, AShortMatchInEachLanguageShowsNoOverflow) {
         }
         g.release(from);
         g.seconds(2);
-        expectLabelsFit(UiDump(*g), std::string(code) + " end panel");
+        const UiDump end(*g);
+        EXPECT_TRUE(end.drawn("Canvas/WinPanel") || end.drawn("Canvas/LosePanel"))
+            << "no end panel";
+        expectLabelsFit(end, std::string(code) + " end panel");
         EXPECT_TRUE(g.manager().stopped()) << "the match did not end";
     }
+}
+
+// The check itself, on the shipped screens: a label moved onto the next card or onto a switch
+// of its own panel is caught; the open settings over the dimmed cards are not.
+TEST(Language, TheFitCheckCatchesALabelOverAControlBesideIt) {
+    GameIn game("en");
+    GameOnAssets& g = game.g;
+    g.untilTapsTaken();
+    ASSERT_TRUE(misfits(UiDump(*g)).empty());
+    auto shift = [&](const char* path, Vec2 by) {
+        auto* rt = object(g, path).getComponent<RectTransform>();
+        rt->setAnchoredPosition(rt->anchoredPosition() + by);
+        g.step();
+    };
+    shift("Canvas/Cards/Cutting/Title", {-420, 0});
+    auto found = misfits(UiDump(*g));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("Canvas/Cards/Cutting/Title"), std::string::npos) << found[0];
+    EXPECT_NE(found[0].find("runs over Canvas/Cards/Income "), std::string::npos) << found[0];
+    shift("Canvas/Cards/Cutting/Title", {420, 0});
+
+    object(g, "Manager").getComponent<Setting>()->Showpanel();
+    g.step();
+    ASSERT_TRUE(misfits(UiDump(*g)).empty()) << misfits(UiDump(*g)).front();
+    shift("Canvas/SettingsPanel/Close/Label", {0, 150});
+    found = misfits(UiDump(*g));
+    ASSERT_FALSE(found.empty());
+    for (const std::string& f : found) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(f.rfind("Canvas/SettingsPanel/Close/Label ", 0), 0u);
+    }
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [](const std::string& f) {
+        return f.find("runs over Canvas/SettingsPanel/Language ") != std::string::npos;
+    })) << found.front();
 }
 
 TEST(Language, TheLabelsSpeakTheChosenLanguageAndSwitchAtOnce) {
