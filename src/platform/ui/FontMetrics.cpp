@@ -25,7 +25,10 @@ bool FontMetrics::load(const std::filesystem::path& file, std::string& error) {
         error = file.string() + ": " + (why.empty() ? "not an object" : why);
         return false;
     }
-    for (const auto& [name, f] : doc.items()) {
+    for (const auto& item : doc.items()) {
+        // Named, not bound: a lambda may not capture a structured binding on every compiler.
+        const std::string& name = item.key();
+        const nlohmann::json& f = item.value();
         const auto field = [&](const char* key) -> float {
             if (!f.is_object() || !f.contains(key) || !f[key].is_number())
                 throw std::runtime_error(name + ": field '" + key + "' is not a number");
