@@ -267,6 +267,13 @@ TEST(Language, TheFlagThenTheStoredChoiceThenTheLocaleChoose) {
         {"a flag's case and form", "PT_br", 0, nullptr, nullptr, nullptr, "pt-BR", false},
         {"unknown flag", "xx", 3, nullptr, nullptr, "ja_JP", "en", true},
         {"a stored number no table has", "", 99, nullptr, nullptr, "es_ES", "es", false},
+        // In a browser LANG is the first of navigator.languages, its first '-' made '_'.
+        {"a browser's Simplified Chinese", "", 0, nullptr, nullptr, "zh_Hans-CN.UTF-8", "zh-Hans",
+         false},
+        {"a browser's Traditional Chinese", "", 0, nullptr, nullptr, "zh_Hant-TW.UTF-8", "en",
+         true},
+        {"a browser's Brazilian", "", 0, nullptr, nullptr, "pt_BR.UTF-8", "pt-BR", false},
+        {"a page without a browser", "", 0, nullptr, nullptr, "C.UTF-8", "en", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
