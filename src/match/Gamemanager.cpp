@@ -186,9 +186,10 @@ void Gamemanager::onDestroy() {
 void Gamemanager::creditCoinsInFlight() {
     // Leaving the panel while reward coins still fly must not lose them.
     if (rewardInFlight <= 0 || !engine().hasPrefs()) return;
+    const int32_t before = totalprice;
     totalprice = saturated(int64_t{totalprice} + int64_t{10} * rewardInFlight);
     rewardInFlight = 0;
-    prefs().setInt("price", totalprice);
+    storeCoins(before);
 }
 
 // ---------------------------------------------------------------- level loading
@@ -222,7 +223,7 @@ void Gamemanager::spawnlevel() {
     // A time the clock cannot show (1e38 s overflows its minutes) plays as the longest match.
     const float time = leveltime[static_cast<size_t>(a)];
     initilatime = stopwatchtime = std::isnan(time) ? 0.0f : std::min(time, kMaxLevelTime);
-    setLevelCaption("LEVEL " + std::to_string(int64_t{levelno} + 1));
+    setLevelCaption(std::to_string(int64_t{levelno} + 1));
 }
 
 void Gamemanager::widenViewOnTallScreens() {
@@ -298,7 +299,7 @@ void Gamemanager::showFaultPanel(Scene& scene, const std::string& fault) {
     panel.addComponent<Image>().color = {0.08f, 0.08f, 0.12f, 0.94f};
     GameObject& label = element("Message", panel.transform(), {60, 300});
     auto& text = label.addComponent<Text>();
-    text.text = "The match cannot start:\n" + fault;
+    text.say("fault.title", "The match cannot start:\n{n}", fault);
     text.fontSize = 40;
     text.raycastTarget = false;
 }
@@ -509,19 +510,27 @@ void Gamemanager::rankingPass() {
 
 void Gamemanager::UpdatePrice(int32_t money, Transform* pos) {
     // A purchase never adds coins.
+    const int32_t before = totalprice;
     totalprice = saturated(int64_t{totalprice} - std::max(0, money));
-    prefs().setInt("price", totalprice);
+    storeCoins(before);
     showBalance(false);
     moneymultiple = storedIncomeLevel(prefs());
     Spawndiamond2(pos, money);
 }
 
 void Gamemanager::UpgradeCuttingspeed(int32_t money, Transform* pos) {
+    const int32_t before = totalprice;
     totalprice = saturated(int64_t{totalprice} - std::max(0, money));
     if (PlayerMovement* p = player()) p->SetCutting();
-    prefs().setInt("price", totalprice);
+    storeCoins(before);
     showBalance(false);
     Spawndiamond2(pos, money);
+}
+
+void Gamemanager::storeCoins(int32_t before) {
+    // Stored as a change, not a total: another copy of the game on the same store keeps what it
+    // earned or spent meanwhile.
+    prefs().addInt("price", int64_t{totalprice} - before);
 }
 
 void Gamemanager::Upgrade() {
@@ -532,10 +541,11 @@ void Gamemanager::Upgrade() {
 }
 
 void Gamemanager::AddDiamond(int32_t amount) {
+    const int32_t before = totalprice;
     totalprice = saturated(int64_t{totalprice} + amount);
     playSound(engine(), "coin");
     if (auto* h = engine().system<Haptics>()) h->medium();
-    prefs().setInt("price", totalprice);
+    storeCoins(before);
     showBalance(true);
 }
 
@@ -688,7 +698,8 @@ void Gamemanager::setClockFill(float fill) {
 }
 
 void Gamemanager::setLevelCaption(const std::string& text) {
-    if (Levelno) Levelno->text = text;
+    // The level's number, in the player's language's caption.
+    if (Levelno) Levelno->say("hud.level", "LEVEL {n}", text);
 }
 
 void Gamemanager::setRowLabel(size_t row, const std::string& text) {

@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>  // OpenGL through libepoxy
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,7 +36,11 @@ class GlFont {
     GlFont& operator=(const GlFont&) = delete;
 
     bool load(const std::filesystem::path& file, std::string& error);
+    // A face already in memory; `name` is what errors call it.
+    bool load(std::span<const unsigned char> bytes, const std::string& name, std::string& error);
     const Glyph& glyph(char32_t codepoint);
+    // Whether the face has a glyph of its own for the character (not the missing-glyph box).
+    bool has(char32_t codepoint) const;
     GLuint texture() const { return tex_; }
     // Base pixels between lines and from a line's top to its baseline.
     float lineHeight() const { return lineHeight_; }
@@ -44,6 +49,7 @@ class GlFont {
     unsigned generation() const { return generation_; }
 
   private:
+    bool open(const std::string& name, std::string& error);
     void clearAtlas();
     bool place(int w, int h, int& x, int& y);
 
