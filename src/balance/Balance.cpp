@@ -346,6 +346,11 @@ int run(int argc, char** argv) {
     }
     fs::remove_all(work, ec);
 
+    // With no match played there is no report: files of empty rows would pass for one.
+    if (failures == static_cast<int>(jobs.size())) {
+        std::fprintf(stderr, "hewn balance: no match could be played; nothing written\n");
+        return 1;
+    }
     const int price = cardPrice(findAssets(options));
     std::vector<ModelCurve> curves;
     std::string table, markdown;
