@@ -22,6 +22,8 @@ namespace {
 // Solid contacts count from this distance, as a contact offset would.
 constexpr float kTouchDistance = 0.01f;
 
+constexpr size_t kChildRoom = 8;
+
 BodySettings settingsOf(const Rigidbody& rb) {
     BodySettings s;
     s.mass = rb.mass();
@@ -156,6 +158,9 @@ void BulletPhysics::attach(Rigidbody& rb) {
     rec->transform = &rb.transform();
     rec->serial = nextSerial_++;
     rec->tag.body = rec.get();
+    // Room for the colliders of most bodies: a compound rebuilt in a later frame (a tree
+    // after a cut) then allocates nothing.
+    rec->children.reserve(kChildRoom);
     st.backend = rec.get();
     bodies_.push_back(std::move(rec));
     ownersDirty_ = true;
@@ -194,26 +199,42 @@ void BulletPhysics::syncTransforms() {
     for (auto& c : colliders_) syncCollider(*c);
     finishSync();
     syncedChanges_ = engine_.scene().transformChanges();
+    syncedSolids_ = syncedTriggers_ = kAllLayers;
 }
 
-void BulletPhysics::syncForQuery() {
+void BulletPhysics::syncForQuery(uint32_t layerMask, QueryTriggers triggers) {
     // Queries need every moved transform at once; settings changed without a move wait for
     // the step. A fresh attachment takes the full sync.
     if (!adopted_ || attachedSinceSync_ || ownersDirty_) {
         syncTransforms();
         return;
     }
-    // Nothing has moved since the last sync (the queries of one tick, mostly): no record can
-    // have a stale pose.
-    if (engine_.scene().transformChanges() == syncedChanges_) {
-        finishSync();
-        return;
+    // Only the colliders a query can see need their poses: the camera's sweep, for one, looks
+    // at a single layer while whole stacks of logs move every frame.
+    bool withTriggers = triggers == QueryTriggers::Collide;
+    uint64_t changes = engine_.scene().transformChanges();
+    if (changes == syncedChanges_) {
+        // Nothing has moved since the last sync of these layers (the queries of one tick,
+        // mostly): no record they can see has a stale pose.
+        if ((layerMask & ~syncedSolids_) == 0 &&
+            (!withTriggers || (layerMask & ~syncedTriggers_) == 0)) {
+            finishSync();
+            return;
+        }
+    } else {
+        syncedChanges_ = changes;
+        syncedSolids_ = syncedTriggers_ = 0;
     }
-    syncedChanges_ = engine_.scene().transformChanges();
     for (auto& b : bodies_)
-        if (b->transform->worldVersion() != b->worldVersion) syncBody(*b);
-    for (auto& c : colliders_)
+        if ((b->childLayers & layerMask) != 0 && b->transform->worldVersion() != b->worldVersion)
+            syncBody(*b);
+    for (auto& c : colliders_) {
+        if ((layerMask & layerBit(c->object_->layer())) == 0) continue;
+        if (!withTriggers && c->collider->isTrigger()) continue;
         if (c->transform->worldVersion() != c->worldVersion) syncCollider(*c);
+    }
+    syncedSolids_ |= layerMask;
+    if (withTriggers) syncedTriggers_ |= layerMask;
     finishSync();
 }
 
@@ -238,7 +259,7 @@ void BulletPhysics::syncBody(BodyRec& b) {
         // Bullet derives the velocity it pushes with.
         if (!b.applied.kinematic) b.body->setInterpolationWorldTransform(pose);
         b.body->activate(true);
-        if (b.inWorld) world_->world.updateSingleAabb(b.body.get());
+        if (b.inWorld && !stepping_) world_->world.updateSingleAabb(b.body.get());
     }
     applyVelocities(b);
 }
@@ -433,7 +454,7 @@ void BulletPhysics::syncCollider(ColliderRec& r) {
     } else {
         if (moved) {
             r.object->setWorldTransform(colliderPose(c));
-            world_->world.updateSingleAabb(r.object.get());
+            if (!stepping_) world_->world.updateSingleAabb(r.object.get());
             if (!r.trigger && !r.body) wakeTouching(*r.object);
         }
         if (surfaceChanged) {
@@ -454,7 +475,7 @@ void BulletPhysics::followBody(ColliderRec& r) {
         return;
     }
     b.compound.updateChildTransform(r.childIndex, b.frame.inverse() * local, true);
-    if (b.inWorld) world_->world.updateSingleAabb(b.body.get());
+    if (b.inWorld && !stepping_) world_->world.updateSingleAabb(b.body.get());
 }
 
 void BulletPhysics::takeOut(ColliderRec& r) {
@@ -476,6 +497,7 @@ void BulletPhysics::takeOut(ColliderRec& r) {
     b.body->setCollisionShape(&b.empty);
     for (ColliderRec* other : b.children) other->childIndex = -1;
     b.children.clear();
+    b.childLayers = 0;
     if (b.inWorld) {
         wakeTouching(*b.body);
         world_->refreshPairs(*b.body);
@@ -523,11 +545,13 @@ void BulletPhysics::rebuildCompound(BodyRec& b) {
     while (b.compound.getNumChildShapes() > 0)
         b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
     b.children.clear();
+    b.childLayers = 0;
     float friction = 1e9f, bounciness = 0;
     for (auto& c : colliders_) {
         if (c->body != &b || !c->child || !c->inPlace) continue;
         c->childIndex = static_cast<int>(b.children.size());
         b.children.push_back(c.get());
+        b.childLayers |= layerBit(c->layer);
         friction = std::min(friction, c->collider->friction());
         bounciness = std::max(bounciness, c->collider->bounciness());
     }
@@ -644,7 +668,11 @@ std::unique_ptr<PhysicsReplay> BulletPhysics::takeRecording() {
 // ---- Stepping -----------------------------------------------------------------------------
 
 void BulletPhysics::physicsStep(Engine&, double dt) {
+    // The step itself brings every object's bounds up to date in the broadphase (the world
+    // updates all of them): its sync only sets poses.
+    stepping_ = dt > 0;
     syncTransforms();
+    stepping_ = false;
     if (dt > 0) {
         sleepWithBodies();
         clearTriggerManifolds();

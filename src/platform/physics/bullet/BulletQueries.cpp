@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/debug/FrameProfiler.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/bullet/BulletMath.h"
@@ -241,7 +242,7 @@ void BulletPhysics::raycastAll(std::vector<RaycastHit>& out, Vec3 origin, Vec3 d
     out.clear();
     if (!prepare(origin, direction, maxDistance)) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerMask, triggers);
     HitsByCollider hits(queryHits_);
     RayGather cb(
         hits, origin, direction, maxDistance,
@@ -261,7 +262,7 @@ std::optional<RaycastHit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, fl
                                                  uint32_t layerMask, QueryTriggers triggers) {
     if (!prepare(origin, direction, maxDistance)) return std::nullopt;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerMask, triggers);
     NearestHit hit;
     RayGather cb(
         hit, origin, direction, maxDistance,
@@ -280,7 +281,7 @@ std::optional<RaycastHit> BulletPhysics::raycast(const Collider& only, Vec3 orig
                                                  float maxDistance) {
     if (!prepare(origin, direction, maxDistance)) return std::nullopt;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerBit(only.gameObject().layer()), QueryTriggers::Collide);
     auto* rec = static_cast<ColliderRec*>(simState(const_cast<Collider&>(only)).backend);
     if (!rec || !rec->inPlace || !rec->shape.shape) return std::nullopt;
     const btCollisionObject* object = rec->child ? rec->body->body.get() : rec->object.get();
@@ -305,7 +306,7 @@ void BulletPhysics::sphereCastAll(std::vector<RaycastHit>& out, Vec3 origin, flo
     out.clear();
     if (!prepare(origin, direction, maxDistance) || !std::isfinite(radius)) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerMask, triggers);
     btSphereShape sphere(std::max(radius, 1e-3f));
     btTransform fromT(btQuaternion::getIdentity(), toBt(origin));
     btTransform toT(btQuaternion::getIdentity(), toBt(origin + direction * maxDistance));
@@ -351,7 +352,7 @@ void BulletPhysics::overlapSphere(std::vector<Collider*>& out, Vec3 center, floa
     out.clear();
     if (!finite(center) || !std::isfinite(radius) || radius <= 0) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerMask, triggers);
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
