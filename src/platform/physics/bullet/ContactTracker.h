@@ -39,7 +39,7 @@ struct TrackedSide {
 
 class ContactTracker {
   public:
-    explicit ContactTracker(Log& log) : log_(log) {}
+    explicit ContactTracker(Log& log);
 
     // Observations of one step: every touching pair once or more (contacts add up).
     void beginStep();
