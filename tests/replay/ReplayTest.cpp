@@ -91,7 +91,7 @@ std::string playPastTheFirstAd(const hewn::test::TempDir& dir, const std::string
     std::filesystem::remove(prefs);
     std::filesystem::remove(trace);
     std::string cmd = prefix + " " + HEWN_BINARY +
-                      " --headless --autoplay --seed 7 --seconds 90 --level 0 --prefs " +
+                      " --headless --autoplay --seed 1 --seconds 90 --level 0 --prefs " +
                       prefs.string() + " --trace " + trace.string() + " >/dev/null 2>&1";
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
