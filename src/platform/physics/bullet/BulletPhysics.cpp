@@ -253,6 +253,13 @@ void BulletPhysics::syncBody(BodyRec& b) {
     unsigned version = t.worldVersion();
     if (version != b.worldVersion) {
         b.worldVersion = version;
+        // A kinematic body with no solid collider meets nothing (its triggers are objects of
+        // their own): it only has to stay awake while it moves, so that its triggers do.
+        if (b.applied.kinematic && b.body->getCollisionShape() == &b.empty) {
+            b.body->activate(true);
+            applyVelocities(b);
+            return;
+        }
         btTransform pose = objectPose(t) * b.frame;
         b.body->setWorldTransform(pose);
         // A kinematic body keeps its last stepped pose as the start of its motion, so that
@@ -466,6 +473,9 @@ void BulletPhysics::syncCollider(ColliderRec& r) {
 
 void BulletPhysics::followBody(ColliderRec& r) {
     BodyRec& b = *r.body;
+    // On the body's own object the collider's place in it is its centre at its scale, which
+    // only a new shape changes (and a new shape puts the collider in again).
+    if (r.transform == b.transform && r.childIndex >= 0) return;
     btTransform local = objectPose(*b.transform).inverse() * colliderPose(*r.collider);
     if (samePose(local, r.local)) return;
     r.local = local;
