@@ -66,7 +66,12 @@ void Autoplay::beginFrame(Engine& engine) {
 
 bool Autoplay::closeAd(Engine& engine) {
     Input* input = engine.system<Input>();
-    GameObject* close = engine.scene().find("AdOverlay/Panel/Close");
+    // The overlay lives across scene loads: looked up once it exists, not every frame.
+    if (!adClose_ && engine.time().frameCount % 30 == 0) {
+        if (GameObject* found = engine.scene().find("AdOverlay/Panel/Close"))
+            adClose_ = found->ref();
+    }
+    GameObject* close = adClose_.get();
     if (!input || !close || !close->activeInHierarchy()) {
         closableFrames_ = 0;
         onClose_ = false;

@@ -12,6 +12,7 @@
 #include "bot/PlayerModel.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 namespace hewn {
 class Engine;
@@ -55,8 +56,9 @@ class Autoplay : public EngineSystem {
     double stuckSince_ = -1;
     double escapeUntil_ = -1;
     Vec2 escapeDir_;
-    int closableFrames_ = 0;  // frames the shown ad's Close has taken presses
-    bool onClose_ = false;    // the finger is down on it
+    Ref<GameObject> adClose_;  // the full-screen ad's Close button
+    int closableFrames_ = 0;   // frames the shown ad's Close has taken presses
+    bool onClose_ = false;     // the finger is down on it
 };
 
 }  // namespace hewn::app
