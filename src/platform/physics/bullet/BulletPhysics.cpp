@@ -776,6 +776,8 @@ void BulletPhysics::gatherContacts() {
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         bool asleep = !o0->isActive() && !o1->isActive();
+        // The points of a manifold mostly belong to one pair of colliders: it is looked up once.
+        const ColliderRec *last0 = nullptr, *last1 = nullptr;
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             ColliderRec* c0 = colliderOf(o0, p.m_index0);
@@ -784,12 +786,15 @@ void BulletPhysics::gatherContacts() {
             bool trigger = c0->trigger || c1->trigger;
             float dist = static_cast<float>(p.getDistance());
             if (trigger ? dist >= 0 : dist > kTouchDistance) continue;
+            bool again = c0 == last0 && c1 == last1;
+            last0 = c0;
+            last1 = c1;
             if (asleep) {
-                tracker_.keepQuiet(c0->serial, c1->serial, trigger);
+                if (!again) tracker_.keepQuiet(c0->serial, c1->serial, trigger);
                 continue;
             }
             if (trigger) {
-                tracker_.touch(sideOf(*c0), sideOf(*c1), true, nullptr);
+                if (!again) tracker_.touch(sideOf(*c0), sideOf(*c1), true, nullptr);
                 continue;
             }
             RawContact raw;
@@ -797,7 +802,10 @@ void BulletPhysics::gatherContacts() {
             raw.pointOnB = fromBt(p.getPositionWorldOnB());
             raw.normalOnB = fromBt(p.m_normalWorldOnB);
             raw.distance = dist;
-            tracker_.touch(sideOf(*c0), sideOf(*c1), false, &raw);
+            if (again)
+                tracker_.addToLast(raw);
+            else
+                tracker_.touch(sideOf(*c0), sideOf(*c1), false, &raw);
         }
     }
     tracker_.endStep();

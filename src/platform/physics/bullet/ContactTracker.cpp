@@ -71,8 +71,16 @@ void ContactTracker::touch(const TrackedSide& a, const TrackedSide& b, bool trig
     p.a = lo;
     p.b = hi;
     p.seen = true;
-    if (!contact) return;
-    RawContact c = *contact;
+    last_ = static_cast<size_t>(&p - pairs_.data());
+    lastSwapped_ = swap;
+    if (contact) add(p, *contact, swap);
+}
+
+void ContactTracker::addToLast(const RawContact& contact) {
+    add(pairs_[last_], contact, lastSwapped_);
+}
+
+void ContactTracker::add(Pair& p, RawContact c, bool swap) {
     if (swap) {
         std::swap(c.pointOnA, c.pointOnB);
         c.normalOnB = -c.normalOnB;
