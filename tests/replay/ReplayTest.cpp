@@ -83,8 +83,9 @@ TEST_P(Replay, SameSeedAndInputGiveTheSameTrace) {
     EXPECT_TRUE(first == second) << "traces differ at " << firstDifference(first, second);
 }
 
-// A seeded bot run past the first interstitial (shown as match 1 ends, about 76 s in, and closed
-// by the bot's tap once its 5 s countdown is over) into the second match, on a fresh store. `prefix` goes before the command.
+// A seeded bot run past the first interstitial (shown as match 1 ends, about 70 s in, and closed
+// by the bot's tap once its 5 s countdown is over) into the second match, on a fresh store.
+// `prefix` goes before the command.
 std::string playPastTheFirstAd(const hewn::test::TempDir& dir, const std::string& prefix) {
     auto prefs = dir.path / "ad-prefs.json";
     auto trace = dir.path / "ad-trace.jsonl";
