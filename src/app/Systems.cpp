@@ -57,6 +57,17 @@ bool stopRequested(Engine& engine) {
 }
 }  // namespace
 
+void chooseLanguage(Engine& engine, const Options& o) {
+    Strings& strings = addStrings(engine);
+    const int stored = engine.hasPrefs() ? engine.prefs().getInt(Strings::kPrefKey, 0) : 0;
+    std::string warning;
+    const std::string code =
+        Strings::pick(strings.languages(), o.lang, stored, std::getenv("LC_ALL"),
+                      std::getenv("LC_MESSAGES"), std::getenv("LANG"), warning);
+    if (!warning.empty()) std::fprintf(stderr, "hewn: %s\n", warning.c_str());
+    strings.choose(code);
+}
+
 RunMode chooseMode(const Options& o) {
     if (o.headless) return RunMode::Headless;
 #ifdef __EMSCRIPTEN__
@@ -84,6 +95,7 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     addAnimation(engine);
     addTweens(engine);
     addUi(engine);
+    chooseLanguage(engine, o);
     addHaptics(engine);
     addAudio(engine, {mode == RunMode::Window});  // headless runs open no device
     // A paused game is silent.
@@ -154,7 +166,8 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
     while (window.pumpEvents() && !stopRequested(engine)) {
         auto now = Clock::now();
         // A long stall (a dragged window) must not turn into a burst of physics steps.
-        double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+        const double interval = std::chrono::duration<double>(now - last).count();
+        double dt = std::min(interval, 0.1);
         last = now;
         stepEngine(engine, dt);
         saveWarning.frame();
@@ -164,7 +177,9 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
         }
         if (o.seconds && engine.time().unscaledTime + kTimeEpsilon >= *o.seconds) break;
         window.present();
-        if (fps) fps->frame(dt, std::chrono::duration<double>(Clock::now() - now).count());
+        // The real interval: below 10 fps the game steps slower than the clock, and the
+        // overlay must say so rather than show the capped step.
+        if (fps) fps->frame(interval, std::chrono::duration<double>(Clock::now() - now).count());
     }
     if (!o.screenshot.empty() && !shot) {
         std::fprintf(

@@ -18,6 +18,7 @@
 #include "platform/core/Engine.h"
 #include "validate/Checks.h"
 #include "validate/FontCheck.h"
+#include "validate/LanguageCheck.h"
 
 namespace hewn::app {
 
@@ -233,6 +234,7 @@ int validateAssets(const AssetRoots& assets) {
         }
     }
     fonts.finish();
+    checkLanguages(assets, problems);
     checkSounds(assets, problems);
     size_t warnings = 0;
     for (auto& p : problems) {
