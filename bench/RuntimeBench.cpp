@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ void BM_RuntimeFrame(benchmark::State& state) {
     }
     for (int i = 0; i < components; ++i)
         objs[static_cast<size_t>(i % objects)]->addComponent<Empty>();
-    engine.step(1.0 / 60);
-    for (auto _ : state) engine.step(1.0 / 60);
+    stepEngine(engine, 1.0 / 60);
+    for (auto _ : state) stepEngine(engine, 1.0 / 60);
     state.counters["objects"] = objects;
     state.counters["components"] = static_cast<double>(engine.scene().componentCount());
 }

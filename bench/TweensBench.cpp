@@ -3,9 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/animation/AnimationController.h"
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 
 namespace {
@@ -34,7 +37,7 @@ void BM_TweenPass(benchmark::State& state) {
                     .join(tw.scale(o.transform(), 0.5f, 1.0f));
         }
     }
-    engine.step(1.0 / 60);
+    stepEngine(engine, 1.0 / 60);
     engine.time().deltaTime = 0;  // every pass evaluates them all, none ever ends
     for (auto _ : state) tw.afterRoutines(engine);
     state.counters["tweens"] = static_cast<double>(tw.activeCount());
@@ -65,7 +68,7 @@ void BM_AnimatorPass(benchmark::State& state) {
         a.setBool("Attack", i % 2 == 0);
         a.setBool("Move", i % 3 == 0);
     }
-    engine.step(1.0 / 60);
+    stepEngine(engine, 1.0 / 60);
     for (auto _ : state) sys.afterRoutines(engine);  // strikes keep firing: the clips loop
     state.counters["animators"] = n;
 }

@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSetup.h"
 #include "platform/ui/UiSystem.h"
 
 namespace {
@@ -34,7 +36,7 @@ void BM_UiHitTest(benchmark::State& state) {
         label.addComponent<hewn::RectTransform>().sizeDelta = {100, 40};
         label.addComponent<hewn::Text>().text = "LVL 1";
     }
-    engine.step(1.0 / 60);
+    stepEngine(engine, 1.0 / 60);
     size_t hits = 0;
     for (auto _ : state) hits += ui.raycastAll({540, 960}).size();
     benchmark::DoNotOptimize(hits);

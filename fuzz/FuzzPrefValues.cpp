@@ -12,17 +12,23 @@
 
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSetup.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/sdk/Services.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSetup.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/ButtonManager.h"
 
@@ -60,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hewn::addHaptics(engine);
     hewn::addServices(engine);
     hewn::EngineHost(engine).loadSceneNow("scenes/Game");
-    for (int i = 0; i < 150; ++i) engine.step(1.0 / 60.0);
+    for (int i = 0; i < 150; ++i) stepEngine(engine, 1.0 / 60.0);
     if (auto* cards = engine.scene().findObjectOfType<hewn::ButtonManager>())
         if (cards->pricecost < 0 || cards->cuttingcost < 0) __builtin_trap();
     if (auto* m = hewn::Gamemanager::instance)

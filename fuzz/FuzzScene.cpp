@@ -14,7 +14,12 @@ hewn::Engine& engine() {
         hewn::registerAllComponents(*r);
         return r;
     }();
-    static hewn::Engine e(hewn::EngineConfig{HEWN_SOURCE_ASSETS, 1, 1080, 1920, 401}, reg);
+    static hewn::Engine e(hewn::EngineConfig{.assets = HEWN_SOURCE_ASSETS,
+                                             .seed = 1,
+                                             .screenWidth = 1080,
+                                             .screenHeight = 1920,
+                                             .dpi = 401},
+                          reg);
     return e;
 }
 }  // namespace

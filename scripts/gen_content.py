@@ -784,7 +784,7 @@ def game_scene():
                             comps=[image("knob", (1, 1, 1, 0.8))])])]),
         # The owners' names over the houses, under every other element; placed by HouseSigns.
         # A sign that would sit under the scoreboard or another corner of the HUD is hidden.
-        ui("Signs", (0.5, 0.5), (0, 0), (10, 10), comps=[{"type": "HouseSigns", "plates": [
+        ui("Signs", (0.5, 0.5), (0, 0), (10, 10), oid="signs", comps=[{"type": "HouseSigns", "plates": [
             ref("sign%d" % r) for r in range(6)], "keepClear": row_anchors + [
             ref(h) for h in ("levelno", "hudclock", "hudcoins", "hudsettings")]}], children=[
             ui("Sign%d" % (r + 1), (0.5, 0.5), (0, 0), (280, 72), oid="sign%d" % r, active=False,
@@ -792,6 +792,31 @@ def game_scene():
                children=[hat_mark(ROW_HATS[r], (0, 0.5), (30, 0), 46),
                          ui("Label", (0.5, 0.5), (22, 0), (226, 72), comps=[text("", CAPTION)])])
             for r in range(6)]),
+        # The end panels dim the world and lie under the HUD, so the board, caption, clock and
+        # coins read on them undimmed; the match's end hides the signs, the HOME pin and the
+        # gear, which would stand over them.
+        # The headlines stand below the scoreboard's sixth row on the shortest screen.
+        fullscreen("WinPanel", oid="winpanel", active=False, comps=[image("", DIM, raycast=True)], children=[
+            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("YOU WIN!", 120, colour=(1, 0.9, 0.3, 1))]),
+            ui("Next", (0.5, 0.5), (0, -455), (560, 170), comps=[
+                image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("NEXT", 72)])])]),
+        fullscreen("LosePanel", oid="loosepanel", active=False, comps=[
+            image("", DIM, raycast=True),
+            {"type": "EndPanelGate", "claim": ref("claim"), "continueControl": ref("continue"),
+             "coinsInFlight": ref("gemparent")}], children=[
+            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("SO CLOSE!", 110)]),
+            ui("Reward", (0.5, 0.5), (0, -250), (600, 160), oid="coinvalue", children=[
+                ui("Icon", (0.5, 0.5), (-190, 0), (120, 120), comps=[image("coin", (1, 0.85, 0.25, 1))]),
+                ui("Amount", (0.5, 0.5), (60, 0), (360, 150), comps=[text("+40", 96, "MiddleLeft",
+                                                                           (1, 0.9, 0.3, 1))])]),
+            ui("Claim", (0.5, 0.5), (0, -455), (560, 170), oid="claim", comps=[
+                image("button", (1, 0.7, 0.2, 1), raycast=True),  # gold, with a dark label
+                button(["manager", "loosepanel"], ["Gamemanager.spawnDiamond", "EndPanelGate.claimed"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("CLAIM", 72, colour=DARK_TEXT)])]),
+            ui("Continue", (0.5, 0.5), (0, -640), (560, 150), oid="continue", active=False, comps=[
+                image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("CONTINUE", 60)])])]),
         fullscreen("Gameplay", oid="gameplay", comps=[{"type": "CanvasGroup", "alpha": 0}],
            children=[
                ui("LevelCaption", (0, 1), (40, -60), (360, 90), pivot=(0, 1), oid="levelno",
@@ -809,7 +834,7 @@ def game_scene():
                ui("Scoreboard", (0, 1), (0, 0), (10, 10), pivot=(0, 1), children=rows),
            ]),
         # Points to the player's house from the screen's edge while it carries logs.
-        ui("HomeMarker", (0.5, 0.5), (0, 0), (10, 10), comps=[
+        ui("HomeMarker", (0.5, 0.5), (0, 0), (10, 10), oid="homemarker", comps=[
             {"type": "HouseMarker", "player": ref("player"), "pin": ref("homepin"), "arrow": ref("homearrow"),
              "arrowDistance": 80}], children=[
             ui("Pin", (0.5, 0.5), (0, 0), (164, 164), oid="homepin", active=False, children=[
@@ -869,28 +894,6 @@ def game_scene():
                     "startColor": [1, 1, 1, 0.8], "endColor": [1, 1, 1, 0]}])]),
         ]),
         ui("Gems", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent"),
-        # The headlines stand below the scoreboard's sixth row on the shortest screen.
-        fullscreen("WinPanel", oid="winpanel", active=False, comps=[image("", DIM, raycast=True)], children=[
-            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("YOU WIN!", 120, colour=(1, 0.9, 0.3, 1))]),
-            ui("Next", (0.5, 0.5), (0, -455), (560, 170), comps=[
-                image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("NEXT", 72)])])]),
-        fullscreen("LosePanel", oid="loosepanel", active=False, comps=[
-            image("", DIM, raycast=True),
-            {"type": "EndPanelGate", "claim": ref("claim"), "continueControl": ref("continue"),
-             "coinsInFlight": ref("gemparent")}], children=[
-            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("SO CLOSE!", 110)]),
-            ui("Reward", (0.5, 0.5), (0, -250), (600, 160), oid="coinvalue", children=[
-                ui("Icon", (0.5, 0.5), (-190, 0), (120, 120), comps=[image("coin", (1, 0.85, 0.25, 1))]),
-                ui("Amount", (0.5, 0.5), (60, 0), (360, 150), comps=[text("+40", 96, "MiddleLeft",
-                                                                           (1, 0.9, 0.3, 1))])]),
-            ui("Claim", (0.5, 0.5), (0, -455), (560, 170), oid="claim", comps=[
-                image("button", (1, 0.7, 0.2, 1), raycast=True),  # gold, with a dark label
-                button(["manager", "loosepanel"], ["Gamemanager.spawnDiamond", "EndPanelGate.claimed"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("CLAIM", 72, colour=DARK_TEXT)])]),
-            ui("Continue", (0.5, 0.5), (0, -640), (560, 150), oid="continue", active=False, comps=[
-                image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("CONTINUE", 60)])])]),
     ]
     canvas = obj("Canvas", oid="canvas", comps=[
         {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 0.5, "keepAboveBanner": True},
@@ -960,7 +963,8 @@ def game_scene():
              "soundtoggle": ref("soundtoggle"), "musictoggle": ref("musictoggle"),
              "vibrationtoggle": ref("vibrationtoggle"), "shaketoggle": ref("shaketoggle"),
              "dim": ref("settingsdim")},
-            {"type": "MatchEndClear", "stick": ref("joystick"), "hide": [ref("tut")]},
+            {"type": "MatchEndClear", "stick": ref("joystick"),
+             "hide": [ref("tut"), ref("signs"), ref("homemarker"), ref("hudsettings")]},
             {"type": "PauseMenu", "panel": ref("pausepanel"), "settings": ref("settings")},
         ]),
         canvas,

@@ -18,6 +18,7 @@
 #include "platform/content/ScratchStore.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
+#include "validate/Validate.h"
 
 namespace hewn::app {
 
@@ -65,7 +66,12 @@ int run(const Options& o) {
         std::fprintf(stderr, "hewn: assets folder '%s' not found\n", assets.c_str());
         return 2;
     }
-    if (o.command == "validate") return validateAssets(assets);
+    if (!o.assetsOverlay.empty() && !fs::is_directory(o.assetsOverlay)) {
+        std::fprintf(stderr, "hewn: assets overlay folder '%s' not found\n",
+                     o.assetsOverlay.c_str());
+        return 2;
+    }
+    if (o.command == "validate") return validateAssets(AssetRoots(assets, o.assetsOverlay));
     if (o.command == "bench") return runBench(o, assets);
 
 #ifndef __EMSCRIPTEN__
@@ -96,6 +102,7 @@ int run(const Options& o) {
 
     EngineConfig cfg;
     cfg.assets = assets;
+    cfg.assetsOverlay = o.assetsOverlay;
     cfg.seed = o.seed;
     auto engine = std::make_unique<Engine>(cfg, makeRegistry());
     EngineHost(*engine).setDevKeys(o.devKeys);
@@ -124,7 +131,8 @@ int run(const Options& o) {
     addSystems(*engine, o, mode);
     std::string scene = startScene(o, *engine);
     EngineHost(*engine).addSystem(std::make_unique<StartFaultExit>(
-        mode == RunMode::Headless, startContentFault(*engine, assets, scene, !o.scene.empty())));
+        mode == RunMode::Headless,
+        startContentFault(*engine, engine->resources().roots(), scene, !o.scene.empty())));
     try {
         EngineHost(*engine).loadSceneNow(scene);
     } catch (const LoadError& e) {

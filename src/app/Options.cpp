@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "bot/PlayerModel.h"
 #include "platform/core/Charconv.h"
 
 namespace hewn::app {
@@ -24,11 +25,15 @@ const char* usage() {
            "  --level N           play level N, counted from 0 (--level 0 is \"LEVEL 1\";\n"
            "                      balance --levels counts as the captions do, from 1)\n"
            "  --autoplay          a bot steers the player through the joystick\n"
+           "  --player MODEL      who --autoplay plays as: bot (default), plain (a plain\n"
+           "                      scripted player) or first-time (a slow, wandering newcomer)\n"
            "  --input FILE        timed input actions, one JSON object per line\n"
            "  --prefs FILE        preference file (default $XDG_DATA_HOME/hewn/prefs.json;\n"
            "                      headless and --autoplay runs use a temporary one)\n"
            "  --trace FILE        write every event as JSON lines\n"
            "  --assets DIR        assets folder\n"
+           "  --assets-overlay DIR  files read before the assets folder's (a few edited ones;\n"
+           "                      NAME.removed hides the file NAME)\n"
            "  --screenshot FILE   write a PNG of the frame at --at seconds\n"
            "  --at S              game time of the screenshot (default 0)\n"
            "  --dev-keys          enable the developer keys (F, Space, A)\n"
@@ -115,6 +120,13 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
             if (!v) return need("--at");
             if (!parseNumber(*v, o.screenshotAt) || o.screenshotAt < 0)
                 return "--at: '" + std::string(*v) + "' is not a time";
+        } else if (a == "--player") {
+            auto v = value("--player");
+            if (!v) return need("--player");
+            if (!playerModelNamed(*v))
+                return "--player: '" + std::string(*v) + "' is not a player model; expected " +
+                       playerModelNames();
+            o.player = std::string(*v);
         } else if (a == "--matches" || a == "--level") {
             auto v = value(argv[i]);
             int n = 0;
@@ -125,8 +137,8 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
                 o.matches = n;
             else
                 o.level = n;
-        } else if (a == "--prefs" || a == "--trace" || a == "--assets" || a == "--input" ||
-                   a == "--screenshot" || a == "--scene") {
+        } else if (a == "--prefs" || a == "--trace" || a == "--assets" || a == "--assets-overlay" ||
+                   a == "--input" || a == "--screenshot" || a == "--scene") {
             std::string name(a);
             auto v = value(name.c_str());
             if (!v || v->empty()) return need(name.c_str());
@@ -137,6 +149,8 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
                 o.trace = s;
             else if (a == "--assets")
                 o.assets = s;
+            else if (a == "--assets-overlay")
+                o.assetsOverlay = s;
             else if (a == "--input")
                 o.input = s;
             else if (a == "--screenshot")

@@ -13,6 +13,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool autoplay = false;
+    std::string player = "bot";  // the player model that --autoplay plays
     bool devKeys = false;
     bool fps = false;  // frame rate and frame time in a corner of the window
     uint64_t seed = 1;
@@ -22,6 +23,7 @@ struct Options {
     std::string prefs;
     std::string trace;
     std::string assets;
+    std::string assetsOverlay;  // files read before the assets folder's
     std::string input;
     std::string screenshot;
     double screenshotAt = 0;

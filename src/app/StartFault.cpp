@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string buildListFault(Engine& engine, const fs::path& assets) {
-    if (!fs::is_regular_file(assets / "build.json"))
+std::string buildListFault(Engine& engine, const AssetRoots& assets) {
+    if (!assets.hasFile("build.json"))
         return "build.json: missing; it lists the scenes the game starts with";
     if (engine.sceneCount() == 0) return "build.json: field 'scenes': lists no scene";
     const std::string& first = engine.buildScenes().front();
@@ -33,9 +33,9 @@ bool holdsText(const nlohmann::json& node) {
 }
 
 // Every label draws with one of these; with neither a scene with labels shows no text at all.
-std::string fontFault(Engine& engine, const fs::path& assets, const std::string& scene) {
-    for (const char* font : {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"})
-        if (fs::is_regular_file(assets / "fonts" / font)) return "";
+std::string fontFault(Engine& engine, const AssetRoots& assets, const std::string& scene) {
+    for (const char* font : {"fonts/DejaVuSans-Bold.ttf", "fonts/DejaVuSans.ttf"})
+        if (assets.hasFile(font)) return "";
     if (!engine.resources().exists(scene) ||
         !holdsText(readJson(engine.resources().loadText(scene))))
         return "";
@@ -44,13 +44,10 @@ std::string fontFault(Engine& engine, const fs::path& assets, const std::string&
 }
 
 // A controller that does not load leaves every character standing: nobody cuts.
-std::string animatorFault(Engine& engine, const fs::path& assets) {
-    if (!fs::is_directory(assets / "animators")) return "";
-    std::vector<fs::path> files;
-    for (auto& entry : fs::directory_iterator(assets / "animators"))
-        if (entry.path().extension() == ".json") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
+std::string animatorFault(Engine& engine, const AssetRoots& assets) {
+    for (const std::string& rel : assets.list("animators")) {
+        const fs::path file(rel);
+        if (file.extension() != ".json") continue;
         try {
             AnimationController::load(engine.resources(), "animators/" + file.stem().string());
         } catch (const LoadError& e) {
@@ -62,7 +59,7 @@ std::string animatorFault(Engine& engine, const fs::path& assets) {
 
 }  // namespace
 
-std::string startContentFault(Engine& engine, const fs::path& assets, const std::string& scene,
+std::string startContentFault(Engine& engine, const AssetRoots& assets, const std::string& scene,
                               bool sceneNamed) {
     for (std::string fault : {sceneNamed ? std::string() : buildListFault(engine, assets),
                               fontFault(engine, assets, scene), animatorFault(engine, assets)})

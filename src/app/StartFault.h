@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/content/AssetRoots.h"
 #include "platform/core/EngineSystem.h"
 
 namespace hewn::app {
@@ -16,8 +17,8 @@ constexpr int kContentErrorExit = 2;
 // What keeps the shipped content from playing before any scene loads, or "": the build list,
 // the fonts the start scene's labels draw with and the animator controllers. A scene named on
 // the command line needs no build list.
-std::string startContentFault(Engine& engine, const std::filesystem::path& assets,
-                              const std::string& scene, bool sceneNamed);
+std::string startContentFault(Engine& engine, const AssetRoots& assets, const std::string& scene,
+                              bool sceneNamed);
 
 class StartFaultExit : public EngineSystem {
   public:

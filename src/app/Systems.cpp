@@ -13,20 +13,28 @@
 #include "app/FpsOverlay.h"
 #include "app/SaveWarning.h"
 #include "harness/Harness.h"
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioSetup.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"  // a window writes the input file's pictures itself
+#include "platform/input/InputSetup.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
+#include "platform/render/RenderSetup.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/sdk/Services.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/UiSetup.h"
 #include "platform/ui/UiSystem.h"
 
 namespace hewn::app {
@@ -86,8 +94,10 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     ServicesOptions services;
     services.window = mode == RunMode::Window;
     addServices(engine, services);
-    HarnessOptions harness{
-        .input = o.input, .autoplay = o.autoplay, .matches = o.matches.value_or(0)};
+    HarnessOptions harness{.input = o.input,
+                           .autoplay = o.autoplay,
+                           .player = o.player,
+                           .matches = o.matches.value_or(0)};
     // A headless run with no limit plays one match.
     if (mode == RunMode::Headless && !o.seconds && !o.matches) harness.matches = 1;
     addHarness(engine, harness);
@@ -107,7 +117,7 @@ int runHeadless(Engine& engine, const Options& o) {
     bool shot = false;
     // Real time (of fixed frames): a paused game still comes to the end of its run.
     while (!stopRequested(engine) && engine.time().unscaledTime + kTimeEpsilon < cap) {
-        engine.step(dt);
+        stepEngine(engine, dt);
         if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
             if (!takeScreenshot(engine, o.screenshot)) noteScreenshotFailed();
             shot = true;
@@ -145,7 +155,7 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
         // A long stall (a dragged window) must not turn into a burst of physics steps.
         double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
         last = now;
-        engine.step(dt);
+        stepEngine(engine, dt);
         saveWarning.frame();
         if (!o.screenshot.empty() && !shot && engine.time().time + kTimeEpsilon >= o.screenshotAt) {
             if (!window.renderer().writeScreenshot(o.screenshot)) noteScreenshotFailed();

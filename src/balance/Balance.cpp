@@ -22,6 +22,7 @@
 #include "app/App.h"
 #include "app/Options.h"
 #include "balance/BalanceReport.h"
+#include "bot/PlayerModel.h"
 #include "platform/content/JsonReader.h"
 
 extern char** environ;
@@ -33,20 +34,26 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hewn balance [--levels A-B] [--seeds N] [--jobs J] [--out DIR] [--assets DIR] "
-    "[--check] [--help]\n"
-    "  plays N seeded autoplay matches per level (default every level, 8 seeds, one job per core)\n"
+    "usage: hewn balance [--model bot|plain|first-time|all] [--levels A-B] [--seeds N]\n"
+    "                    [--first-seed S] [--jobs J] [--out DIR] [--assets DIR] [--check] "
+    "[--help]\n"
+    "  plays N seeded autoplay matches per level and player model (default every model, every\n"
+    "  level, 40 seeds from seed 1, one job per core); the models: bot (the autoplay bot), plain\n"
+    "  (nearest tree, waits while it falls, gathers, carries 10 logs home) and first-time (slow,\n"
+    "  imprecise, wanders first, goes home late, never buys an upgrade);\n"
     "  and writes the table to stdout and DIR/balance.md, the figures to DIR/balance.json and the\n"
     "  chart to DIR/balance.svg (default DIR: .);\n"
     "  levels are numbered as their caption shows them, from 1: level 1 is \"LEVEL 1\", which\n"
     "  the game's --level counts from 0 (--level 0);\n"
     "  N from 1 to 10000, J from 1 to 256 child runs at once;\n"
-    "  --check fails when a level is never won\n";
+    "  --check fails when level 1 is won less than 90 %% of the time or the last level at least\n"
+    "  as often as level 1\n";
 
 constexpr int kMaxSeeds = 10000, kMaxJobs = 256;
 
 struct Args {
-    int first = 1, last = 12, seeds = 8, jobs = 0;
+    int first = 1, last = 12, seeds = 40, firstSeed = 1, jobs = 0;
+    std::vector<std::string> models = {"bot", "plain", "first-time"};
     fs::path out = ".";
     std::string assets;
     bool check = false;
@@ -80,6 +87,19 @@ std::string parse(int argc, char** argv, Args& a) {
                                                                  number(s.substr(dash + 1), a.last);
             if (!ok || a.first < 1 || a.last < a.first)
                 return "--levels: expected A-B with 1 <= A <= B";
+        } else if (k == "--model") {
+            const char* v = value();
+            std::string_view m = v ? v : "";
+            if (m == "all")
+                a.models = {"bot", "plain", "first-time"};
+            else if (playerModelNamed(m))
+                a.models = {std::string(m)};
+            else
+                return "--model: expected bot, plain, first-time or all";
+        } else if (k == "--first-seed") {
+            const char* v = value();
+            if (!v || !number(v, a.firstSeed) || a.firstSeed < 1)
+                return "--first-seed: expected a whole number from 1";
         } else if (k == "--seeds" || k == "--jobs") {
             const char* v = value();
             const int most = k == "--seeds" ? kMaxSeeds : kMaxJobs;
@@ -107,6 +127,7 @@ std::string parse(int argc, char** argv, Args& a) {
 }
 
 struct Job {
+    std::string model;
     int level = 0, seed = 0;
     fs::path trace, prefs;
     pid_t pid = -1;
@@ -117,6 +138,8 @@ pid_t spawn(const std::string& self, const Args& a, const Job& j) {
     std::vector<std::string> args = {self,
                                      "--headless",
                                      "--autoplay",
+                                     "--player",
+                                     j.model,
                                      "--matches",
                                      "1",
                                      "--seed",
@@ -149,7 +172,7 @@ std::string readAll(const fs::path& p) {
 }
 
 int coinsIn(const fs::path& prefs) {
-    nlohmann::json doc = readJson(readAll(prefs));
+    nlohmann::json doc = hewn::readJson(readAll(prefs));
     if (!doc.is_object() || !doc.contains("values")) return 0;
     const nlohmann::json& v = doc["values"];
     return v.contains("price") && v["price"].is_number_integer() ? v["price"].get<int>() : 0;
@@ -158,7 +181,7 @@ int coinsIn(const fs::path& prefs) {
 // How many levels the game scene lists, 0 when that cannot be read: a child asked for a level past
 // the last would play a random one.
 size_t levelCount(const fs::path& assets) {
-    const nlohmann::json doc = readJson(readAll(assets / "scenes/Game.json"));
+    const nlohmann::json doc = hewn::readJson(readAll(assets / "scenes/Game.json"));
     std::vector<const nlohmann::json*> todo = {&doc};
     while (!todo.empty()) {
         const nlohmann::json& node = *todo.back();
@@ -170,6 +193,22 @@ size_t levelCount(const fs::path& assets) {
             for (const auto& child : node) todo.push_back(&child);
     }
     return 0;
+}
+
+// The price of the cheaper first card: the cards' base cost, 100 unless the scene says.
+int cardPrice(const fs::path& assets) {
+    const nlohmann::json doc = hewn::readJson(readAll(assets / "scenes/Game.json"));
+    std::vector<const nlohmann::json*> todo = {&doc};
+    while (!todo.empty()) {
+        const nlohmann::json& node = *todo.back();
+        todo.pop_back();
+        if (node.is_object() && node.value("type", "") == "ButtonManager" &&
+            node.contains("basePowerCost") && node["basePowerCost"].is_number())
+            return static_cast<int>(node["basePowerCost"].get<double>());
+        if (node.is_structured())
+            for (const auto& child : node) todo.push_back(&child);
+    }
+    return 100;
 }
 
 void progress(size_t done, size_t total) {
@@ -227,12 +266,14 @@ int run(int argc, char** argv) {
     }
 
     std::vector<Job> jobs;
-    for (int level = a.first; level <= a.last; ++level)
-        for (int seed = 1; seed <= a.seeds; ++seed) {
-            const std::string tag = std::to_string(level) + "-" + std::to_string(seed);
-            jobs.push_back({level, seed, work / ("trace-" + tag + ".jsonl"),
-                            work / ("prefs-" + tag + ".json")});
-        }
+    for (const std::string& model : a.models)
+        for (int level = a.first; level <= a.last; ++level)
+            for (int seed = a.firstSeed; seed < a.firstSeed + a.seeds; ++seed) {
+                const std::string tag =
+                    model + "-" + std::to_string(level) + "-" + std::to_string(seed);
+                jobs.push_back({model, level, seed, work / ("trace-" + tag + ".jsonl"),
+                                work / ("prefs-" + tag + ".json")});
+            }
     size_t next = 0, done = 0;
     std::map<pid_t, size_t> running;
     progress(0, jobs.size());
@@ -259,28 +300,46 @@ int run(int argc, char** argv) {
         }
     }
 
-    std::map<int, std::vector<MatchResult>> byLevel;
+    std::map<std::string, std::map<int, std::vector<MatchResult>>> byModel;
     int failures = 0;
     for (const Job& j : jobs) {
         std::string error;
         MatchResult m = readMatch(readAll(j.trace), j.level, j.seed, error);
         if (j.status != 0 || !error.empty()) {
-            std::fprintf(stderr, "hewn balance: level %d seed %d: %s\n", j.level, j.seed,
+            std::fprintf(stderr, "hewn balance: %s level %d seed %d: %s\n", j.model.c_str(),
+                         j.level, j.seed,
                          error.empty() ? "the match exited with an error" : error.c_str());
             ++failures;
         }
         m.coins = coinsIn(j.prefs);
-        byLevel[j.level].push_back(m);
+        byModel[j.model][j.level].push_back(m);
     }
     fs::remove_all(work, ec);
 
-    std::vector<LevelFigures> levels;
-    for (const auto& [level, matches] : byLevel) levels.push_back(summarise(level, matches));
-    std::fputs(toTable(levels).c_str(), stdout);
+    const int price = cardPrice(findAssets(options));
+    std::vector<ModelCurve> curves;
+    std::string table, markdown;
+    for (const std::string& model : a.models) {
+        ModelCurve c{model, {}, 0, -1};
+        double coins = 0;
+        int matches = 0;
+        for (const auto& [level, ms] : byModel[model]) {
+            c.levels.push_back(summarise(level, ms));
+            for (const MatchResult& m : ms) coins += m.coins, ++matches;
+        }
+        c.coinsPerMatch = matches ? coins / matches : 0;
+        c.matchesToFirstCard = matchesToFirstCard(byModel[model], price, a.seeds);
+        table += "model " + model + "\n" + toTable(c.levels);
+        markdown += "### " + model + "\n\n" + toMarkdown(c.levels) + "\n";
+        curves.push_back(std::move(c));
+    }
+    markdown += modelsMarkdown(curves, price);
+    std::fputs(table.c_str(), stdout);
+    std::fputs(modelsMarkdown(curves, price).c_str(), stdout);
     // A report that cannot be written must not pass for one that was.
-    for (const auto& [name, text] : {std::pair{"balance.json", toJson(levels, a.seeds)},
-                                     std::pair{"balance.svg", toSvg(levels, a.seeds)},
-                                     std::pair{"balance.md", toMarkdown(levels)}}) {
+    for (const auto& [name, text] :
+         {std::pair{"balance.json", toJson(curves, a.seeds, price)},
+          std::pair{"balance.svg", toSvg(curves, a.seeds)}, std::pair{"balance.md", markdown}}) {
         std::ofstream file(a.out / name, std::ios::binary);
         file << text;
         if (!file.flush()) {
@@ -292,12 +351,20 @@ int run(int argc, char** argv) {
                 (a.out / "balance.svg").c_str());
     if (failures) return 1;
     if (a.check)
-        for (const LevelFigures& f : levels)
-            if (f.wins == 0) {
-                std::fprintf(stderr, "hewn balance: level %d was never won in %d matches\n",
-                             f.level, f.matches);
+        for (const ModelCurve& c : curves) {
+            if (c.levels.empty()) continue;
+            const LevelFigures &first = c.levels.front(), &last = c.levels.back();
+            if (first.level == 1 && first.winRate < 0.9) {
+                std::fprintf(stderr, "hewn balance: %s won level 1 in %d of %d matches\n",
+                             c.model.c_str(), first.wins, first.matches);
                 return 1;
             }
+            if (c.levels.size() > 1 && last.winRate >= first.winRate && last.wins > 0) {
+                std::fprintf(stderr, "hewn balance: %s won level %d as often as level %d\n",
+                             c.model.c_str(), last.level, first.level);
+                return 1;
+            }
+        }
     return 0;
 }
 

@@ -144,12 +144,52 @@ LevelFigures summarise(int level, const std::vector<MatchResult>& matches) {
     }
     if (f.matches == 0) return f;
     f.winRate = static_cast<double>(f.wins) / f.matches;
+    wilson(f.wins, f.matches, f.winLow, f.winHigh);
+    double coinSum = 0;
+    for (double c : coins) coinSum += c;
+    f.meanCoins = coinSum / f.matches;
     f.medianMargin = median(margins);
     f.medianLength = median(lengths);
     f.medianFirstPoint = firsts.empty() ? -1 : median(firsts);
     f.knockDownsPerMatch = static_cast<double>(knocks) / f.matches;
     f.medianCoins = median(coins);
     return f;
+}
+
+void wilson(int wins, int n, double& low, double& high) {
+    low = 0;
+    high = 1;
+    if (n <= 0) return;
+    const double z = 1.959964, p = static_cast<double>(wins) / n, z2 = z * z / n;
+    const double centre = (p + z2 / 2) / (1 + z2);
+    const double half = z * std::sqrt(p * (1 - p) / n + z2 / (4.0 * n)) / (1 + z2);
+    low = std::max(0.0, centre - half);
+    high = std::min(1.0, centre + half);
+}
+
+double matchesToFirstCard(const std::map<int, std::vector<MatchResult>>& byLevel, int price,
+                          int campaigns, int cap) {
+    if (byLevel.empty() || byLevel.begin()->first != 1 || campaigns < 1) return -1;
+    const int last = byLevel.rbegin()->first;
+    std::vector<double> counts;
+    for (int c = 0; c < campaigns; ++c) {
+        std::map<int, size_t> tried;
+        int level = 1, coins = 0, played = 0;
+        while (coins < price && played < cap) {
+            auto it = byLevel.find(level);
+            if (it == byLevel.end() || it->second.empty()) return -1;
+            const auto& ms = it->second;
+            const MatchResult& m = ms[(static_cast<size_t>(c) + tried[level]++) % ms.size()];
+            ++played;
+            if (m.won)
+                level = std::min(level + 1, last);
+            else
+                coins += m.coins;
+        }
+        if (coins < price) return -1;
+        counts.push_back(played);
+    }
+    return median(counts);
 }
 
 namespace {
@@ -164,14 +204,17 @@ std::string firstPoint(const LevelFigures& f) {
 
 std::string toTable(const std::vector<LevelFigures>& levels) {
     std::string out =
-        "level  matches  win %  margin  length s  by house  first point s  rival stall s  knocks  "
+        "level  matches  win %  95 % interval  margin  length s  by house  first point s  rival "
+        "stall s  knocks  "
         "coins\n";
     char buf[200];
     for (const LevelFigures& f : levels) {
         std::snprintf(
-            buf, sizeof buf, "%5d  %7d  %5.0f  %6.0f  %8.1f  %8d  %13s  %13.1f  %6.1f  %5.0f\n",
-            f.level, f.matches, f.winRate * 100, f.medianMargin, f.medianLength, f.endedByHouse,
-            firstPoint(f).c_str(), f.longestRivalStall, f.knockDownsPerMatch, f.medianCoins);
+            buf, sizeof buf,
+            "%5d  %7d  %5.0f  %6.0f-%-6.0f  %6.0f  %8.1f  %8d  %13s  %13.1f  %6.1f  %5.0f\n",
+            f.level, f.matches, f.winRate * 100, f.winLow * 100, f.winHigh * 100, f.medianMargin,
+            f.medianLength, f.endedByHouse, firstPoint(f).c_str(), f.longestRivalStall,
+            f.knockDownsPerMatch, f.medianCoins);
         out += buf;
     }
     return out;
@@ -179,90 +222,122 @@ std::string toTable(const std::vector<LevelFigures>& levels) {
 
 std::string toMarkdown(const std::vector<LevelFigures>& levels) {
     std::string out =
-        "| level | matches | win % | margin | length s | by house | first point s | rival stall s "
+        "| level | matches | win % | 95 % interval | margin | length s | by house | first point s "
+        "| rival stall s "
         "| knocks | "
-        "coins |\n|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+        "coins |\n|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     char buf[200];
     for (const LevelFigures& f : levels) {
         std::snprintf(
-            buf, sizeof buf, "| %d | %d | %.0f | %.0f | %.1f | %d | %s | %.1f | %.1f | %.0f |\n",
-            f.level, f.matches, f.winRate * 100, f.medianMargin, f.medianLength, f.endedByHouse,
-            firstPoint(f).c_str(), f.longestRivalStall, f.knockDownsPerMatch, f.medianCoins);
+            buf, sizeof buf,
+            "| %d | %d | %.0f | %.0f-%.0f | %.0f | %.1f | %d | %s | %.1f | %.1f | %.0f |\n",
+            f.level, f.matches, f.winRate * 100, f.winLow * 100, f.winHigh * 100, f.medianMargin,
+            f.medianLength, f.endedByHouse, firstPoint(f).c_str(), f.longestRivalStall,
+            f.knockDownsPerMatch, f.medianCoins);
         out += buf;
     }
     return out;
 }
 
-std::string toJson(const std::vector<LevelFigures>& levels, int seeds) {
-    nlohmann::json doc = {{"seeds", seeds}, {"levels", nlohmann::json::array()}};
-    for (const LevelFigures& f : levels)
-        doc["levels"].push_back({{"level", f.level},
-                                 {"matches", f.matches},
-                                 {"wins", f.wins},
-                                 {"winRate", f.winRate},
-                                 {"medianMargin", f.medianMargin},
-                                 {"medianLength", f.medianLength},
-                                 {"endedByHouse", f.endedByHouse},
-                                 {"medianFirstPoint", f.medianFirstPoint},
-                                 {"longestRivalStall", f.longestRivalStall},
-                                 {"knockDownsPerMatch", f.knockDownsPerMatch},
-                                 {"medianCoins", f.medianCoins}});
+std::string modelsMarkdown(const std::vector<ModelCurve>& curves, int price) {
+    std::string out = "| model | coins a match | matches until a $" + std::to_string(price) +
+                      " card can be bought |\n|---|---:|---:|\n";
+    char buf[200];
+    for (const ModelCurve& c : curves) {
+        char first[32] = "-";
+        if (c.matchesToFirstCard >= 0)
+            std::snprintf(first, sizeof first, "%.0f", c.matchesToFirstCard);
+        std::snprintf(buf, sizeof buf, "| %s | %.1f | %s |\n", c.model.c_str(), c.coinsPerMatch,
+                      first);
+        out += buf;
+    }
+    return out;
+}
+
+std::string toJson(const std::vector<ModelCurve>& curves, int seeds, int price) {
+    nlohmann::json doc = {{"seeds", seeds}, {"cardPrice", price}, {"models", json::array()}};
+    for (const ModelCurve& c : curves) {
+        json levels = json::array();
+        for (const LevelFigures& f : c.levels)
+            levels.push_back({{"level", f.level},
+                              {"matches", f.matches},
+                              {"wins", f.wins},
+                              {"winRate", f.winRate},
+                              {"winLow", f.winLow},
+                              {"winHigh", f.winHigh},
+                              {"medianMargin", f.medianMargin},
+                              {"medianLength", f.medianLength},
+                              {"endedByHouse", f.endedByHouse},
+                              {"medianFirstPoint", f.medianFirstPoint},
+                              {"longestRivalStall", f.longestRivalStall},
+                              {"knockDownsPerMatch", f.knockDownsPerMatch},
+                              {"medianCoins", f.medianCoins},
+                              {"meanCoins", f.meanCoins}});
+        doc["models"].push_back({{"model", c.model},
+                                 {"coinsPerMatch", c.coinsPerMatch},
+                                 {"matchesToFirstCard", c.matchesToFirstCard},
+                                 {"levels", levels}});
+    }
     return doc.dump(2) + "\n";
 }
 
-// Win rate as bars (left axis, %), the median margin as a line (right axis, points).
-std::string toSvg(const std::vector<LevelFigures>& levels, int seeds) {
-    const double w = 760, h = 360, left = 60, right = 60, top = 40, bottom = 50;
+std::string toSvg(const std::vector<ModelCurve>& curves, int seeds) {
+    static const char* colours[] = {"#1f5fa8", "#b3541e", "#2e8b57", "#7b3fa0"};
+    const double w = 760, h = 380, left = 60, right = 150, top = 40, bottom = 50;
     const double plotW = w - left - right, plotH = h - top - bottom;
-    double maxMargin = 50;
-    for (const LevelFigures& f : levels) maxMargin = std::max(maxMargin, std::fabs(f.medianMargin));
-    maxMargin = std::ceil(maxMargin / 50) * 50;
-    const size_t n = std::max<size_t>(levels.size(), 1);
+    size_t n = 1;
+    for (const ModelCurve& c : curves) n = std::max(n, c.levels.size());
     const double slot = plotW / static_cast<double>(n);
-    auto marginY = [&](double m) { return top + plotH / 2 - m / maxMargin * plotH / 2; };
+    auto y = [&](double rate) { return top + plotH - rate * plotH; };
     std::ostringstream s;
-    char buf[256];
+    char buf[320];
     s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h
       << "\" font-family=\"DejaVu Sans, sans-serif\" font-size=\"12\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    std::snprintf(
-        buf, sizeof buf,
-        "<text x=\"%g\" y=\"22\" font-size=\"15\" fill=\"#222\">Win rate (bars) and median margin "
-        "(line) per level, %d seeds each</text>\n",
-        left, seeds);
+    std::snprintf(buf, sizeof buf,
+                  "<text x=\"%g\" y=\"22\" font-size=\"15\" fill=\"#222\">Win rate per level and "
+                  "model (band: 95 %% interval), %d seeds each</text>\n",
+                  left, seeds);
     s << buf;
     for (int pct = 0; pct <= 100; pct += 25) {
-        const double y = top + plotH - pct / 100.0 * plotH;
-        std::snprintf(
-            buf, sizeof buf,
-            "<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\" stroke=\"#ddd\"/>"
-            "<text x=\"%g\" y=\"%.1f\" text-anchor=\"end\" fill=\"#1f5fa8\">%d %%</text>\n",
-            left, y, left + plotW, y, left - 6, y + 4, pct);
+        std::snprintf(buf, sizeof buf,
+                      "<line x1=\"%g\" y1=\"%.1f\" x2=\"%g\" y2=\"%.1f\" stroke=\"#ddd\"/>"
+                      "<text x=\"%g\" y=\"%.1f\" text-anchor=\"end\" fill=\"#222\">%d %%</text>\n",
+                      left, y(pct / 100.0), left + plotW, y(pct / 100.0), left - 6,
+                      y(pct / 100.0) + 4, pct);
         s << buf;
     }
-    for (double m : {-maxMargin, 0.0, maxMargin}) {
-        std::snprintf(buf, sizeof buf, "<text x=\"%g\" y=\"%.1f\" fill=\"#b3541e\">%+.0f</text>\n",
-                      left + plotW + 6, marginY(m) + 4, m);
+    for (size_t i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf,
+                      "<text x=\"%.1f\" y=\"%g\" text-anchor=\"middle\" fill=\"#222\">%zu</text>\n",
+                      left + slot * (static_cast<double>(i) + 0.5), top + plotH + 18, i + 1);
         s << buf;
     }
-    std::string line;
-    for (size_t i = 0; i < levels.size(); ++i) {
-        const LevelFigures& f = levels[i];
-        const double x = left + slot * static_cast<double>(i);
-        const double barH = f.winRate * plotH;
-        std::snprintf(
-            buf, sizeof buf,
-            "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#1f5fa8\"/>"
-            "<text x=\"%.1f\" y=\"%g\" text-anchor=\"middle\" fill=\"#222\">%d</text>\n",
-            x + slot * 0.15, top + plotH - barH, slot * 0.7, barH, x + slot / 2, top + plotH + 18,
-            f.level);
+    for (size_t k = 0; k < curves.size(); ++k) {
+        const ModelCurve& c = curves[k];
+        const char* colour = colours[k % 4];
+        std::string line, upper, lower;
+        for (size_t i = 0; i < c.levels.size(); ++i) {
+            const LevelFigures& f = c.levels[i];
+            const double x = left + slot * (static_cast<double>(f.level - 1) + 0.5);
+            std::snprintf(buf, sizeof buf, "%.1f,%.1f ", x, y(f.winRate));
+            line += buf;
+            std::snprintf(buf, sizeof buf, "%.1f,%.1f ", x, y(f.winHigh));
+            upper += buf;
+            std::snprintf(buf, sizeof buf, "%.1f,%.1f ", x, y(f.winLow));
+            lower = buf + lower;
+        }
+        s << "<polygon fill=\"" << colour << "\" fill-opacity=\"0.12\" stroke=\"none\" points=\""
+          << upper << lower << "\"/>\n";
+        s << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"2.5\" points=\""
+          << line << "\"/>\n";
+        std::snprintf(buf, sizeof buf,
+                      "<rect x=\"%g\" y=\"%g\" width=\"14\" height=\"4\" fill=\"%s\"/>"
+                      "<text x=\"%g\" y=\"%g\" fill=\"#222\">%s</text>\n",
+                      left + plotW + 16, top + 10 + 20.0 * static_cast<double>(k), colour,
+                      left + plotW + 36, top + 15 + 20.0 * static_cast<double>(k), c.model.c_str());
         s << buf;
-        std::snprintf(buf, sizeof buf, "%s%.1f,%.1f", line.empty() ? "" : " ", x + slot / 2,
-                      marginY(f.medianMargin));
-        line += buf;
     }
-    s << "<polyline fill=\"none\" stroke=\"#b3541e\" stroke-width=\"2.5\" points=\"" << line
-      << "\"/>\n";
     std::snprintf(buf, sizeof buf,
                   "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\" fill=\"#222\">level</text>\n",
                   left + plotW / 2, h - 12);

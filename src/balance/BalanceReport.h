@@ -2,6 +2,7 @@
 // level over its matches. Kept apart from running matches so that tests can feed it traces.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,23 +33,46 @@ struct LevelFigures {
     int level = 0;
     int matches = 0;
     int wins = 0;
-    double winRate = 0;       // 0..1
-    double medianMargin = 0;  // points
-    double medianLength = 0;  // seconds
+    double winRate = 0;              // 0..1
+    double winLow = 0, winHigh = 0;  // its 95 % (Wilson) interval
+    double medianMargin = 0;         // points
+    double medianLength = 0;         // seconds
     int endedByHouse = 0;
     double medianFirstPoint = -1;  // seconds; -1 when the player never scored
     double longestRivalStall = 0;  // seconds, over every match
     double knockDownsPerMatch = 0;
     double medianCoins = 0;
+    double meanCoins = 0;
+};
+
+// One player model's curve: its levels, and what the coins of its losses buy it.
+struct ModelCurve {
+    std::string model;
+    std::vector<LevelFigures> levels;
+    double coinsPerMatch = 0;        // over every match of every level
+    double matchesToFirstCard = -1;  // median over campaigns; -1 when not played from level 1
+                                     // or never reached
 };
 
 LevelFigures summarise(int level, const std::vector<MatchResult>& matches);
+// The 95 % Wilson score interval of `wins` in `n`.
+void wilson(int wins, int n, double& low, double& high);
+// Matches a player starting at level 1 with no coins plays until its coins cover `price`: wins
+// move it on a level (past the last it stays there), losses pay their coins. Each of
+// `campaigns` walks replays the recorded matches of a level in turn, from a different one.
+// The median over the walks, or -1 when a walk cannot start at level 1 or never gets there
+// within `cap` matches.
+double matchesToFirstCard(const std::map<int, std::vector<MatchResult>>& byLevel, int price,
+                          int campaigns, int cap = 200);
 double median(std::vector<double> values);
 
 // The table (plain and Markdown), the JSON and the chart (SVG) of a report.
 std::string toTable(const std::vector<LevelFigures>& levels);
 std::string toMarkdown(const std::vector<LevelFigures>& levels);
-std::string toJson(const std::vector<LevelFigures>& levels, int seeds);
-std::string toSvg(const std::vector<LevelFigures>& levels, int seeds);
+// What a loss pays, per model: coins a match and matches until the first card.
+std::string modelsMarkdown(const std::vector<ModelCurve>& curves, int price);
+std::string toJson(const std::vector<ModelCurve>& curves, int seeds, int price);
+// Every model's win rate per level as a line, its 95 % interval as a band, in one chart.
+std::string toSvg(const std::vector<ModelCurve>& curves, int seeds);
 
 }  // namespace hewn::app::balance

@@ -4,6 +4,7 @@
 #include "bench/Bench.h"
 
 #include "bench/BenchKit.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::app {
 
@@ -89,20 +90,31 @@ int runBench(const Options& o, const fs::path& assetsIn) {
                 again = r;
             }
         }
-        json j = {{"level", level},
-                  {"name", name},
-                  {"game_s", m.gameSeconds},
-                  {"wall_s", m.wallSeconds},
-                  {"frames", m.frames},
-                  {"finished", m.finished},
-                  {"cpu_s", m.cpuSeconds},
-                  {"speed", m.speed()},
-                  {"speeds_of_runs", speeds},
-                  {"speed_cpu", m.cpuSeconds > 0 ? m.gameSeconds / m.cpuSeconds : 0},
-                  {"speed_profiled", again.speed()},
-                  {"physics_steps", m.physicsSteps},
-                  {"tested_pairs_per_step", m.pairsPerStep()},
-                  {"costs", costsJson(c)}};
+        AloneFigures alone = measureAlone(assets, work, seed, level, m.wallSeconds);
+        json j = {
+            {"level", level},
+            {"name", name},
+            {"game_s", m.gameSeconds},
+            {"wall_s", m.wallSeconds},
+            {"frames", m.frames},
+            {"finished", m.finished},
+            {"cpu_s", m.cpuSeconds},
+            {"speed", m.speed()},
+            {"speeds_of_runs", speeds},
+            {"speed_cpu", m.cpuSeconds > 0 ? m.gameSeconds / m.cpuSeconds : 0},
+            {"speed_profiled", again.speed()},
+            {"physics_steps", m.physicsSteps},
+            {"tested_pairs_per_step", m.pairsPerStep()},
+            {"costs", costsJson(c)},
+            {"allocations_per_frame",
+             m.frames ? static_cast<double>(m.allocations) / static_cast<double>(m.frames) : 0},
+            {"bullet_alone",
+             {{"game_s", alone.gameSeconds},
+              {"bullet_s", alone.bulletSeconds},
+              {"steps", alone.steps},
+              {"overhead", alone.overhead()},
+              {"game_pairs_tested", alone.gamePairs},
+              {"bullet_pairs_tested", alone.bulletPairs}}}};
         matches.push_back(j);
         std::string tag = name + (level == largest ? " (largest)" : "");
         table.add("match speed " + tag + " (game s / wall s, best of " +
@@ -112,6 +124,22 @@ int runBench(const Options& o, const fs::path& assetsIn) {
                       format("%.0f", m.cpuSeconds > 0 ? m.gameSeconds / m.cpuSeconds : 0) +
                       "x of CPU time)",
                   ">= 2x the " + std::string(kBeforeCommit) + " figure (docs/performance.md)");
+        if (alone.available)
+            table.add("overhead over Bullet alone " + tag,
+                      format("%.2f", alone.overhead()) + "x (match " +
+                          format("%.3f", alone.gameSeconds) + " s, Bullet alone " +
+                          format("%.3f", alone.bulletSeconds) + " s over " +
+                          std::to_string(alone.steps) + " steps; pairs tested " +
+                          std::to_string(alone.gamePairs) + " / " +
+                          std::to_string(alone.bulletPairs) + ")",
+                      "<= 0.5x");
+        table.add("allocations per frame autoplay " + tag,
+                  format("%.2f", m.frames ? static_cast<double>(m.allocations) /
+                                                static_cast<double>(m.frames)
+                                          : 0) +
+                      " (" + std::to_string(m.allocations) + " in " + std::to_string(m.frames) +
+                      " frames)",
+                  "0 in a steady frame");
         table.add(
             "  " + tag + " physics pairs tested per step",
             format("%.1f", m.pairsPerStep()) + " (" + std::to_string(m.physicsSteps) + " steps)",
@@ -134,6 +162,12 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     }
     out["match"] = matches;
 
+    std::fprintf(stderr, "hewn bench: allocations\n");
+    AllocationFigures af = measureAllocations(assets, work, seed);
+    out["allocations_per_frame_idle"] = af.idle;
+    table.add("allocations per frame idle (start screen, 300 frames)", format("%.2f", af.idle),
+              "0");
+
     // Scaling with rivals on the stress level.
     json scaling = json::array();
     std::vector<double> perFrame, perFrameMedian, perFrameGame;
@@ -146,10 +180,10 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         {
             BenchRun run = makeRun(dir, work, seed, 0, true);
             loadGame(*run.engine);
-            run.engine->step(kFrame);  // starts, the navigation mesh
+            stepEngine(*run.engine, kFrame);  // starts, the navigation mesh
             objects = run.engine->scene().objects().size();
             attach(*run.engine, profiler);
-            run.engine->run(kStressSeconds, kFrame);
+            runEngine(*run.engine, kStressSeconds, kFrame);
             EngineHost(*run.engine).setProfiler(nullptr);
         }
         CostFigures c = costsOf(profiler.frames());
@@ -209,7 +243,7 @@ int runBench(const Options& o, const fs::path& assetsIn) {
                                 {"avg_ms", wf.frameMs.avg},
                                 {"p50_ms", wf.frameMs.p50},
                                 {"p99_ms", wf.frameMs.p99}};
-        table.add("windowed frame time level 1 (540x960, no vsync) p50/p99 ms",
+        table.add("windowed frame level 1 (720x1280, shadows on, no vsync) median/p99 ms",
                   format("%.2f", wf.frameMs.p50) + " / " + format("%.2f", wf.frameMs.p99) + " (" +
                       std::to_string(wf.frames) + " frames)");
     } else {
@@ -251,8 +285,14 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     table.add("machine load average before / after",
               out["machine"]["load_before"].get<std::string>() + " / " +
                   out["machine"]["load_after"].get<std::string>());
+    table.add("machine cores", std::to_string(std::thread::hardware_concurrency()));
     table.print(stdout);
-    fs::path jsonPath = o.trace.empty() ? fs::path("bench.json") : fs::path(o.trace);
+    // The JSON goes only where it is asked for, never into whatever folder the bench runs in.
+    if (o.trace.empty()) {
+        fs::remove_all(work);
+        return 0;
+    }
+    fs::path jsonPath(o.trace);
     {
         std::ofstream f(jsonPath);
         f << out.dump(2) << "\n";

@@ -8,7 +8,7 @@
 
 namespace hewn::app {
 
-// Writes the JSON to --trace FILE when given, else to bench.json in the current folder.
+// Writes the JSON to --trace FILE when given, and nowhere otherwise.
 // --seed picks the matches' seed. Returns 0 once every figure that can be taken here is taken.
 int runBench(const Options& options, const std::filesystem::path& assets);
 

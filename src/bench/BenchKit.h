@@ -23,11 +23,11 @@
 #include <thread>
 #include <vector>
 
-#include "bot/Autoplay.h"
-#include "harness/MatchWatcher.h"
 #include "app/Systems.h"
-#include "harness/WorldWatcher.h"
+#include "bot/Autoplay.h"
 #include "game/GameComponents.h"
+#include "harness/MatchWatcher.h"
+#include "harness/WorldWatcher.h"
 #include "match/Gamemanager.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
@@ -241,6 +241,7 @@ struct MatchFigures {
     uint64_t frames = 0;
     bool finished = false;
     uint64_t physicsSteps = 0, testedPairs = 0;
+    uint64_t allocations = 0;  // on the stepping thread, over the match
     double speed() const { return wallSeconds > 0 ? gameSeconds / wallSeconds : 0; }
     double pairsPerStep() const {
         return physicsSteps ? static_cast<double>(testedPairs) / static_cast<double>(physicsSteps)
@@ -274,6 +275,18 @@ struct WindowFigures {
     std::string why;
     Spread frameMs;
     int frames = 0;
+};
+
+struct AllocationFigures {
+    double idle = 0;  // per frame on the start screen, waiting for the first tap
+};
+
+// The game's side of a match beside Bullet alone stepping the same recorded world.
+struct AloneFigures {
+    bool available = false;
+    double gameSeconds = 0, bulletSeconds = 0;
+    uint64_t steps = 0, gamePairs = 0, bulletPairs = 0;
+    double overhead() const { return bulletSeconds > 0 ? gameSeconds / bulletSeconds - 1 : 0; }
 };
 
 struct ChildRun {
@@ -322,6 +335,16 @@ DrawFigures measureDrawing(const fs::path& assets, const fs::path& work, uint64_
 // Level 1 from the start screen in a window, the bot playing: each frame's step and present,
 // with vsync and the frame cap off so that the time is the frame's own work.
 WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64_t seed);
+
+// Heap allocations (operator new) on the calling thread so far.
+uint64_t allocationsOnThisThread();
+
+AllocationFigures measureAllocations(const fs::path& assets, const fs::path& work, uint64_t seed);
+
+// Records the seeded match's physics steps and steps them again with Bullet alone (best of a
+// few), beside the match's own wall time (`gameSeconds`, the best unprofiled run).
+AloneFigures measureAlone(const fs::path& assets, const fs::path& work, uint64_t seed, int level,
+                          double gameSeconds);
 
 // Runs this binary with `args` (output discarded) and reads the child's peak resident memory.
 ChildRun runChild(const std::vector<std::string>& args);

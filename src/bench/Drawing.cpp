@@ -1,5 +1,6 @@
 // hewn bench, drawing: the renderer beside its baseline offscreen, and windowed frame times.
 #include "bench/BenchKit.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::app::bench {
 
@@ -13,7 +14,7 @@ DrawFigures measureDrawing(const fs::path& assets, const fs::path& work, uint64_
     BenchRun run = makeRun(assets, work, seed, 0, false);
     Engine& e = *run.engine;
     loadGame(e);
-    e.run(8.0, kFrame);
+    runEngine(e, 8.0, kFrame);
     auto renderer = createOffscreenRenderer(e, kDrawW, kDrawH);
     if (!renderer) {
         d.why = "no offscreen renderer (EGL)";
@@ -61,8 +62,8 @@ WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64
     BenchRun run = makeRun(assets, work, seed, 0, false);
     Engine& e = *run.engine;
     WindowOptions options;
-    options.width = 540;  // the figure's own size, whatever the display holds
-    options.height = 960;
+    options.width = kDrawW;  // the figure's own size, whatever the display holds
+    options.height = kDrawH;
     options.vsync = false;
     options.frameCap = 0;
     auto window = createWindow(e, options);
@@ -74,7 +75,7 @@ WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64
     std::vector<double> frames;
     for (int i = 0; i < kWindowFrames && window->pumpEvents(); ++i) {
         auto t0 = Clock::now();
-        e.step(kFrame);
+        stepEngine(e, kFrame);
         // The game asks for 60 frames a second when its scene starts: the hold would be timed.
         e.setTargetFrameRate(0);
         window->present();

@@ -1,5 +1,6 @@
 // hewn bench, level loads: parse, place and navigation mesh, each timed.
 #include "bench/BenchKit.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::app::bench {
 
@@ -23,7 +24,7 @@ LevelLoad measureLoad(const fs::path& assets, const fs::path& work, int level,
         t0 = Clock::now();
         loadGame(e);
         place.push_back(secondsSince(t0) * 1e3);
-        e.step(kFrame);
+        stepEngine(e, kFrame);
         if (auto* surface = e.scene().findObjectOfType<NavMeshSurface>()) {
             t0 = Clock::now();
             surface->buildNavMesh();

@@ -1,5 +1,6 @@
 // hewn bench, matches: the speed of whole autoplay matches and the cost of each frame phase.
 #include "bench/BenchKit.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::app::bench {
 
@@ -13,13 +14,15 @@ MatchFigures playMatch(BenchRun& run, double cap) {
     Physics::StepStats p0 = physics ? physics->stepStats() : Physics::StepStats{};
     double t0 = e.time().time;
     uint64_t f0 = e.time().frameCount;
+    uint64_t a0 = allocationsOnThisThread();
     auto w0 = Clock::now();
     double c0 = threadCpuSeconds();
     while (!e.quitRequested() && (!run.watcher || run.watcher->finished() < 1) &&
            e.time().time - t0 < cap)
-        e.step(kFrame);
+        stepEngine(e, kFrame);
     m.wallSeconds = secondsSince(w0);
     m.cpuSeconds = threadCpuSeconds() - c0;
+    m.allocations = allocationsOnThisThread() - a0;
     m.gameSeconds = e.time().time - t0;
     m.frames = e.time().frameCount - f0;
     m.finished = run.watcher && run.watcher->finished() >= 1;
@@ -29,6 +32,29 @@ MatchFigures playMatch(BenchRun& run, double cap) {
         m.testedPairs = p1.testedPairs - p0.testedPairs;
     }
     return m;
+}
+
+AloneFigures measureAlone(const fs::path& assets, const fs::path& work, uint64_t seed, int level,
+                          double gameSeconds) {
+    AloneFigures a;
+    BenchRun run = makeRun(assets, work, seed, level, true);
+    Physics* physics = run.engine->system<Physics>();
+    if (!physics) return a;
+    physics->startRecording();
+    loadGame(*run.engine);
+    MatchFigures m = playMatch(run, 600);
+    std::unique_ptr<PhysicsReplay> replay = physics->takeRecording();
+    if (!replay) return a;
+    a.available = true;
+    a.gameSeconds = gameSeconds;
+    a.steps = replay->steps();
+    a.gamePairs = m.testedPairs;
+    for (int rep = 0; rep < kMatchRepeats; ++rep) {
+        double s = replay->run();
+        if (rep == 0 || s < a.bulletSeconds) a.bulletSeconds = s;
+    }
+    a.bulletPairs = replay->testedPairs();
+    return a;
 }
 
 CostFigures costsOf(const std::vector<FrameProfiler::Frame>& frames) {

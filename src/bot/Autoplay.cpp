@@ -19,53 +19,12 @@
 
 namespace hewn::app {
 
-namespace {
-constexpr double kStuckSeconds = 1.2;
-constexpr double kEscapeSeconds = 0.6;
-
-Vec2 flat(Vec3 v) {
-    return {v.x, v.z};
-}
-}  // namespace
-
 void Autoplay::reset() {
-    pressed_ = false;
+    finger_.reset();
+    if (model_) model_->reset();
     goal_ = Goal::None;
     stuckSince_ = -1;
     escapeUntil_ = -1;
-}
-
-void Autoplay::hold(Engine& engine, Vec2 dir) {
-    Input* input = engine.system<Input>();
-    if (!input) return;
-    // Middle of the screen: above the upgrade cards, below the top band. Screen up is world +Z
-    // and screen right world +X, so a drag toward the target steers toward it.
-    const Vec2 anchor{engine.screenWidth() * 0.5f, engine.screenHeight() * 0.55f};
-    if (!pressed_) {
-        // The press frame places the ring under the finger; the drag starts next frame.
-        input->injectPointerDown(anchor);
-        pressed_ = true;
-        return;
-    }
-    // A press that something above the play area took (an ad that came up with the new scene)
-    // steers nothing: lift the finger and press again, as a player would.
-    const Joystick* stick = engine.scene().findObjectOfType<Joystick>();
-    if (stick && !stick->held()) {
-        input->injectPointerUp(input->pointerPosition());
-        pressed_ = false;
-        return;
-    }
-    float len = dir.length();
-    Vec2 d = len > 1e-4f ? dir * (1.0f / len) : Vec2{};
-    const float reach = engine.screenHeight() * 0.12f;  // past the ring's edge: full speed
-    input->injectPointerMove(anchor + d * reach);
-}
-
-void Autoplay::release(Engine& engine) {
-    Input* input = engine.system<Input>();
-    if (!input || !pressed_) return;
-    input->injectPointerUp(input->pointerPosition());
-    pressed_ = false;
 }
 
 void Autoplay::beginFrame(Engine& engine) {
@@ -85,7 +44,15 @@ void Autoplay::beginFrame(Engine& engine) {
         hold(engine, {0, 0});  // the start tap
         return;
     }
-    steerMatch(engine, *player);
+    if (!model_) {
+        steerMatch(engine, *player);
+        return;
+    }
+    traceRivals(engine);
+    if (player->isfall)
+        release(engine);
+    else
+        model_->steer(engine, *player, finger_);
 }
 
 std::optional<Vec3> Autoplay::chooseTarget(Engine& engine, PlayerMovement& player) {
@@ -129,8 +96,7 @@ std::optional<Vec3> Autoplay::chooseTarget(Engine& engine, PlayerMovement& playe
     return target;
 }
 
-void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {
-    double now = engine.time().time;
+void Autoplay::traceRivals(Engine& engine) {
     // The rivals as the bot sees them, for reading a match from its trace: every second, also
     // while the player is down or backing out of a corner. "cut" is how many blocks its target
     // tree has lost.
@@ -146,6 +112,11 @@ void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {
                                            {"logs", rival->logindex},
                                            {"cut", tree ? tree->removedBlocks() : -1}});
         }
+}
+
+void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {
+    double now = engine.time().time;
+    traceRivals(engine);
     if (player.isfall) {
         release(engine);
         stuckSince_ = -1;

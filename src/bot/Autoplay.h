@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bot/Finger.h"
+#include "bot/PlayerModel.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
 
@@ -23,7 +25,8 @@ namespace hewn::app {
 
 class Autoplay : public EngineSystem {
   public:
-    explicit Autoplay(bool steer) : steer_(steer) {}
+    explicit Autoplay(bool steer, PlayerModelKind model = PlayerModelKind::Bot)
+        : steer_(steer), model_(makePlayerModel(model)) {}
     // Runs before input latches, so what it injects counts this frame.
     int order() const override { return -150; }
     void beginFrame(Engine& engine) override;
@@ -35,11 +38,13 @@ class Autoplay : public EngineSystem {
     void steerMatch(Engine& engine, PlayerMovement& player);
     std::optional<Vec3> chooseTarget(Engine& engine, PlayerMovement& player);
     std::vector<characters::Log*> logs_;  // kept for its capacity
-    void hold(Engine& engine, Vec2 dir);
-    void release(Engine& engine);
+    void traceRivals(Engine& engine);
+    void hold(Engine& engine, Vec2 dir) { finger_.hold(engine, dir); }
+    void release(Engine& engine) { finger_.release(engine); }
 
     bool steer_;
-    bool pressed_ = false;
+    std::unique_ptr<PlayerModel> model_;  // none: the bot's own play
+    Finger finger_;
     Goal goal_ = Goal::None;
     int carryTarget_ = 10;
     Vec3 lastPos_;

@@ -43,7 +43,8 @@ void addHarness(Engine& engine, const HarnessOptions& options) {
             if (!takeScreenshot(engine, file)) noteScreenshotFailed();
         };
     }
-    EngineHost(engine).addSystem(std::make_unique<Autoplay>(options.autoplay));
+    EngineHost(engine).addSystem(std::make_unique<Autoplay>(
+        options.autoplay, playerModelNamed(options.player).value_or(PlayerModelKind::Bot)));
     EngineHost(engine).addSystem(
         std::make_unique<MatchWatcher>(options.matches, options.autoplay, stdout));
     // The bot's matches are the long runs tests and tools watch: what the world does to the

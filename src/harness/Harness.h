@@ -13,7 +13,8 @@ namespace hewn::app {
 struct HarnessOptions {
     std::string input;  // an input file to play, empty for none
     bool autoplay = false;
-    int matches = 0;  // matches to play before quitting, 0 for no limit
+    std::string player = "bot";  // the player model the bot plays as
+    int matches = 0;             // matches to play before quitting, 0 for no limit
 };
 
 void addHarness(Engine& engine, const HarnessOptions& options);

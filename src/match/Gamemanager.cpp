@@ -408,6 +408,7 @@ void Gamemanager::INitialisename() {
         throw std::runtime_error(
             contentError(namespos.size() < n ? "namespos" : "_allnames",
                          "needs one entry per competitor (" + std::to_string(n) + ")"));
+    rowShown_.clear();
     std::vector<std::string> shown;
     for (size_t i = 0; i < n; ++i) {
         const int32_t row = static_cast<int32_t>(i);
@@ -459,10 +460,17 @@ bool Gamemanager::creditRow(GameObject& character, int32_t delta) {
 }
 
 std::vector<std::pair<int32_t, int32_t>> Gamemanager::rankedScores() const {
-    std::vector<std::pair<int32_t, int32_t>> ranking(scoreBoard.begin(), scoreBoard.end());
-    std::stable_sort(ranking.begin(), ranking.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<std::pair<int32_t, int32_t>> ranking;
+    rankScores(ranking);
     return ranking;
+}
+
+void Gamemanager::rankScores(std::vector<std::pair<int32_t, int32_t>>& out) const {
+    out.assign(scoreBoard.begin(), scoreBoard.end());
+    // Rows come in row order: ties on points keep it (a stable sort, without its buffer).
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        return a.second != b.second ? a.second > b.second : a.first < b.first;
+    });
 }
 
 Routine Gamemanager::claculatescore() {
@@ -478,7 +486,8 @@ Routine Gamemanager::claculatescore() {
 }
 
 void Gamemanager::rankingPass() {
-    const auto ranking = rankedScores();
+    rankScores(ranking_);
+    const auto& ranking = ranking_;
     const float f = std::min(1.0f, 30.0f * static_cast<float>(engine().time().deltaTime));
     for (size_t j = 0; j < ranking.size(); ++j) {
         const auto [row, points] = ranking[j];
@@ -488,6 +497,9 @@ void Gamemanager::rankingPass() {
             const Vec3 current = anchor.localPosition();
             anchor.setLocalPosition(current + (_rankpos[j] - current) * f);
         }
+        if (k >= rowShown_.size()) rowShown_.resize(k + 1, {~size_t{0}, 0});
+        if (rowShown_[k] == std::pair<size_t, int32_t>{j, points}) continue;
+        rowShown_[k] = {j, points};
         setRowLabel(
             k, std::to_string(j + 1) + ". " + names[row] + " - " + std::to_string(points) + " pts");
     }

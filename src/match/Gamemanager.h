@@ -206,7 +206,12 @@ class Gamemanager : public Component {
     bool creditRow(GameObject& character, int32_t delta);
     // (row, points), highest first; equal points keep row order.
     std::vector<std::pair<int32_t, int32_t>> rankedScores() const;
+    void rankScores(std::vector<std::pair<int32_t, int32_t>>& out) const;
     void rankingPass();
+    // The board's last pass and what each row's label last showed (place, points), so that a
+    // pass allocates nothing while the board stands still.
+    std::vector<std::pair<int32_t, int32_t>> ranking_;
+    std::vector<std::pair<size_t, int32_t>> rowShown_;
 
     // Labels and the dial.
     void setClockText(const std::string& text);

@@ -32,7 +32,7 @@ UiRect HouseMarker::area() const {
 bool HouseMarker::onScreen(Vec3 world) const {
     Camera* cam = Camera::main(scene());
     if (!cam) return true;
-    const Vec3 p = cam->worldToScreenPoint(world);
+    const Vec3 p = cam->worldToDrawnScreenPoint(world);
     return p.z > 0 && area().contains({p.x, p.y});
 }
 
@@ -56,7 +56,7 @@ bool HouseMarker::place(Vec3 house) {
     if (!cam) return false;
     const UiRect box = area();
     const Vec2 centre = box.center();
-    const Vec3 p = cam->worldToScreenPoint(house);
+    const Vec3 p = cam->worldToDrawnScreenPoint(house);
     Vec2 d{p.x - centre.x, p.y - centre.y};
     if (p.z <= 0) d = Vec2{-d.x, -d.y};  // behind: projected through the camera, mirrored
     const float len = std::sqrt(d.x * d.x + d.y * d.y);

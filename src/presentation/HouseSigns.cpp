@@ -68,7 +68,7 @@ void HouseSigns::lateUpdate() {
         }
         const Transform* anchor = house ? was.anchor.get() : nullptr;
         Vec3 at{};
-        if (cam && anchor) at = cam->worldToScreenPoint(anchor->position());
+        if (cam && anchor) at = cam->worldToDrawnScreenPoint(anchor->position());
         const bool show = name && anchor && at.z > 0 && !underHud(*plate, was, at);
         if (plate->gameObject().activeSelf() != show) plate->gameObject().setActive(show);
         if (!show) continue;

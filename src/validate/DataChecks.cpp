@@ -66,7 +66,7 @@ void checkModelOrMaterial(Engine& engine, const std::string& name, const std::st
                           std::vector<std::string>& problems) {
     std::string error;
     if (name.starts_with("models/")) {
-        MeshLibrary meshes(engine.resources().root(), engine.log());
+        MeshLibrary meshes(engine.resources().roots(), engine.log());
         if (!meshes.parseModel(text, fileOf(name), error)) problems.push_back(error);
     } else if (name.starts_with("materials/")) {
         if (!parseMaterial(text, name.substr(10), fileOf(name), error)) problems.push_back(error);

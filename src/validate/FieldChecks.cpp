@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ColliderGeometry.h"
 #include "platform/physics/Rigidbody.h"
@@ -161,7 +162,7 @@ NavMeshGeometry levelGeometry(Engine& engine, const std::vector<GameObject*>& ro
                !c.gameObject().getComponentInParent<NavMeshAgent>(true);
     };
     NavMeshGeometry g;
-    MeshLibrary meshes(engine.resources().root(), engine.log());
+    MeshLibrary meshes(engine.resources().roots(), engine.log());
     for (Collider* c : componentsUnder<Collider>(roots))
         if (counts(*c)) appendColliderTriangles(*c, meshes, g.vertices, g.triangles);
     for (Stairs* flight : componentsUnder<Stairs>(roots)) {

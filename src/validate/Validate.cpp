@@ -1,5 +1,7 @@
 // hewn validate: loads every scene and template under assets/ and reports each problem once.
 // Lines that start with "warning: " are printed but do not fail the check.
+#include "validate/Validate.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -10,7 +12,6 @@
 #include <nlohmann/json.hpp>  // telling scenes from templates by their top-level member
 #include <optional>
 
-#include "app/App.h"
 #include "game/GameComponents.h"
 #include "platform/audio/Audio.h"
 #include "platform/content/JsonReader.h"
@@ -60,13 +61,13 @@ void forEachText(const json& node, const std::string& object,
 }
 
 // Models and materials are looked up when first drawn; a removed one draws a box or plain white.
-void checkDrawnResources(const fs::path& assets, const std::string& rel, const json& doc,
+void checkDrawnResources(const AssetRoots& assets, const std::string& rel, const json& doc,
                          std::vector<std::string>& problems) {
     forEachComponent(doc, "", "MeshRenderer", [&](const std::string& object, const json& r) {
         const std::string at = rel + ": object '" + object + "': component MeshRenderer: field ";
         auto missing = [&](const json& name) {
             return name.is_string() && Resources::validName(name.get<std::string>()) &&
-                   !fs::is_regular_file(assets / (name.get<std::string>() + ".json"));
+                   !assets.hasFile(name.get<std::string>() + ".json");
         };
         const json mesh = r.value("mesh", json());
         if (mesh.is_string() && mesh.get<std::string>().starts_with("models/") && missing(mesh))
@@ -84,21 +85,16 @@ constexpr const char* kGameSounds[] = {
     "button", "chop",  "coin", "deliver", "fell", "knockdown",  "lose",       "pickup",
     "reveal", "start", "tick", "upgrade", "win",  "music_calm", "music_match"};
 
-void checkSounds(const fs::path& assets, std::vector<std::string>& problems) {
-    const fs::path dir = assets / "sounds";
-    if (!fs::is_directory(dir)) return;  // a game without sound plays silently
+void checkSounds(const AssetRoots& assets, std::vector<std::string>& problems) {
+    if (!assets.hasFolder("sounds")) return;  // a game without sound plays silently
     for (const char* name : kGameSounds)
-        if (!fs::is_regular_file(dir / (std::string(name) + ".wav")))
+        if (!assets.hasFile("sounds/" + std::string(name) + ".wav"))
             problems.push_back("sounds/" + std::string(name) + ".wav: missing; the game plays it");
-    std::vector<fs::path> files;
-    for (auto& entry : fs::directory_iterator(dir))
-        if (entry.path().extension() == ".wav") files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
+    for (const std::string& rel : assets.list("sounds")) {
+        if (fs::path(rel).extension() != ".wav") continue;
         AudioClip clip;
         std::string why;
-        if (!readWav(file.string(), clip, why))
-            problems.push_back("sounds/" + file.filename().string() + ": " + why);
+        if (!readWav(assets.file(rel).string(), clip, why)) problems.push_back(rel + ": " + why);
     }
 }
 
@@ -106,7 +102,7 @@ void checkSounds(const fs::path& assets, std::vector<std::string>& problems) {
 // and what the game writes in the default face.
 class FontCoverage {
   public:
-    FontCoverage(fs::path assets, std::vector<std::string>& problems)
+    FontCoverage(AssetRoots assets, std::vector<std::string>& problems)
         : assets_(std::move(assets)), problems_(problems) {}
 
     void addDocument(const std::string& rel, const json& doc) {
@@ -166,16 +162,15 @@ class FontCoverage {
         if (it == fonts_.end()) {
             std::string error = "no such font";
             std::optional<FontFile> f;
-            if (Resources::validName("fonts/" + file) &&
-                fs::is_regular_file(assets_ / "fonts" / file))
-                f = FontFile::open(assets_ / "fonts" / file, error);
+            if (assets_.hasFile("fonts/" + file))
+                f = FontFile::open(assets_.file("fonts/" + file), error);
             it = fonts_.emplace(file, std::move(f)).first;
             if (!it->second) problems_.push_back(at + ": fonts/" + file + ": " + error);
         }
         return it->second ? &*it->second : nullptr;
     }
 
-    fs::path assets_;
+    AssetRoots assets_;
     std::vector<std::string>& problems_;
     std::map<std::string, std::optional<FontFile>> fonts_;
     bool sawText_ = false;
@@ -185,30 +180,29 @@ class FontCoverage {
 
 }  // namespace
 
-int validateAssets(const fs::path& assets) {
+int validateAssets(const AssetRoots& assets) {
     auto reg = std::make_shared<ComponentRegistry>();
     registerAllComponents(*reg);
     EngineConfig cfg;
-    cfg.assets = assets;
+    cfg.assets = assets.shipped();
+    cfg.assetsOverlay = assets.overlay();
     Engine engine(cfg, reg);
     engine.log().setEcho(false);
     std::vector<std::string> problems;
-    std::vector<fs::path> files;
-    for (auto& entry : fs::recursive_directory_iterator(assets))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    std::vector<std::string> files = assets.list("", true);
+    std::erase_if(files,
+                  [](const std::string& rel) { return fs::path(rel).extension() != ".json"; });
     if (files.empty()) {
-        std::printf("%s: no content files (*.json); is this the assets folder?\n", assets.c_str());
+        std::printf("%s: no content files (*.json); is this the assets folder?\n",
+                    assets.shipped().c_str());
         return 1;
     }
-    if (!fs::is_regular_file(assets / "build.json"))
+    if (!assets.hasFile("build.json"))
         problems.push_back("build.json: missing; it lists the scenes the game starts with");
     FontCoverage fonts(assets, problems);
-    for (const fs::path& file : files) {
-        std::string rel = fs::relative(file, assets).generic_string();
+    for (const std::string& rel : files) {
         std::string name = rel.substr(0, rel.size() - 5);
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(assets.file(rel), std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
         std::string why;

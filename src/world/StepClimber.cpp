@@ -77,6 +77,10 @@ bool StepClimber::ResolveStepUp(Vec3& stepUpOffset, const ContactPoint& stepTest
     if (stepTestCP.point.y - groundCP.point.y >= maxStepHeight) return false;
     Collider* step = stepTestCP.otherCollider.get();
     if (!step) return false;
+    // Only what stands still is a step: climbing loose logs or a fallen character lifts a
+    // character up the heap, metres above the ground.
+    if (const Rigidbody* body = step->attachedRigidbody(); body && !body->isKinematic())
+        return false;
     const Vec3 into = Vec3{-stepTestCP.normal.x, 0, -stepTestCP.normal.z}.normalized();
     const Vec3 c = stepTestCP.point;
     const Vec3 origin =

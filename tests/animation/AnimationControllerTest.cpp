@@ -2,6 +2,7 @@
 // character controller loads and its chop strike reaches hitno.
 #include <gtest/gtest.h>
 
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/content/Resources.h"

@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "support/TestEngine.h"
 
@@ -120,7 +122,7 @@ TEST_F(AnimatorTest, ATriggerIsUsedOnce) {
     anim.setTrigger("hit");  // twice before the next update: still one hit
     std::vector<std::string> states;
     for (int f = 0; f < 90; ++f) {
-        engine->step(test::kFrame);
+        stepEngine(*engine, test::kFrame);
         if (states.empty() || states.back() != anim.currentStateName())
             states.push_back(anim.currentStateName());
     }

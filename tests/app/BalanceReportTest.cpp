@@ -101,11 +101,29 @@ TEST(BalanceReport, ALevelsRatesAndMediansSkipUnfinishedMatches) {
     EXPECT_DOUBLE_EQ(f.longestRivalStall, 7.5);
     EXPECT_DOUBLE_EQ(f.knockDownsPerMatch, 1);
     EXPECT_DOUBLE_EQ(f.medianCoins, 0);
-    EXPECT_NE(toSvg({f}, 4).find("<polyline"), std::string::npos);
-    EXPECT_NE(toJson({f}, 4).find("\"winRate\": 0.75"), std::string::npos);
-    EXPECT_NE(toMarkdown({f}).find("| 4 | 4 | 75 | 40 | 75.0 | 0 | 7.0 | 7.5 | 1.0 | 0 |"),
+    EXPECT_NEAR(f.winLow, 0.3006, 1e-3);  // the Wilson interval of 3 in 4
+    EXPECT_NEAR(f.winHigh, 0.9544, 1e-3);
+    const std::vector<ModelCurve> curves = {{"plain", {f}}};
+    EXPECT_NE(toSvg(curves, 4).find("<polyline"), std::string::npos);
+    EXPECT_NE(toJson(curves, 4, 100).find("\"winRate\": 0.75"), std::string::npos);
+    EXPECT_NE(toMarkdown({f}).find("| 4 | 4 | 75 | 30-95 | 40 | 75.0 | 0 | 7.0 | 7.5 | 1.0 | 0 |"),
               std::string::npos)
         << toMarkdown({f});
+}
+
+// A loss pays its coins and a win moves on a level: with level 1 won every time and level 2
+// lost every time for 30 coins, a 100-coin card takes 1 win and 4 losses.
+TEST(BalanceReport, MatchesUntilTheFirstCardFollowAWalkThroughTheLevels) {
+    std::map<int, std::vector<MatchResult>> byLevel;
+    MatchResult win, loss;
+    win.won = true;
+    loss.coins = 30;
+    byLevel[1] = {win, win};
+    byLevel[2] = {loss, loss};
+    EXPECT_DOUBLE_EQ(matchesToFirstCard(byLevel, 100, 2), 5);
+    EXPECT_DOUBLE_EQ(matchesToFirstCard(byLevel, 100, 2, 4), -1);  // not within 4 matches
+    byLevel.erase(1);
+    EXPECT_DOUBLE_EQ(matchesToFirstCard(byLevel, 100, 2), -1);  // the walk starts at level 1
 }
 
 }  // namespace

@@ -9,12 +9,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/EditedAssets.h"
 #include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A JSON object whose one member holds arrays: `depth` levels in all.
 std::string nestedDeep(int depth) {
@@ -22,42 +21,22 @@ std::string nestedDeep(int depth) {
     return "{\"x\":" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
 }
 
+using hewn::test::EditedAssets;
+
+constexpr const char* kPlay = "--level 0 --seconds 5";
+
 // 25 templates, each placing two copies of the next: 2^25 objects from the first.
-void writeFanOut(const fs::path& assets) {
+void writeFanOut(const EditedAssets& assets) {
     constexpr int kSteps = 25;
     for (int i = 0; i < kSteps; ++i) {
         const std::string next = "templates/Fan" + std::to_string(i + 1);
-        std::ofstream(assets / ("templates/Fan" + std::to_string(i) + ".json"))
-            << "{\"object\":{\"name\":\"Fan\",\"children\":[{\"template\":\"" << next
-            << "\"},{\"template\":\"" << next << "\"}]}}";
+        assets.write("templates/Fan" + std::to_string(i) + ".json",
+                     "{\"object\":{\"name\":\"Fan\",\"children\":[{\"template\":\"" + next +
+                         "\"},{\"template\":\"" + next + "\"}]}}");
     }
-    std::ofstream(assets / ("templates/Fan" + std::to_string(kSteps) + ".json"))
-        << R"({"object":{"name":"Leaf"}})";
+    assets.write("templates/Fan" + std::to_string(kSteps) + ".json",
+                 R"({"object":{"name":"Leaf"}})");
 }
-
-// The file's text with the first `from` replaced by `to`.
-void replaceIn(const fs::path& file, const std::string& from, const std::string& to) {
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const size_t at = text.find(from);
-    if (at == std::string::npos) throw std::runtime_error(file.string() + " holds no " + from);
-    text.replace(at, from.size(), to);
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-struct HostileCopy {
-    hewn::test::TempDir dir;
-    fs::path assets = dir.path / "assets";
-    HostileCopy() { fs::copy(hewn::test::sourceAssets(), assets, fs::copy_options::recursive); }
-    hewn::test::HewnRun validate() const {
-        return hewn::test::runHewn("validate --assets " + assets.string());
-    }
-    hewn::test::HewnRun play() const {
-        return hewn::test::runHewn("--headless --level 0 --seconds 5 --assets " + assets.string() +
-                                   " --prefs " + (dir.path / "prefs.json").string());
-    }
-};
 
 TEST(HostileContent, JsonNestedTooDeepIsRefusedInEveryFile) {
     // Every kind of file the game reads, all damaged in one copy; the depth bound is 256.
@@ -71,9 +50,8 @@ TEST(HostileContent, JsonNestedTooDeepIsRefusedInEveryFile) {
     };
     for (const Depth d : {Depth{256, false}, Depth{257, true}, Depth{100000, true}}) {
         SCOPED_TRACE("depth " + std::to_string(d.depth));
-        HostileCopy copy;
-        for (const char* file : files)
-            std::ofstream(copy.assets / file, std::ios::binary) << nestedDeep(d.depth);
+        EditedAssets copy;
+        for (const char* file : files) copy.write(file, nestedDeep(d.depth));
         const hewn::test::HewnRun r = copy.validate();
         EXPECT_EQ(r.status, 1) << r.out;  // refused either way: the member is not content
         for (const char* file : files) {
@@ -91,9 +69,9 @@ TEST(HostileContent, TheGameRefusesDeepJsonWithTheFileNamed) {
     const Case cases[] = {{"templates/Log.json", 2}, {"Texts/NamesList.json", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        HostileCopy copy;
-        std::ofstream(copy.assets / c.file, std::ios::binary) << nestedDeep(100000);
-        const hewn::test::HewnRun r = copy.play();
+        EditedAssets copy;
+        copy.write(c.file, nestedDeep(100000));
+        const hewn::test::HewnRun r = copy.play(kPlay);
         EXPECT_EQ(r.status, c.status) << r.out;
         std::string named = c.file;
         named = named.substr(0, named.size() - 5);
@@ -103,21 +81,17 @@ TEST(HostileContent, TheGameRefusesDeepJsonWithTheFileNamed) {
 }
 
 TEST(HostileContent, ATemplateThatMultipliesIsRefusedByValidateAndTheLoader) {
-    HostileCopy copy;
-    writeFanOut(copy.assets);
+    EditedAssets copy;
+    writeFanOut(copy);
     // The log a chop releases places the fan-out.
-    const fs::path log = copy.assets / "templates/Log.json";
-    std::ifstream in(log);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string children = "\"children\":[";
-    text.insert(text.find(children) + children.size(), R"({"template":"templates/Fan0"},)");
-    std::ofstream(log) << text;
+    copy.replace("templates/Log.json", "\"children\":[",
+                 R"("children":[{"template":"templates/Fan0"},)");
     const std::string refused = "places more than 100000 objects";
     const hewn::test::HewnRun checked = copy.validate();
     EXPECT_EQ(checked.status, 1) << checked.out;
     EXPECT_NE(checked.out.find("templates/Fan0.json: "), std::string::npos) << checked.out;
     EXPECT_NE(checked.out.find(refused), std::string::npos) << checked.out;
-    const hewn::test::HewnRun played = copy.play();
+    const hewn::test::HewnRun played = copy.play(kPlay);
     EXPECT_EQ(played.status, 2) << played.out;
     EXPECT_NE(played.out.find("templates/Log"), std::string::npos) << played.out;
     EXPECT_NE(played.out.find(refused), std::string::npos) << played.out;
@@ -126,15 +100,15 @@ TEST(HostileContent, ATemplateThatMultipliesIsRefusedByValidateAndTheLoader) {
 TEST(HostileContent, WhatTheRunWouldCarryOnWithFailsValidate) {
     struct Case {
         const char* what;
-        std::function<void(const fs::path&)> damage;
+        std::function<void(const EditedAssets&)> damage;
         const char* line;  // a part of the line validate prints
     };
-    auto remove = [](const char* rel) { return [=](const fs::path& a) { fs::remove(a / rel); }; };
+    auto remove = [](const char* rel) { return [=](const EditedAssets& a) { a.remove(rel); }; };
     auto write = [](const char* rel, std::string text) {
-        return [=](const fs::path& a) { std::ofstream(a / rel, std::ios::binary) << text; };
+        return [=](const EditedAssets& a) { a.write(rel, text); };
     };
     auto edit = [](const char* rel, std::string from, std::string to) {
-        return [=](const fs::path& a) { replaceIn(a / rel, from, to); };
+        return [=](const EditedAssets& a) { a.replace(rel, from, to); };
     };
     const std::string badHeader = std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0", 20) + "junk";
     const Case cases[] = {
@@ -159,8 +133,8 @@ TEST(HostileContent, WhatTheRunWouldCarryOnWithFailsValidate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HostileCopy copy;
-        c.damage(copy.assets);
+        EditedAssets copy;
+        c.damage(copy);
         const hewn::test::HewnRun r = copy.validate();
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;

@@ -8,12 +8,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/EditedAssets.h"
 #include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using nlohmann::json;
 
 // The first object named `name` anywhere under `objects`.
@@ -69,14 +69,7 @@ TEST(ShippedContentFaults, EachFaultInTheGameSceneFailsValidate) {
     };
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.what);
-        hewn::test::TempDir dir;
-        fs::copy(hewn::test::sourceAssets(), dir.path / "assets", fs::copy_options::recursive);
-        const fs::path file = dir.path / "assets/scenes/Game.json";
-        json scene = json::parse(std::ifstream(file));
-        f.apply(scene);
-        std::ofstream(file) << scene.dump(1);
-        hewn::test::HewnRun r =
-            hewn::test::runHewn("validate --assets " + (dir.path / "assets").string());
+        hewn::test::HewnRun r = hewn::test::validateEdited("scenes/Game.json", f.apply);
         EXPECT_NE(r.status, 0) << r.out;
         EXPECT_NE(r.out.find(f.line), std::string::npos) << r.out;
     }

@@ -17,7 +17,7 @@ TEST(StartFault, AWindowShowsAFaultFoundBeforeAnyScene) {
     auto engine = hewn::test::makeEngine(nullptr, hewn::test::sourceAssets());
     hewn::EngineHost(*engine).addSystem(
         std::make_unique<hewn::app::StartFaultExit>(false, "build.json: missing"));
-    for (int frame = 0; frame < 3; ++frame) engine->step(1.0 / 60);
+    for (int frame = 0; frame < 3; ++frame) stepEngine(*engine, 1.0 / 60);
     EXPECT_FALSE(engine->quitRequested());
     hewn::GameObject* message = engine->scene().find("ContentError/Panel/Message");
     ASSERT_NE(message, nullptr);

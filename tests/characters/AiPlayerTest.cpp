@@ -13,6 +13,7 @@
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "world/Treemanager.h"
 
 using namespace hewn;

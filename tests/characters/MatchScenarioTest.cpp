@@ -14,16 +14,22 @@
 #include "characters/PlayerMovement.h"
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSetup.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
+#include "platform/ui/UiSetup.h"
 #include "platform/ui/UiSystem.h"
 #include "support/TestEngine.h"
 #include "world/Attackorb.h"
@@ -182,7 +188,7 @@ TEST(MatchScenario, PlayerAndTwoRivalsFillTheHouseAndTheBoardAddsUp) {
     // full: in some seeds the player fills it first and a rival never delivers.
     ScenarioMatch m(12);
     Engine& e = *m.engine;
-    e.step(kFrame);
+    stepEngine(e, kFrame);
     ASSERT_NE(Gamemanager::instance, nullptr);
     Gamemanager& gm = *Gamemanager::instance;
     auto& player = m.one<PlayerMovement>();
@@ -193,7 +199,7 @@ TEST(MatchScenario, PlayerAndTwoRivalsFillTheHouseAndTheBoardAddsUp) {
     const int limit = static_cast<int>(250 / kFrame);
     for (int f = 0; f < limit && !gm.stopped(); ++f) {
         bot.frame();
-        e.step(kFrame);
+        stepEngine(e, kFrame);
     }
     ASSERT_TRUE(gm.stopped()) << "the match did not end";
     int revealed = 0;

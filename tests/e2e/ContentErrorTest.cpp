@@ -13,97 +13,72 @@
 #include "platform/animation/AnimationController.h"
 #include "platform/animation/Animator.h"
 #include "platform/ui/Text.h"
+#include "support/EditedAssets.h"
 #include "support/GameOnAssets.h"
 #include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using hewn::test::EditedAssets;
+
+struct StartCase {
+    const char* what;
+    std::function<void(const EditedAssets&)> damage;
+    const char* message;
+};
+
+auto writes(const char* rel, const char* text) {
+    return [=](const EditedAssets& a) { a.write(rel, text); };
+}
+auto removes(const char* rel) {
+    return [=](const EditedAssets& a) { a.remove(rel); };
+}
+
+void expectHeadlessStop(const StartCase& c) {
+    SCOPED_TRACE(c.what);
+    EditedAssets assets;
+    c.damage(assets);
+    auto r = assets.play("--level 0 --seconds 60");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("error: the match cannot start: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+}
 
 TEST(ContentErrorAtStart, AHeadlessRunExitsWithTheMessage) {
-    struct Case {
-        const char* what;
-        std::function<void(const fs::path&)> damage;
-        const char* message;
-    };
-    auto write = [](const char* rel, const char* text) {
-        return [=](const fs::path& dir) { std::ofstream(dir / rel, std::ios::binary) << text; };
-    };
-    const Case cases[] = {
-        {"names of the wrong type", write("Texts/NamesList.json", R"({"names": 5})"),
+    const StartCase cases[] = {
+        {"names of the wrong type", writes("Texts/NamesList.json", R"({"names": 5})"),
          "Texts/NamesList: field 'names': expected a list"},
-        {"no names", write("Texts/NamesList.json", R"({"names": []})"),
+        {"no names", writes("Texts/NamesList.json", R"({"names": []})"),
          "Texts/NamesList: field 'names' holds no names"},
-        {"a missing level", [](const fs::path& dir) { fs::remove(dir / "levels/Level01.json"); },
+        {"a missing level", removes("levels/Level01.json"),
          "levels/Level01.json: no such resource"},
-        {"a damaged tree template", write("templates/TreeA.json", "{"),
+        {"a damaged tree template", writes("templates/TreeA.json", "{"),
          "template 'templates/TreeA' cannot be placed: templates/TreeA.json: not valid JSON"},
-        {"a rival template of the wrong type", write("templates/Rival.json", R"({"object": 5})"),
+        {"a rival template of the wrong type", writes("templates/Rival.json", R"({"object": 5})"),
          "template 'templates/Rival' cannot be placed: templates/Rival.json: an object must be a "
          "JSON object"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        hewn::test::TempDir dir;
-        fs::copy(hewn::test::sourceAssets(), dir.path / "assets", fs::copy_options::recursive);
-        c.damage(dir.path / "assets");
-        auto r = hewn::test::runHewn("--headless --level 0 --seconds 60 --assets " +
-                                     (dir.path / "assets").string() + " --prefs " +
-                                     (dir.path / "prefs.json").string());
-        EXPECT_EQ(r.status, 2) << r.out;
-        EXPECT_NE(r.out.find("error: the match cannot start: "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-    }
+    for (const StartCase& c : cases) expectHeadlessStop(c);
 }
 
 TEST(ContentErrorAtStart, WhatLeavesNothingToPlayStopsAHeadlessRun) {
-    struct Case {
-        const char* what;
-        std::function<void(const fs::path&)> damage;
-        const char* message;
-    };
-    auto write = [](const char* rel, const char* text) {
-        return [=](const fs::path& dir) { std::ofstream(dir / rel, std::ios::binary) << text; };
-    };
-    const Case cases[] = {
-        {"no build list", [](const fs::path& dir) { fs::remove(dir / "build.json"); },
+    const StartCase cases[] = {
+        {"no build list", removes("build.json"),
          "build.json: missing; it lists the scenes the game starts with"},
-        {"a build list of no scene", write("build.json", R"({"scenes": []})"),
+        {"a build list of no scene", writes("build.json", R"({"scenes": []})"),
          "build.json: field 'scenes': lists no scene"},
-        {"a damaged animator", write("animators/Character.json", R"({"clips": 5})"),
+        {"a damaged animator", writes("animators/Character.json", R"({"clips": 5})"),
          "animators/Character"},
         {"no fonts",
-         [](const fs::path& dir) {
-             fs::remove(dir / "fonts/DejaVuSans-Bold.ttf");
-             fs::remove(dir / "fonts/DejaVuSans.ttf");
+         [](const EditedAssets& a) {
+             a.remove("fonts/DejaVuSans-Bold.ttf");
+             a.remove("fonts/DejaVuSans.ttf");
          },
          "fonts/DejaVuSans-Bold.ttf and fonts/DejaVuSans.ttf: missing"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        hewn::test::TempDir dir;
-        fs::copy(hewn::test::sourceAssets(), dir.path / "assets", fs::copy_options::recursive);
-        c.damage(dir.path / "assets");
-        auto r = hewn::test::runHewn("--headless --level 0 --seconds 60 --assets " +
-                                     (dir.path / "assets").string() + " --prefs " +
-                                     (dir.path / "prefs.json").string());
-        EXPECT_EQ(r.status, 2) << r.out;
-        EXPECT_NE(r.out.find("error: the match cannot start: "), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-    }
+    for (const StartCase& c : cases) expectHeadlessStop(c);
 }
-
-// The shipped assets in a scratch folder, with one scene file edited.
-struct PatchedAssets {
-    hewn::test::TempDir dir;
-    PatchedAssets(const std::string& file, const std::function<void(nlohmann::json&)>& edit) {
-        fs::copy(hewn::test::sourceAssets(), dir.path, fs::copy_options::recursive);
-        nlohmann::json doc = nlohmann::json::parse(std::ifstream(dir.path / file));
-        edit(doc);
-        std::ofstream(dir.path / file) << doc.dump();
-    }
-};
 
 // The scene's match manager component.
 nlohmann::json* findManager(nlohmann::json& node) {
@@ -122,10 +97,11 @@ nlohmann::json& managerIn(nlohmann::json& scene) {
 
 TEST(ContentErrorAtStart, TheScreenShowsTheMessageAndNoMatchStarts) {
     // A window keeps running: the message covers the screen instead of a start screen.
-    PatchedAssets assets("scenes/Game.json", [](nlohmann::json& d) {
+    EditedAssets assets;
+    assets.edit("scenes/Game.json", [](nlohmann::json& d) {
         for (auto& name : managerIn(d)["_Levelname"]) name = "levels/Missing";
     });
-    hewn::test::GameOnAssets game({.assets = assets.dir.path});
+    hewn::test::GameOnAssets game({.overlay = assets.overlay()});
     game.seconds(3);
     hewn::Gamemanager& gm = *hewn::Gamemanager::instance;
     EXPECT_NE(gm.contentFault().find("levels/Missing"), std::string::npos);
@@ -145,10 +121,11 @@ TEST(LevelTime, ATimeTheClockCannotShowPlaysAsTheLongestMatch) {
     const Case cases[] = {{"1e38", 5999, "99:59"}, {"5999", 5999, "99:59"}, {"90", 90, "01:30"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
-        PatchedAssets assets("scenes/Game.json", [&](nlohmann::json& d) {
+        EditedAssets assets;
+        assets.edit("scenes/Game.json", [&](nlohmann::json& d) {
             managerIn(d)["leveltime"][0] = nlohmann::json::parse(c.time);
         });
-        hewn::test::GameOnAssets game({.assets = assets.dir.path});
+        hewn::test::GameOnAssets game({.overlay = assets.overlay()});
         game.step();
         hewn::Gamemanager& gm = *hewn::Gamemanager::instance;
         EXPECT_EQ(gm.fullTime(), c.plays);

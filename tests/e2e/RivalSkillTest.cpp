@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>  // editing a copy of the shipped content
+#include <nlohmann/json.hpp>  // editing the shipped content
 #include <string>
 
 #include "characters/AiPlayer.h"
 #include "platform/animation/Animator.h"
+#include "support/EditedAssets.h"
 #include "support/GameOnAssets.h"
 #include "support/HewnRun.h"
 #include "world/Attackorb.h"
@@ -70,11 +71,8 @@ TEST(RivalSkill, ALevelsSkillSetsTheChopSpeedAndSendsRivalsToTheNearestTree) {
 }
 
 TEST(RivalSkillContent, ValidateRefusesSkillOutOfRange) {
-    hewn::test::TempDir dir;
-    std::filesystem::copy(hewn::test::sourceAssets(), dir.path,
-                          std::filesystem::copy_options::recursive);
-    const auto path = dir.path / "levels/Level05.json";
-    json doc = json::parse(std::ifstream(path));
+    hewn::test::EditedAssets assets;
+    json doc = json::parse(assets.read("levels/Level05.json"));
     // One fault per rival of the level.
     int rival = 0;
     std::function<void(json&)> edit = [&](json& node) {
@@ -100,8 +98,8 @@ TEST(RivalSkillContent, ValidateRefusesSkillOutOfRange) {
     };
     edit(doc);
     ASSERT_EQ(rival, 3);
-    std::ofstream(path) << doc.dump();
-    auto r = hewn::test::runHewn("validate --assets " + dir.path.string());
+    assets.write("levels/Level05.json", doc.dump());
+    auto r = assets.validate();
     EXPECT_EQ(r.status, 1) << r.out;
     for (const char* line : {
              "Rival1': component AiPlayer: field 'cutting': 0: expected 0.25 to 4 times the chop "

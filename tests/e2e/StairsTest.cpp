@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>  // editing a copy of the shipped content
+#include <nlohmann/json.hpp>  // editing the shipped content
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "characters/AiPlayer.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/EditedAssets.h"
 #include "support/GameOnAssets.h"
 #include "support/HewnRun.h"
 #include "world/Attackorb.h"
@@ -314,18 +315,11 @@ TEST_P(UnderTheField, ACharacterThatFallsUnderTheGroundIsPutBackWhereItStood) {
 INSTANTIATE_TEST_SUITE_P(Shipped, UnderTheField, ::testing::Values(0, 1),
                          [](const auto& info) { return info.param == 0 ? "Player" : "Rival"; });
 
-// A copy of the shipped content with one level edited, run through hewn validate.
-hewn::test::HewnRun validateEdited(int level, const std::function<void(json& children)>& edit) {
-    hewn::test::TempDir dir;
-    std::filesystem::copy(hewn::test::sourceAssets(), dir.path,
-                          std::filesystem::copy_options::recursive);
+// The shipped content with one level edited, run through hewn validate.
+hewn::test::HewnRun validateLevel(int level, const std::function<void(json& children)>& edit) {
     char name[32];
     std::snprintf(name, sizeof name, "levels/Level%02d.json", level + 1);
-    const auto path = dir.path / name;
-    json doc = json::parse(std::ifstream(path));
-    edit(doc["object"]["children"]);
-    std::ofstream(path) << doc.dump();
-    return hewn::test::runHewn("validate --assets " + dir.path.string());
+    return hewn::test::validateEdited(name, [&](json& doc) { edit(doc["object"]["children"]); });
 }
 
 json& child(json& children, const std::string& name) {
@@ -374,7 +368,7 @@ TEST(FieldContent, ValidateRefusesRaisedGroundWithoutWorkingStairsAndAFieldWitho
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto r = validateEdited(c.level, c.edit);
+        auto r = validateLevel(c.level, c.edit);
         EXPECT_EQ(r.status, 1) << r.out;
         EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
     }

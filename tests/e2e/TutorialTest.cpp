@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>  // editing a copy of the shipped content
+#include <nlohmann/json.hpp>  // editing the shipped content
 #include <string>
 #include <vector>
 
 #include "platform/render/Renderer.h"
 #include "platform/render/TrailRenderer.h"
 #include "presentation/infinityTut.h"
+#include "support/EditedAssets.h"
 #include "support/GameOnAssets.h"
 #include "support/HewnRun.h"
 
@@ -119,29 +120,18 @@ TEST_F(TutorialHand, ItsTrailIsDrawnAlongTheHandsPath) {
     EXPECT_LE(off, changed / 20) << "the trail is drawn away from the hand's path";
 }
 
-// A copy of the shipped content with the hand's or its trail's fields changed, validated.
+// The shipped content with the hand's or its trail's fields changed, validated.
 hewn::test::HewnRun validateWith(const std::function<void(json& hand, json& trail)>& edit) {
-    hewn::test::TempDir dir;
-    std::filesystem::copy(hewn::test::sourceAssets(), dir.path,
-                          std::filesystem::copy_options::recursive);
-    const auto file = dir.path / "scenes/Game.json";
-    json doc = json::parse(std::ifstream(file));
-    json* hand = nullptr;
-    json* trail = nullptr;
-    std::function<void(json&)> walk = [&](json& node) {
-        if (node.is_object()) {
-            if (node.value("type", "") == "infinityTut") hand = &node;
-            if (node.value("type", "") == "TrailRenderer") trail = &node;
-            for (auto& [key, value] : node.items()) walk(value);
-        } else if (node.is_array()) {
-            for (json& v : node) walk(v);
-        }
-    };
-    walk(doc);
-    EXPECT_TRUE(hand && trail) << "the scene has no tutorial hand with a trail";
-    if (hand && trail) edit(*hand, *trail);
-    std::ofstream(file) << doc.dump();
-    return hewn::test::runHewn("validate --assets " + dir.path.string());
+    return hewn::test::validateEdited("scenes/Game.json", [&](json& doc) {
+        json* hand = nullptr;
+        json* trail = nullptr;
+        hewn::test::forEachObject(doc, [&](json& o) {
+            if (o.value("type", "") == "infinityTut") hand = &o;
+            if (o.value("type", "") == "TrailRenderer") trail = &o;
+        });
+        EXPECT_TRUE(hand && trail) << "the scene has no tutorial hand with a trail";
+        if (hand && trail) edit(*hand, *trail);
+    });
 }
 
 TEST(TutorialContent, ValidateRefusesAFigureTooSmallToSeeAndATrailThatNeverDraws) {

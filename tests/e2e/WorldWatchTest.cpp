@@ -6,7 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>  // trace lines, and editing a copy of the shipped content
+#include <nlohmann/json.hpp>  // trace lines, and editing the shipped content
 #include <string>
 #include <tuple>
 #include <vector>
@@ -65,32 +65,22 @@ INSTANTIATE_TEST_SUITE_P(Shipped, WorldWatch,
 
 // Tree blocks without gravity stay where they were when the block under them is cut.
 TEST(WorldWatchFaults, APieceLeftHangingIsSeenByTheWatcherAndTheDump) {
-    hewn::test::TempDir dir;
-    const auto assets = dir.path / "assets";
-    std::filesystem::copy(hewn::test::sourceAssets(), assets,
-                          std::filesystem::copy_options::recursive);
+    hewn::test::EditedAssets assets;
+    const hewn::test::TempDir& dir = assets.dir;
     for (const char* name : {"TreeA", "TreeB", "TreeC"}) {
-        const auto file = assets / "templates" / (std::string(name) + ".json");
-        json doc = json::parse(std::ifstream(file));
-        std::function<void(json&)> walk = [&](json& o) {
-            if (o.is_object()) {
+        assets.edit("templates/" + std::string(name) + ".json", [](json& doc) {
+            hewn::test::forEachObject(doc, [](json& o) {
                 if (o.value("type", "") == "Rigidbody" && o.value("mass", 0.0) == 2.0)
                     o["useGravity"] = false;
-                for (auto& [k, v] : o.items()) walk(v);
-            } else if (o.is_array()) {
-                for (auto& v : o) walk(v);
-            }
-        };
-        walk(doc);
-        std::ofstream(file) << doc.dump(1);
+            });
+        });
     }
     std::string dumps;
     for (int t = 10; t <= 40; t += 2)
         dumps += json{{"t", t}, {"do", "dump"}, {"what", "world"}}.dump() + "\n";
     dir.write("input.jsonl", dumps);
     hewn::test::HewnRun run = hewn::test::runHewn(watchRun(
-        dir, 0, 1, 40,
-        " --assets " + assets.string() + " --input " + (dir.path / "input.jsonl").string()));
+        dir, 0, 1, 40, " " + assets.args() + " --input " + (dir.path / "input.jsonl").string()));
     const std::vector<json> trace = hewn::test::readTrace(dir.path / "trace.jsonl");
     EXPECT_NE(run.status, 0) << "a run with faults passed";
     EXPECT_NE(run.out.find("hangs"), std::string::npos) << run.out;

@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/input/Haptics.h"
+#include "platform/input/InputSetup.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

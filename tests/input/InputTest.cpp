@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSetup.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;
@@ -58,7 +60,7 @@ TEST(Input, EdgesLastExactlyOneFrame) {
         Input& in = addInput(*e);
         Edges seen;
         auto frame = [&] {
-            e->step(test::kFrame);
+            stepEngine(*e, test::kFrame);
             seen.push_back(edges(d, in));
         };
         frame();
@@ -84,7 +86,7 @@ TEST(Input, ATapBetweenTwoFramesIsAPressThenARelease) {
         d.inject(in, false);
         d.inject(in, true);
         for (int f = 0; f < 4; ++f) {
-            e->step(test::kFrame);
+            stepEngine(*e, test::kFrame);
             seen.push_back(edges(d, in));
         }
         EXPECT_EQ(seen, (Edges{"PH-", "--R", "PH-", "-H-"}));
@@ -98,15 +100,15 @@ TEST(Input, KeysAreIndependentAndReleaseAllLetsGoOfEverything) {
     in.injectKey(Key::A, false);
     in.injectKey(Key::Space, true);
     in.injectPointerDown({5, 5});
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_TRUE(in.keyPressed(Key::A));
     EXPECT_TRUE(in.keyPressed(Key::Space));
     in.injectReleaseAll();
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_TRUE(in.keyReleased(Key::A)) << "the waiting release";
     EXPECT_TRUE(in.keyReleased(Key::Space));
     EXPECT_TRUE(in.pointerReleased());
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_FALSE(in.keyHeld(Key::Space) || in.pointerHeld() || in.keyReleased(Key::Space));
 }
 
@@ -115,13 +117,13 @@ TEST(Input, ThePointerPositionFollowsMovesAndStaysWithAWaitingPress) {
     Input& in = addInput(*e);
     in.injectPointerDown({100, 200});
     in.injectPointerMove({110, 210});
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_EQ(in.pointerPosition(), (Vec2{110, 210}));
     in.injectPointerUp({120, 220});
     in.injectPointerDown({500, 600});  // waits a frame: the position stays where it was let go
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_EQ(in.pointerPosition(), (Vec2{120, 220}));
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_EQ(in.pointerPosition(), (Vec2{500, 600}));
     EXPECT_TRUE(in.pointerPressed());
 }
@@ -131,10 +133,10 @@ TEST(Input, MouseAxesAreThisFramesMotion) {
     Input& in = addInput(*e);
     in.injectMouseMotion({30, -10});
     in.injectMouseMotion({20, 0});
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_FLOAT_EQ(in.axis("Mouse X"), 50 * Input::kMouseAxisPerPixel);
     EXPECT_FLOAT_EQ(in.axis("Mouse Y"), -10 * Input::kMouseAxisPerPixel);
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_EQ(in.axis("Mouse X"), 0);
 }
 
@@ -146,12 +148,12 @@ TEST(Input, CodeSteeringWinsOverTheJoystickUntilCleared) {
     EXPECT_EQ(in.axis("Horizontal"), 0.25f) << "the joystick's value is seen at once";
     in.setAxis("Horizontal", -1);
     EXPECT_EQ(in.axis("Horizontal"), 0.25f) << "code values wait for the next frame";
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_EQ(in.axis("Horizontal"), -1);
     in.setLiveAxis("Horizontal", 0.5f);
     EXPECT_EQ(in.axis("Horizontal"), -1);
     in.clearAxis("Horizontal");
-    e->step(test::kFrame);
+    stepEngine(*e, test::kFrame);
     EXPECT_EQ(in.axis("Horizontal"), 0.5f);
 }
 

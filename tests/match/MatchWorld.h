@@ -21,15 +21,21 @@
 #include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSetup.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkSetup.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSetup.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
@@ -148,7 +154,7 @@ class MatchWorld {
         return *object(name).getComponent<Movementparent>();
     }
     void step(int n = 1) { frames(*engine, n); }
-    void run(double seconds) { engine->run(seconds, kFrame); }
+    void run(double seconds) { runEngine(*engine, seconds, kFrame); }
 
     // Start-up (2 s) done, then a tap well away from every button starts the match.
     void startMatch() {

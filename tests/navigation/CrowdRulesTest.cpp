@@ -118,7 +118,7 @@ struct CrowdScene {
     // One frame of one physics step.
     void step() {
         crowd->calls.clear();
-        engine->step(engine->time().fixedDeltaTime);
+        stepEngine(*engine, engine->time().fixedDeltaTime);
     }
 };
 

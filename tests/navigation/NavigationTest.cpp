@@ -5,12 +5,15 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
 
@@ -66,7 +69,7 @@ struct NavScene {
     }
     void runUntil(const std::function<bool()>& done, double maxSeconds) {
         for (int f = 0; f < static_cast<int>(maxSeconds / kFrame) && !done(); ++f)
-            engine->step(kFrame);
+            stepEngine(*engine, kFrame);
     }
 };
 
@@ -156,7 +159,7 @@ TEST(Navigation, AgentWalksAroundObstacleAndArrives) {
     EXPECT_NEAR(p.y, 0, 0.05f);  // stood on the floor all the way
     EXPECT_FALSE(a.hasPath());
     EXPECT_NEAR(a.remainingDistance(), 0, 1e-6f);
-    s.engine->step(kFrame);
+    stepEngine(*s.engine, kFrame);
     EXPECT_LT(a.velocity().length(), 0.05f);
 }
 
@@ -215,7 +218,7 @@ TEST(Navigation, ARebuildFollowsTheLevelAndKeepsAgentsGoing) {
     ASSERT_TRUE(s.surface->buildNavMesh());
     EXPECT_FALSE(s.nav->samplePosition({-2, 0, 0}, 0.3f));  // the wall
     NavMeshAgent& a = s.agent({5, 0, -5});
-    s.engine->step(kFrame);
+    stepEngine(*s.engine, kFrame);
     ASSERT_TRUE(a.setDestination({5, 0, 5}));
     // The same level again: the agent still walks to where it was sent.
     ASSERT_TRUE(s.surface->buildNavMesh());
@@ -223,7 +226,7 @@ TEST(Navigation, ARebuildFollowsTheLevelAndKeepsAgentsGoing) {
     EXPECT_LT(flat(a.transform().position(), {5, 0, 5}), 0.5f);
     // A changed level is built anew: the wall is gone.
     s.engine->scene().destroy(s.engine->scene().find("wall")->transform().gameObject());
-    s.engine->step(kFrame);
+    stepEngine(*s.engine, kFrame);
     ASSERT_TRUE(s.surface->buildNavMesh());
     EXPECT_TRUE(s.nav->samplePosition({-2, 0, 0}, 0.3f));
 }

@@ -13,6 +13,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/TestEngine.h"
 

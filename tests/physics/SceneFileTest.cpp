@@ -6,6 +6,8 @@
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
+#include "platform/physics/PhysicsSetup.h"
 
 using namespace hewn;
 using namespace hewn::test;

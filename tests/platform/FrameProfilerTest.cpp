@@ -7,7 +7,10 @@
 #include "platform/core/GameObject.h"
 #include "platform/debug/FrameProfiler.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 #include "support/TestEngine.h"
 

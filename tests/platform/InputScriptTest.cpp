@@ -4,6 +4,7 @@
 #include "platform/core/EngineHost.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/InputSetup.h"
 #include "support/TestEngine.h"
 
 using namespace hewn;

@@ -6,11 +6,14 @@
 #include <functional>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
@@ -89,10 +92,10 @@ TEST_F(FollowCamera, EasesTowardTheCapturedOffset) {
     for (Case c : {Case{25, 0.5f}, Case{50, 1}, Case{80, 1}}) {
         SetUp();
         follow->followSpeed = c.followSpeed;
-        engine->step(kStep);
+        stepEngine(*engine, kStep);
         ASSERT_EQ(follow->offset(), kPlayer - kCamera);
         player->transform().setPosition({4, 0, 0});
-        engine->step(kStep);
+        stepEngine(*engine, kStep);
         const Vec3 target = Vec3{4, 0, 0} - follow->offset();
         EXPECT_TRUE(approx(follow->transform().position(), lerp(kCamera, target, c.share), 1e-5f))
             << c.followSpeed;
@@ -107,14 +110,14 @@ TEST_F(FollowCamera, CapturesTheOffsetWhenFirstEnabled) {
     frames(*engine, 3, kStep);
     follow->transform().setPosition({0, 20, -5});  // the play pose, after the intro move
     follow->setEnabled(true);
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     EXPECT_EQ(follow->offset(), kPlayer - Vec3(0, 20, -5));
     EXPECT_TRUE(approx(follow->transform().position(), {0, 20, -5}));
 }
 
 TEST_F(FollowCamera, StopsFollowingAfterIsstop) {
     GameObject& w = wall(6);
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     ASSERT_TRUE(faded(w));
     follow->isstop();
     EXPECT_TRUE(opaque(w)) << "restored at once";
@@ -123,25 +126,25 @@ TEST_F(FollowCamera, StopsFollowingAfterIsstop) {
     EXPECT_EQ(follow->transform().position(), kCamera);
     // Occluders are still swept after the stop.
     player->transform().setPosition(kPlayer);
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     EXPECT_TRUE(faded(w));
     moveAway(w);
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     EXPECT_TRUE(opaque(w));
 }
 
 TEST_F(FollowCamera, FadesAWallInTheWayAndRestoresItWhenItLeaves) {
     GameObject& w = wall(6);
     const MaterialPtr shared = w.getComponent<MeshRenderer>()->sharedMaterial();
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     EXPECT_TRUE(faded(w));
     EXPECT_EQ(follow->wasrender.size(), 1u);
     EXPECT_EQ(shared->renderQueue(), kQueueGeometry) << "only the wall's own copy changes";
 
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     EXPECT_TRUE(faded(w)) << "still in the way";
     moveAway(w);
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     EXPECT_TRUE(opaque(w));
     EXPECT_TRUE(follow->wasrender.empty());
     // The alpha stays at 0.3, but the opaque set-up draws it solid.
@@ -185,18 +188,18 @@ TEST_F(FollowCamera, SweepLengthIsFromThreeAboveTheCameraLessTheOffset) {
     for (Case c : {Case{length - 0.15f, true}, Case{length + 0.15f, false}}) {
         SetUp();
         GameObject& w = wall(c.hitDistance + 1.1f);
-        engine->step(kStep);
+        stepEngine(*engine, kStep);
         EXPECT_EQ(faded(w), c.fades) << c.hitDistance << " of " << length;
     }
 }
 
 TEST_F(FollowCamera, AnObjectWithSeveralCollidersIsFadedOnce) {
     GameObject& one = wall(6);
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     const uint32_t oneCollider = materialOf(one).version();
     SetUp();
     GameObject& three = wall(6, CameraMovement::kFadeLayer, 3);
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     EXPECT_EQ(follow->_allrenderer.size(), 1u);
     EXPECT_EQ(follow->wasrender.size(), 1u);
     EXPECT_EQ(materialOf(three).version(), oneCollider) << "the same changes, made once";
@@ -205,12 +208,12 @@ TEST_F(FollowCamera, AnObjectWithSeveralCollidersIsFadedOnce) {
 TEST_F(FollowCamera, TwoOccludersLeavingTogetherAreBothRestored) {
     GameObject& a = wall(4);
     GameObject& b = wall(8);
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     ASSERT_TRUE(faded(a));
     ASSERT_TRUE(faded(b));
     moveAway(a);
     b.transform().setPosition({-100, 0, 100});
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     EXPECT_TRUE(opaque(a));
     EXPECT_TRUE(opaque(b));
     EXPECT_TRUE(follow->wasrender.empty());
@@ -218,7 +221,7 @@ TEST_F(FollowCamera, TwoOccludersLeavingTogetherAreBothRestored) {
 
 TEST_F(FollowCamera, AFadedWallThatIsDestroyedLeavesTheList) {
     GameObject& w = wall(6);
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     ASSERT_EQ(follow->wasrender.size(), 1u);
     engine->scene().destroy(w);
     frames(*engine, 2, kStep);
@@ -228,7 +231,7 @@ TEST_F(FollowCamera, AFadedWallThatIsDestroyedLeavesTheList) {
 TEST_F(FollowCamera, AnOccluderStaysFadedWhateverElseChangesItsMaterial) {
     GameObject& w = wall(6);
     auto& r = *w.getComponent<MeshRenderer>();
-    engine->step(kStep);
+    stepEngine(*engine, kStep);
     ASSERT_TRUE(faded(w));
     struct Case {
         const char* what;
@@ -252,7 +255,7 @@ TEST_F(FollowCamera, AnOccluderStaysFadedWhateverElseChangesItsMaterial) {
     for (const Case& c : cases) {
         c.change();
         for (int f = 0; f < 3; ++f) {
-            engine->step(kStep);
+            stepEngine(*engine, kStep);
             EXPECT_TRUE(faded(w)) << c.what << ", frame " << f;
         }
     }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSetup.h"
 #include "presentation/Camera_Movement.h"
 #include "support/TestEngine.h"
 
@@ -21,7 +23,7 @@ class FreeFly : public ::testing::Test {
         GameObject& o = engine->scene().createObject("FlyCam");
         o.transform().setPosition({0, 10, 0});
         cam = &o.addComponent<Camera_Movement>();
-        engine->step(kFrame);  // start
+        stepEngine(*engine, kFrame);  // start
     }
     Transform& tf() { return cam->transform(); }
     void hold(Key k) { input->injectKey(k, true); }
@@ -41,9 +43,9 @@ TEST_F(FreeFly, PitchNeverPassesNinetyDegrees) {
     for (Case c : {Case{1000, 90, 1}, Case{-1000, -90, -1}, Case{60, 30, 0.5f}}) {
         SetUp();
         input->injectMouseButton(1, true);
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
         input->injectMouseMotion({0, c.pixelsY});
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
         EXPECT_FLOAT_EQ(cam->pitch(), c.pitch) << c.pixelsY;
         EXPECT_NEAR(tf().forward().y, c.forwardY, 1e-4f) << c.pixelsY;
         EXPECT_NEAR(tf().eulerAngles().z, 0, 1e-3f);
@@ -52,12 +54,12 @@ TEST_F(FreeFly, PitchNeverPassesNinetyDegrees) {
 
 TEST_F(FreeFly, MouseLookOnlyWhileTheRightButtonIsHeld) {
     input->injectMouseMotion({40, 0});
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     EXPECT_EQ(tf().rotation(), Quat::identity()) << "no button, no look";
 
     input->injectMouseButton(1, true);
     input->injectMouseMotion({40, 0});
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     EXPECT_TRUE(cam->amIRotating());
     EXPECT_NEAR(tf().eulerAngles().y, 20, 1e-3f);
     EXPECT_EQ(tf().position(), Vec3(0, 10, 0)) << "no key held: no movement";
@@ -65,7 +67,7 @@ TEST_F(FreeFly, MouseLookOnlyWhileTheRightButtonIsHeld) {
     // The releasing frame turns nothing even though the mouse moved in it.
     input->injectMouseButton(1, false);
     input->injectMouseMotion({40, 40});
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     EXPECT_FALSE(cam->amIRotating());
     EXPECT_NEAR(tf().eulerAngles().y, 20, 1e-3f);
     EXPECT_FLOAT_EQ(cam->pitch(), 0);
@@ -83,7 +85,7 @@ TEST_F(FreeFly, ForwardWhilePitchedDownKeepsHeight) {
 TEST_F(FreeFly, WAndDTogetherAreNotNormalised) {
     hold(Key::W);
     hold(Key::D);
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     EXPECT_NEAR(tf().position().x, 15 * kFrame, 1e-5f);
     EXPECT_NEAR(tf().position().z, 15 * kFrame, 1e-5f);
 }
@@ -93,15 +95,15 @@ TEST_F(FreeFly, ShiftBuildsSpeedAndDecaysByHalfEachFrame) {
     hold(Key::W);
     frames(*engine, 59);
     float before = tf().position().z;
-    engine->step(kFrame);  // the 60th frame: one second of held Shift
+    stepEngine(*engine, kFrame);  // the 60th frame: one second of held Shift
     EXPECT_NEAR(cam->boost(), 2.0f, 1e-4f);
     EXPECT_NEAR((tf().position().z - before) / kFrame, 50.0, 1e-2);
 
     input->injectKey(Key::LeftShift, false);
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     EXPECT_FLOAT_EQ(cam->boost(), 1.0f) << "2 halves to 1, the floor";
     before = tf().position().z;
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     EXPECT_NEAR((tf().position().z - before) / kFrame, 15.0, 1e-2) << "back to the normal speed";
 }
 
@@ -115,7 +117,7 @@ TEST_F(FreeFly, QLowersELiftsBothCancel) {
         SetUp();
         if (c.q) hold(Key::Q);
         if (c.e) hold(Key::E);
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
         EXPECT_NEAR(tf().position().y - 10, c.dy, 1e-5f) << c.q << c.e;
         EXPECT_FLOAT_EQ(tf().position().x, 0);
         EXPECT_FLOAT_EQ(tf().position().z, 0);

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screenshot.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 #include "presentation/CameraMovement.h"
 #include "support/TestEngine.h"
@@ -99,21 +102,21 @@ class SeeThroughWall : public ::testing::Test {
 };
 
 TEST_F(SeeThroughWall, PlayerShowsThroughTheFadedWall) {
-    engine->step(kWallStep);
+    stepEngine(*engine, kWallStep);
     Rgb hidden = shot("before.png");
     EXPECT_GT(hidden.b, hidden.r + 40) << "the wall hides the player";
 
     follow->setEnabled(true);
-    engine->step(kWallStep);
+    stepEngine(*engine, kWallStep);
     Rgb seen = shot("faded.png");
     EXPECT_GT(seen.r, seen.b + 40) << "the player shows through the wall";
 
     wall->transform().setPosition({50, 0, 50});
-    engine->step(kWallStep);
+    stepEngine(*engine, kWallStep);
     wall->transform().setPosition(kWallCamera +
                                   (kWallPlayer + Vec3{0, 3, 0} - kWallCamera).normalized() * 6);
     follow->setEnabled(false);  // no sweep: the wall stays as it was restored
-    engine->step(kWallStep);
+    stepEngine(*engine, kWallStep);
     Rgb solid = shot("restored.png");
     EXPECT_GT(solid.b, solid.r + 40) << "restored, the wall is solid again despite its 0.3 alpha";
 }

@@ -14,6 +14,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiSetup.h"
 #include "platform/ui/UiSystem.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/Setting.h"
@@ -44,7 +45,7 @@ class SettingPanel : public ::testing::Test {
             std::make_unique<Prefs>(dir.path / "prefs.json", &engine->log()));
         addUi(*engine);
         EngineHost(*engine).loadSceneNow("scenes/Settings");
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
     }
     void TearDown() override { resetFlags(); }
 
@@ -93,7 +94,7 @@ TEST_F(SettingPanel, OutlineIsSetBeforeTheSceneReloadsAtOnce) {
     setting().Setoutline(true);
     EXPECT_TRUE(Setting::outline);
     EXPECT_TRUE(engine->sceneLoadPending());
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     EXPECT_FALSE(before) << "reloaded at the end of the same frame";
     EXPECT_EQ(engine->scene().name(), "scenes/Settings");
     EXPECT_TRUE(Setting::outline);
@@ -124,7 +125,7 @@ TEST_F(SettingPanel, ShowsAndHidesThePanel) {
 
 TEST_F(SettingPanel, LoadsASceneByName) {
     setting().Loadscene("scenes/Other");
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     EXPECT_EQ(engine->scene().name(), "scenes/Other");
     EXPECT_NE(engine->scene().find("OtherMarker"), nullptr);
 }
@@ -151,7 +152,7 @@ TEST_F(SettingPanel, ReloadsASceneOutsideTheBuildListByName) {
     ASSERT_EQ(engine->scene().buildIndex(), -1);
     Ref<GameObject> before = setting().gameObject().ref();
     setting().reload();
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     EXPECT_FALSE(before);
     EXPECT_EQ(engine->scene().name(), "scenes/Unlisted");
 }

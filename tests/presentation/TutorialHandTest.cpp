@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/TrailRenderer.h"
 #include "presentation/infinityTut.h"
@@ -44,7 +45,7 @@ Vec3 offset(const Hand& h) {
 TEST(TutorialHand, SitsAtItsCentreAtSceneTimeZero) {
     auto e = test::makeEngine();
     Hand h = makeHand(*e);
-    e->step(0);
+    stepEngine(*e, 0);
     EXPECT_EQ(h.object->transform().localPosition(), kCentre);
     EXPECT_FALSE(h.trail->enabled());
 }
@@ -52,13 +53,13 @@ TEST(TutorialHand, SitsAtItsCentreAtSceneTimeZero) {
 TEST(TutorialHand, StaysInsideItsBoxAndHeadsRightAndDownFirst) {
     auto e = test::makeEngine();
     Hand h = makeHand(*e);
-    e->step(kFrame);
+    stepEngine(*e, kFrame);
     EXPECT_GT(offset(h).x, 0);
     EXPECT_LT(offset(h).y, 0);
 
     float maxX = 0, maxY = 0;
     for (int i = 0; i < 600; ++i) {
-        e->step(kFrame);
+        stepEngine(*e, kFrame);
         Vec3 d = offset(h);
         ASSERT_LE(std::fabs(d.x), 3.0f + 1e-5f);
         ASSERT_LE(std::fabs(d.y), 1.0f + 1e-5f);
@@ -73,7 +74,7 @@ TEST(TutorialHand, StaysInsideItsBoxAndHeadsRightAndDownFirst) {
 TEST(TutorialHand, CrossesItsCentreEveryTwoPiOverFiveSeconds) {
     auto e = test::makeEngine();
     Hand h = makeHand(*e);
-    e->step(0);
+    stepEngine(*e, 0);
     const double period = 2 * kPi / 5;
     for (double t : {period, 2 * period, 3 * period})
         EXPECT_LT((h.tut->figurePoint(t) - kCentre).length(), 1e-5f) << t;
@@ -86,7 +87,7 @@ TEST(TutorialHand, LateActivationStartsPartWayAndShowsTheTrailAfterItsDelay) {
     Hand late = makeHand(*e, false);
     frames(*e, 120);  // 2 s
     late.object->setActive(true);
-    e->step(kFrame);
+    stepEngine(*e, kFrame);
     // Same phase as a hand that was active all along, not the centre.
     EXPECT_TRUE(approx(late.object->transform().localPosition(),
                        early.object->transform().localPosition(), 1e-5f));
@@ -95,7 +96,7 @@ TEST(TutorialHand, LateActivationStartsPartWayAndShowsTheTrailAfterItsDelay) {
     EXPECT_FALSE(late.trail->enabled());
     frames(*e, 2);
     EXPECT_FALSE(late.trail->enabled()) << "0.033 s after start";
-    e->step(kFrame);
+    stepEngine(*e, kFrame);
     EXPECT_TRUE(late.trail->enabled()) << "0.05 s after start";
 }
 
@@ -120,7 +121,7 @@ TEST(TutorialHand, ClearingTheTrailRestoresItsLifetime) {
     ASSERT_FALSE(h.trail->points().empty());
     h.tut->startRoutine(h.tut->initLineRenderer());
     EXPECT_FLOAT_EQ(h.trail->time, -1);
-    e->step(kFrame);
+    stepEngine(*e, kFrame);
     EXPECT_TRUE(h.trail->points().empty());
     frames(*e, 6);
     EXPECT_FLOAT_EQ(h.trail->time, 0.7f);

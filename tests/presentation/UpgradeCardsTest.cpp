@@ -9,6 +9,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -64,7 +65,7 @@ class Cards {
         cards->canvasGroup = canvasGroup->ref<CanvasGroup>();
         income->onClick.addListener([this] { cards->Upgradeprice(); });
         cutting->onClick.addListener([this] { cards->UpgradeCutting(); });
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
     }
 
     Prefs& prefs() { return engine->prefs(); }
@@ -207,7 +208,7 @@ TEST(UpgradeCards, FadeOutThenDeactivateAfterPointThreeSeconds) {
     while (group.activeSelf()) {
         ASSERT_LT(c.engine->time().time - start, 1.0) << "never deactivated";
         lastAlpha = c.canvasGroup->alpha;
-        c.engine->step(kFrame);
+        stepEngine(*c.engine, kFrame);
         if (c.engine->time().time - start < 0.3 - 1e-6) {
             EXPECT_TRUE(group.activeSelf()) << "still fading";
             EXPECT_LT(c.canvasGroup->alpha, lastAlpha);

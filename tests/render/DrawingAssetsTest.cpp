@@ -9,6 +9,7 @@
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshLibrary.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSetup.h"
 #include "platform/render/Renderer.h"
 #include "support/TestEngine.h"
 

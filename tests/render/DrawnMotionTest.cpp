@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/DrawnPoses.h"
 #include "render/RenderFixture.h"
@@ -81,12 +83,12 @@ TEST(DrawnMotion, ASteadyBodyIsDrawnFurtherOnEveryFrameOneStepBehindGameTime) {
         SCOPED_TRACE(dynamic ? "dynamic, moved by its velocity" : "kinematic, moved in the ticks");
         World w;
         Transform& t = w.body(dynamic).transform();
-        w.engine->step(kFrame);  // no step yet
-        w.engine->step(kFrame);
+        stepEngine(*w.engine, kFrame);  // no step yet
+        stepEngine(*w.engine, kFrame);
         int stills = 0;
         float last = w.drawn(t).x, lastActual = t.position().x;
         for (int f = 3; f <= 62; ++f) {
-            w.engine->step(kFrame);
+            stepEngine(*w.engine, kFrame);
             const float x = w.drawn(t).x;
             stills += t.position().x == lastActual;
             lastActual = t.position().x;
@@ -126,7 +128,7 @@ TEST(DrawnMotion, AJumpIsDrawnWhereItLandsAndASpawnWhereItStands) {
         const float oneStep = kSpeed * static_cast<float>(kStep);
         bool jumped = false;
         for (int f = 1; f <= 40; ++f) {
-            w.engine->step(kFrame);
+            stepEngine(*w.engine, kFrame);
             Vec3 drawn = w.drawn(t);
             const bool now = c.inStep ? mover->steps >= 20 : mover->frames >= 20;
             if (now && !jumped) {
@@ -159,7 +161,7 @@ TEST(DrawnMotion, AJumpIsDrawnWhereItLandsAndASpawnWhereItStands) {
     auto& spawner = w.engine->scene().createObject("Spawner").addComponent<Spawner>();
     spawner.world = &w;
     spawner.out = &popped;
-    w.engine->step(kFrame);
+    stepEngine(*w.engine, kFrame);
     ASSERT_TRUE(popped);
     EXPECT_EQ(distance(w.drawn(*popped), popped->position()), 0.0f);
     EXPECT_GT(w.drawn(t).x, 2.0f);
@@ -193,17 +195,37 @@ TEST_F(DrawnMotionPicture, AMovingBodyAndAFollowCameraMoveThePictureOnEveryFrame
         auto& mover = (cameraMoves ? camera->gameObject() : r.gameObject()).addComponent<Mover>();
         mover.velocity = {cameraMoves ? -4.0f : 4.0f, 0, 0};  // the box goes right on screen
         if (!cameraMoves) r.gameObject().addComponent<Rigidbody>().setIsKinematic(true);
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
         float last = boxColumn();
         ASSERT_GE(last, 0);
         for (int f = 2; f <= 14; ++f) {
-            engine->step(kFrame);
+            stepEngine(*engine, kFrame);
             const float x = boxColumn();
             EXPECT_GT(x, last + 0.5f) << "frame " << f << " stands still";
             last = x;
         }
         engine->scene().destroy(mover);
         engine->scene().destroy(r.gameObject());
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
     }
+}
+
+// UI laid over the world (house signs, the HOME pin) projects through the camera as it is drawn:
+// a point of a still box lands on the box's drawn middle on every frame while the camera moves
+// in the ticks, where the camera's own pose is off by part of a step on most frames.
+TEST_F(DrawnMotionPicture, AWorldPointProjectsWhereItIsDrawn) {
+    const Vec3 middle{-0.6f, 0, 0};
+    box(middle, {0.6f, 0.6f, 0.6f}, {1, 0, 0, 1}, true);
+    camera->transform().setPosition({0, 0, -5});
+    camera->gameObject().addComponent<Mover>().velocity = {-4.0f, 0, 0};
+    stepEngine(*engine, kFrame);
+    ASSERT_GE(boxColumn(), 0);
+    int apart = 0;
+    for (int f = 2; f <= 14; ++f) {
+        stepEngine(*engine, kFrame);
+        const float drawnAt = boxColumn() + 0.5f;  // pixel centres
+        EXPECT_NEAR(camera->worldToDrawnScreenPoint(middle).x, drawnAt, 0.75f) << "frame " << f;
+        apart += std::abs(camera->worldToScreenPoint(middle).x - drawnAt) > 1.5f;
+    }
+    EXPECT_GE(apart, 6) << "the camera's own pose should stand apart from the picture";
 }

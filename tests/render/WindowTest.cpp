@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -107,7 +108,7 @@ TEST(Window, OpensAndReadsBackADrawnFrame) {
     r.setSharedMaterial(m);
 
     EXPECT_TRUE(window->pumpEvents());
-    engine->step(kFrame);
+    stepEngine(*engine, kFrame);
     window->present();
     std::vector<uint8_t> px = window->capture();
     ASSERT_EQ(px.size(),
@@ -152,7 +153,7 @@ TEST(Window, ALandscapeWindowShowsTheGameAsAPortraitViewAndKeepsItsSize) {
         GameObject& cam = engine->scene().createObject("Camera");
         cam.addComponent<Camera>().backgroundColor = {0.2f, 0.4f, 0.8f, 1};
         EXPECT_TRUE(window->pumpEvents());
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
         window->present();
         std::vector<uint8_t> px = window->capture();
         EXPECT_EQ(px.size(), static_cast<size_t>(152 * 270 * 4));

@@ -8,6 +8,7 @@
 #include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSetup.h"
 #include "platform/ui/UiSystem.h"
 
 using namespace hewn;

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "ServicesWorld.h"
+#include "support/HewnRun.h"
 
 using namespace hewn;
 using hewn::test::frames;
+using hewn::test::isEvent;
+using hewn::test::readTrace;
 using hewn::test::ServicesWorld;
 
 namespace {
@@ -193,7 +196,19 @@ TEST_F(ThreadedAdvert, ShutdownWithAnAdUpAndLoadsPendingIsClean) {
     w.controller().RequestAndLoadRewardedAd();
     frames(*w.engine, 1);
     w.engine.reset();  // components go first, then the network joins its worker
-    SUCCEED();
+    // Nothing points into the gone world, and its trace reads back whole: every line complete,
+    // with the show and the request made just before the shutdown.
+    EXPECT_EQ(advert::instance, nullptr);
+    size_t shows = 0;
+    size_t rewardedRequests = 0;
+    for (const nlohmann::json& e : readTrace(w.dir.path / "trace.jsonl")) {
+        ASSERT_FALSE(e.is_discarded()) << "a trace line cut short by the shutdown";
+        if (!isEvent(e, "ad")) continue;
+        shows += e["what"] == "show" && e["format"] == "interstitial";
+        rewardedRequests += e["what"] == "request" && e["format"] == "rewarded";
+    }
+    EXPECT_EQ(shows, 1u);
+    EXPECT_EQ(rewardedRequests, 1u);
 }
 
 TEST(AdvertBannerHeight, ScalesTheBaseForTheScreen) {

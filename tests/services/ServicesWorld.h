@@ -12,8 +12,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/input/Haptics.h"
+#include "platform/input/InputSetup.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkSetup.h"
 #include "platform/sdk/SocialPlatform.h"
 #include "platform/sdk/TrackingConsent.h"
 #include "services/ServicesComponents.h"
@@ -71,7 +73,7 @@ struct ServicesWorld {
         EngineHost(*engine).loadSceneNow(scene);
     }
     // Runs whole frames until `seconds` of game time have passed.
-    void run(double seconds) { engine->run(seconds, kFrame); }
+    void run(double seconds) { runEngine(*engine, seconds, kFrame); }
 
     AdNetwork& network() { return *engine->system<AdNetwork>(); }
     advert& controller() { return *advert::instance; }

@@ -15,20 +15,27 @@
 #include "characters/Movementparent.h"
 #include "game/GameComponents.h"
 #include "match/Gamemanager.h"
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/AnimatorSystem.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioSetup.h"
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Haptics.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSetup.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/sdk/Services.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSetup.h"
 #include "platform/ui/UiSystem.h"
 #include "support/TestEngine.h"
 #include "world/Newhouse.h"
@@ -42,9 +49,10 @@ struct FieldOverride {
 struct GameSetup {
     int level = 0;  // the stored level the scene loads
     uint64_t seed = 1;
-    std::map<std::string, int32_t> prefs;           // more stored keys
-    std::vector<FieldOverride> overrides;           // values that win over the data files
-    std::filesystem::path assets = sourceAssets();  // a patched copy for content faults
+    std::map<std::string, int32_t> prefs;  // more stored keys
+    std::vector<FieldOverride> overrides;  // values that win over the data files
+    std::filesystem::path assets = sourceAssets();
+    std::filesystem::path overlay;  // edited files read first, for content faults (EditedAssets)
 };
 
 // The shipped game on one level, fresh progress.
@@ -61,6 +69,7 @@ class GameOnAssets {
         registerAllComponents(*registry);
         EngineConfig cfg;
         cfg.assets = setup.assets;
+        cfg.assetsOverlay = setup.overlay;
         cfg.seed = setup.seed;
         engine = std::make_unique<Engine>(cfg, registry);
         engine->log().setEcho(false);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
 
 namespace hewn::test {
 
@@ -30,7 +31,7 @@ inline std::unique_ptr<Engine> makeEngine(std::shared_ptr<ComponentRegistry> reg
 }
 
 inline void frames(Engine& e, int n, double dt = kFrame) {
-    for (int i = 0; i < n; ++i) e.step(dt);
+    for (int i = 0; i < n; ++i) stepEngine(e, dt);
 }
 
 // A scratch folder removed at the end of the test.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "tweens/TweenFixture.h"
@@ -60,7 +61,7 @@ TEST_F(Sequences, ALongFrameStillFinishesEachMemberBeforeTheNextStarts) {
         .append(tweens.moveX(o.transform(), 7, 0.1f).onUpdate([&] {
             if (startsAt.empty()) startsAt.push_back(o.transform().position().x);
         }));
-    engine->step(0.5);  // jumps over the whole timeline
+    stepEngine(*engine, 0.5);  // jumps over the whole timeline
     EXPECT_EQ(o.transform().position().x, 7);
     ASSERT_EQ(startsAt.size(), 1u);
     EXPECT_EQ(startsAt[0], 7) << "evaluated at its end at once, starting from 3";

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/EngineHost.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 #include "support/TestEngine.h"
 
@@ -19,7 +21,7 @@ class TweenTest : public ::testing::Test {
     GameObject& object(const char* name = "o") { return engine->scene().createObject(name); }
     // Whole frames covering `seconds`.
     void run(double seconds) { frames(*engine, static_cast<int>(std::lround(seconds * 60))); }
-    void frame() { engine->step(kFrame); }
+    void frame() { stepEngine(*engine, kFrame); }
 };
 
 }  // namespace hewn::test

@@ -104,7 +104,7 @@ TEST_F(Controls, BadBindingsAreReportedAndLeftOut) {
 
 TEST_F(Controls, AButtonWhoseTargetIsGoneReportsItOnClick) {
     engine->scene().destroy(find("Manager"));
-    engine->step(test::kFrame);
+    stepEngine(*engine, test::kFrame);
     EXPECT_TRUE(ui->click(find("Canvas/Card")));
     EXPECT_TRUE(engine->log().contains(
         "Canvas/Card: component Button: the target of 'Probe.Poke' is gone"));

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/core/EngineHost.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -77,7 +78,7 @@ TEST_F(HitTest, TheRaycasterAndTheEventSystemComponentsSeeTheSame) {
     GameObject& manager = find("Manager");
     auto& events = manager.addComponent<UiEventSystem>();
     input->injectPointerDown({540, 655});
-    engine->step(test::kFrame);
+    stepEngine(*engine, test::kFrame);
     EXPECT_EQ(events.pointerEvent().position, (Vec2{540, 655}));
     auto hits = events.raycastAll(events.pointerEvent());
     ASSERT_EQ(hits.size(), 2u);

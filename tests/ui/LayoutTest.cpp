@@ -44,7 +44,7 @@ TEST_F(Layout, TheReferenceLayoutFitsOtherScreens) {
     for (auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         EngineHost(*engine).setScreen(c.w, c.h, 400);
-        engine->step(test::kFrame);
+        stepEngine(*engine, test::kFrame);
         auto& canvas = get<Canvas>("Canvas");
         EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-5);
         float s = c.scale, cx = c.w / 2.0f, cy = c.h / 2.0f;

@@ -12,6 +12,8 @@
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSetup.h"
+#include "platform/ui/UiSetup.h"
 #include "platform/ui/UiSystem.h"
 #include "support/TestEngine.h"
 
@@ -83,7 +85,7 @@ class UiTest : public ::testing::Test {
         input = &addInput(*engine);
         ui = &addUi(*engine);
         EngineHost(*engine).loadSceneNow("scenes/Ui");
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
     }
     GameObject& find(const char* path) {
         GameObject* o = engine->scene().find(path);
@@ -102,11 +104,11 @@ class UiTest : public ::testing::Test {
     }
     void tap(Vec2 down, Vec2 up) {
         input->injectPointerDown(down);
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
         input->injectPointerMove(up);
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
         input->injectPointerUp(up);
-        engine->step(kFrame);
+        stepEngine(*engine, kFrame);
     }
 };
 

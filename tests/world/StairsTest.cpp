@@ -7,6 +7,7 @@
 #include "platform/core/EngineHost.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/navigation/Navigation.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/physics/Collider.h"
 #include "world/Attackorb.h"
 #include "world/Stairs.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "WorldScene.h"
+#include "platform/core/EngineHost.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
@@ -61,6 +62,7 @@ TEST_F(StepClimberTest, StepsUpOnlyWithinItsThresholds) {
         float faceY;  // contact height on the face
         float top;    // the step's top
         bool steps;
+        enum Body { Static, Loose, Kinematic } body = Static;  // what the step is
     };
     const Case cases[] = {
         {"a low step", {0, 0, 2}, 1, 0, 0.1f, 0.3f, true},
@@ -72,10 +74,18 @@ TEST_F(StepClimberTest, StepsUpOnlyWithinItsThresholds) {
         {"contact exactly 0.4 up", {0, 0, 2}, 1, 0, 0.4f, 0.45f, false},
         {"top out of reach", {0, 0, 2}, 1, 0, 0.1f, 0.6f, false},
         {"only walls touched", {0, 0, 2}, 0.0001f, 0, 0.1f, 0.3f, false},
+        // A loose log or a fallen character is no step: climbing a heap lifts one metres up.
+        {"a loose body", {0, 0, 2}, 1, 0, 0.1f, 0.3f, false, Case::Loose},
+        {"a body moved by the game", {0, 0, 2}, 1, 0, 0.1f, 0.3f, true, Case::Kinematic},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         BoxCollider& s = step(c.top);
+        if (c.body != Case::Static) {
+            auto& r = s.gameObject().addComponent<Rigidbody>();
+            r.setUseGravity(false);
+            r.setIsKinematic(c.body == Case::Kinematic);
+        }
         body.transform().setPosition({0, 0, 0});
         const Vec3 faceNormal =
             Vec3{0, c.faceNormalY, -std::sqrt(1 - c.faceNormalY * c.faceNormalY)};
@@ -149,7 +159,7 @@ TEST(StepClimberRunTest, ABodyRunningIntoALowStepEndsUpOnIt) {
         capsule.setFriction(0);
         body.addComponent<Driver>();
         body.addComponent<StepClimber>();
-        engine->run(2.0);
+        runEngine(*engine, 2.0);
         const Vec3 p = body.transform().position();
         if (c.climbs) {
             EXPECT_GT(p.z, 2.5f);

@@ -250,7 +250,7 @@ TEST_F(TreeTest, EachRespawnComesAfterExactlyFourOrFiveSeconds) {
     manager(positions(8, true));
     test::frames(*engine, 1);
     const double started = engine->time().time;
-    engine->run(80.0);
+    runEngine(*engine, 80.0);
     ASSERT_GE(fired.size(), 10u);
     std::set<int> seen;
     double previous = started;
@@ -284,7 +284,7 @@ TEST_F(TreeTest, AShortLevelPlantsWhatItCanAndWarnsOnce) {
         test::frames(*engine, 1);
         EXPECT_EQ(m.treespawn.size(), c.planted);
         EXPECT_EQ(warnings(), 1);
-        engine->run(12.0);  // the cycle goes on without failing
+        runEngine(*engine, 12.0);  // the cycle goes on without failing
         EXPECT_TRUE(m.isInvoking("respawn"));
         EXPECT_EQ(warnings(), 1);
     }

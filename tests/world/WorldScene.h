@@ -12,7 +12,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputSetup.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsSetup.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/tween/Tweens.h"
 #include "support/TestEngine.h"
 

@@ -270,8 +270,7 @@ std::shared_ptr<const AnimationController> AnimationController::parse(std::strin
 std::shared_ptr<const AnimationController> AnimationController::load(Resources& resources,
                                                                      std::string_view name) {
     std::string text = resources.loadText(name);
-    return parse(text,
-                 resources.pathOf(name).lexically_relative(resources.root()).generic_string());
+    return parse(text, Resources::fileOf(name));
 }
 
 int AnimationController::parameterIndex(std::string_view name) const {

@@ -2,6 +2,7 @@
 #include "platform/animation/Animator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -310,13 +311,29 @@ void Animator::fire(const std::string& operation, const std::string& clip) {
         receivers_.emplace_back(operation, std::move(ops));
         it = receivers_.end() - 1;
     }
-    std::vector<const OperationInfo*> ops = it->second;
-    std::vector<Component*> targets;
-    for (auto& c : gameObject().components())
-        if (!c->destroyed()) targets.push_back(c.get());
+    // By index: an event may fire another, whose first use of an operation grows the list.
+    const size_t receiver = static_cast<size_t>(it - receivers_.begin());
+    // The components as the event starts, on the stack for the usual handful.
+    constexpr size_t kInline = 16;
+    std::array<Component*, kInline> near{};
+    std::vector<Component*> far;
+    size_t count = 0;
+    for (auto& c : gameObject().components()) {
+        if (c->destroyed()) continue;
+        if (count < kInline) {
+            near[count] = c.get();
+        } else {
+            if (far.empty()) far.assign(near.begin(), near.end());
+            far.push_back(c.get());
+        }
+        ++count;
+    }
+    Component* const* targets = count <= kInline ? near.data() : far.data();
     bool reached = false;
-    for (Component* c : targets) {
-        for (const OperationInfo* op : ops) {
+    for (size_t t = 0; t < count; ++t) {
+        Component* c = targets[t];
+        for (size_t k = 0; k < receivers_[receiver].second.size(); ++k) {
+            const OperationInfo* op = receivers_[receiver].second[k];
             bool called = false;
             try {
                 called = op->call(c, {});
@@ -330,10 +347,12 @@ void Animator::fire(const std::string& operation, const std::string& clip) {
             }
         }
     }
-    auto listeners = listeners_;
-    for (auto& l : listeners) {
-        reached = true;
-        l(operation);
+    if (!listeners_.empty()) {
+        auto listeners = listeners_;
+        for (auto& l : listeners) {
+            reached = true;
+            l(operation);
+        }
     }
     if (!reached && warned_.insert("event:" + operation).second)
         engine().log().warning(where() + ": event '" + operation + "' of clip '" + clip +

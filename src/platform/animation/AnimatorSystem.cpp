@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/animation/AnimationSetup.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"

@@ -33,8 +33,6 @@ class AnimatorSystem : public EngineSystem {
     std::map<std::string, std::shared_ptr<const AnimationController>, std::less<>> cache_;
 };
 
-// Adds the animation system to the engine (once) and returns it.
-AnimatorSystem& addAnimation(Engine& engine);
 // Animator.
 void registerAnimationComponents(ComponentRegistry& registry);
 

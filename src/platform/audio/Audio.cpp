@@ -82,10 +82,10 @@ bool readWav(const std::string& path, AudioClip& out, std::string& why) {
 }
 
 Audio::Audio(Engine& engine) : engine_(engine) {
-    std::error_code ec;
-    const auto folder = engine.resources().root() / kFolder;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".wav") names_.insert(entry.path().stem().string());
+    for (const std::string& rel : engine.resources().roots().list(kFolder)) {
+        const std::filesystem::path file(rel);
+        if (file.extension() == ".wav") names_.insert(file.stem().string());
+    }
 }
 
 Audio::~Audio() {
@@ -99,11 +99,12 @@ const AudioClip* Audio::clip(const std::string& name) {
 
 void Audio::attachDevice(std::unique_ptr<AudioDevice> device) {
     // Read while nothing pulls yet: the map never changes once the device runs.
-    const auto folder = engine_.resources().root() / kFolder;
     for (const std::string& name : names_) {
         AudioClip c;
         std::string why;
-        if (readWav((folder / (name + ".wav")).string(), c, why))
+        const auto file =
+            engine_.resources().roots().file(std::string(kFolder) + "/" + name + ".wav");
+        if (readWav(file.string(), c, why))
             clips_.emplace(name, std::move(c));
         else
             engine_.log().warning("sounds/" + name + ".wav " + why);

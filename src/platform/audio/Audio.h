@@ -84,10 +84,6 @@ class Audio : public EngineSystem {
 void playSound(Engine& engine, std::string_view name, float volume = 1, float pitch = 1);
 void playMusic(Engine& engine, std::string_view name);
 
-// Adds the audio system to the engine (once) and returns it; defined by the backend, which
-// opens the device when asked and goes on silent, with a note on the log, when none opens.
-Audio& addAudio(Engine& engine, AudioOptions options = {});
-
 // Mono samples of a 16-bit PCM WAV file (channels averaged); false with why on a bad file.
 bool readWav(const std::string& path, AudioClip& out, std::string& why);
 

@@ -34,7 +34,7 @@ struct Where {
 class PrototypeParser {
   public:
     PrototypeParser(Resources& res, std::string name) : res_(res) {
-        where_.file = res.pathOf(name).lexically_relative(res.root()).generic_string();
+        where_.file = Resources::fileOf(name);
     }
 
     std::shared_ptr<Prototype> parse(const json& doc, const std::string& name, bool scene) {

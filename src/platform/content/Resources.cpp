@@ -8,42 +8,22 @@
 
 namespace hewn {
 
-Resources::Resources(std::filesystem::path root, const ComponentRegistry& registry)
-    : root_(std::move(root)), registry_(registry) {}
+Resources::Resources(AssetRoots roots, const ComponentRegistry& registry)
+    : roots_(std::move(roots)), registry_(registry) {}
 Resources::~Resources() = default;
 
-bool Resources::validName(std::string_view name, std::string* why) {
-    auto bad = [&](const char* w) {
-        if (why) *why = w;
-        return false;
-    };
-    if (name.empty()) return bad("is empty");
-    if (name.front() == '/' || name.find('\\') != std::string_view::npos ||
-        name.find(':') != std::string_view::npos)
-        return bad("must be a relative name inside assets/");
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        std::string_view part =
-            name.substr(start, end == std::string_view::npos ? name.npos : end - start);
-        if (part.empty() || part == "." || part == "..")
-            return bad("leaves assets/ or has an empty part");
-        for (char ch : part)
-            if (static_cast<unsigned char>(ch) < 0x20) return bad("has a control character");
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return true;
+std::string Resources::fileOf(std::string_view name) {
+    std::string file(name);
+    if (!std::filesystem::path(file).has_extension()) file += ".json";
+    return file;
 }
 
 std::filesystem::path Resources::pathOf(std::string_view name) const {
-    std::filesystem::path p = root_ / std::filesystem::path(std::string(name));
-    if (!p.has_extension()) p += ".json";
-    return p;
+    return roots_.file(fileOf(name));
 }
 
 bool Resources::exists(std::string_view name) const {
-    return validName(name) && std::filesystem::is_regular_file(pathOf(name));
+    return validName(name) && roots_.hasFile(fileOf(name));
 }
 
 std::string Resources::loadText(std::string_view name) {
@@ -68,8 +48,7 @@ TemplateRef Resources::load(std::string_view name, bool scene) {
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     std::string n(name);
     if (std::find(loading_.begin(), loading_.end(), key) != loading_.end())
-        throw LoadError(pathOf(name).lexically_relative(root_).generic_string() +
-                        ": template contains itself");
+        throw LoadError(fileOf(name) + ": template contains itself");
     std::string text = loadText(name);
     loading_.push_back(key);
     struct Pop {
@@ -82,7 +61,7 @@ TemplateRef Resources::load(std::string_view name, bool scene) {
 }
 
 TemplateRef Resources::parse(std::string_view name, const std::string& text, bool scene) {
-    std::string rel = pathOf(name).lexically_relative(root_).generic_string();
+    std::string rel = fileOf(name);
     std::string why;
     json doc = readJson(text, why);
     if (doc.is_discarded()) throw LoadError(rel + ": " + why);

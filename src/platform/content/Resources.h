@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content/AssetRoots.h"
 #include "platform/core/Fields.h"
 
 namespace hewn {
@@ -21,13 +22,18 @@ struct LoadError : std::runtime_error {
 
 class Resources {
   public:
-    Resources(std::filesystem::path root, const ComponentRegistry& registry);
+    Resources(AssetRoots roots, const ComponentRegistry& registry);
     ~Resources();
 
-    const std::filesystem::path& root() const { return root_; }
+    // Every file the game reads is found through these: an overlay's first, then the shipped.
+    const AssetRoots& roots() const { return roots_; }
     // Resource names are relative, slash separated, without "..": nothing outside assets/.
-    static bool validName(std::string_view name, std::string* why = nullptr);
-    // The file behind a name: "templates/Tree" is assets/templates/Tree.json.
+    static bool validName(std::string_view name, std::string* why = nullptr) {
+        return AssetRoots::validName(name, why);
+    }
+    // The file a name stands for, relative: "templates/Tree" is templates/Tree.json.
+    static std::string fileOf(std::string_view name);
+    // Where that file is read from.
     std::filesystem::path pathOf(std::string_view name) const;
     bool exists(std::string_view name) const;
 
@@ -52,7 +58,7 @@ class Resources {
 
   private:
     TemplateRef load(std::string_view name, bool scene);
-    std::filesystem::path root_;
+    AssetRoots roots_;
     const ComponentRegistry& registry_;
     std::map<std::string, TemplateRef> cache_;
     std::vector<std::string> loading_;

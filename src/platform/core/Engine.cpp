@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>  // the build list
+#include <stdexcept>
 
 #include "platform/content/JsonReader.h"
 #include "platform/content/Prefs.h"
@@ -16,7 +17,7 @@ Engine::Engine(EngineConfig config, std::shared_ptr<ComponentRegistry> registry)
     : config_(std::move(config)),
       registry_(registry ? std::move(registry) : std::make_shared<ComponentRegistry>()),
       random_(config_.seed),
-      resources_(config_.assets, *registry_),
+      resources_(AssetRoots(config_.assets, config_.assetsOverlay), *registry_),
       routines_(time_),
       scene_(*this),
       screenW_(config_.screenWidth),
@@ -44,7 +45,7 @@ Engine::~Engine() {
 
 void Engine::loadBuildList() {
     std::error_code ec;
-    auto path = config_.assets / "build.json";
+    auto path = resources_.roots().file("build.json");
     if (!std::filesystem::exists(path, ec)) return;
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -93,6 +94,14 @@ void Engine::sortSystems() {
 }
 
 void Engine::step(double dt) {
+    if (stepping_)
+        throw std::logic_error(
+            "Engine::step: called from inside a frame; only the host steps the engine");
+    stepping_ = true;
+    struct FrameEnd {
+        bool& stepping;
+        ~FrameEnd() { stepping = false; }
+    } frameEnd{stepping_};
     if (profiler_) profiler_->beginFrame();
     // A paused frame keeps game time where it is; real time goes on.
     const bool frozen = paused();

@@ -31,6 +31,7 @@ class FrameProfiler;
 
 struct EngineConfig {
     std::filesystem::path assets;
+    std::filesystem::path assetsOverlay;  // read before assets: a few files laid over them
     uint64_t seed = 1;
     int screenWidth = 1080;
     int screenHeight = 1920;
@@ -48,11 +49,6 @@ class Engine {
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
-
-    // One frame of dt real seconds, in the documented order.
-    void step(double dt);
-    // Runs frames of dt until `seconds` of game time have passed.
-    void run(double seconds, double dt = 1.0 / 60.0);
 
     Scene& scene() { return scene_; }
     Time& time() { return time_; }
@@ -138,8 +134,14 @@ class Engine {
     FrameProfiler* profiler() const { return profiler_; }
 
   private:
-    // Set-up that only the executable, tools and tests do, through EngineHost.
+    // Set-up and the loop, which only the executable, tools and tests drive, through
+    // EngineHost.h.
     friend class EngineHost;
+    // One frame of dt real seconds, in the documented order. A frame is never re-entered:
+    // stepping from inside one throws std::logic_error.
+    void step(double dt);
+    // Runs frames of dt until `seconds` of game time have passed.
+    void run(double seconds, double dt);
     // The preference store is optional so that tests can run without one.
     void setPrefs(std::unique_ptr<Prefs> prefs);
     template <class T>
@@ -197,6 +199,7 @@ class Engine {
     int screenW_, screenH_;
     float dpi_;
     bool devKeys_ = false;
+    bool stepping_ = false;
     bool quitRequested_ = false;
     int quitCode_ = 0;
     FrameProfiler* profiler_ = nullptr;

@@ -1,10 +1,8 @@
-// What only the executable, tools and tests do with an engine: add facilities, set up the
-// preference store, the screen and developer keys, attach a profiler, load a scene at once.
-// Game code cannot include this header: it reaches the engine through Engine's own calls.
+// What only the executable, tools and tests do with an engine: step and run it, add
+// facilities, set up the preference store, the screen and developer keys, attach a profiler,
+// load a scene at once. Game code may not include this header (cmake/layers.txt): it reaches
+// the engine through Engine's own calls.
 #pragma once
-#ifdef HEWN_GAME_LAYER  // set by the build for the game's library
-#error "platform/core/EngineHost.h is for the app, tools and tests, not game code"
-#endif
 
 #include <memory>
 #include <string>
@@ -17,6 +15,9 @@ namespace hewn {
 class EngineHost {
   public:
     explicit EngineHost(Engine& engine) : e_(engine) {}
+
+    void step(double dt) { e_.step(dt); }
+    void run(double seconds, double dt = 1.0 / 60.0) { e_.run(seconds, dt); }
 
     template <class T>
     T& addSystem(std::unique_ptr<T> system) {
@@ -32,5 +33,14 @@ class EngineHost {
   private:
     Engine& e_;
 };
+
+// One frame of dt real seconds (Engine::step).
+inline void stepEngine(Engine& engine, double dt) {
+    EngineHost(engine).step(dt);
+}
+// Frames of dt until `seconds` of game time have passed.
+inline void runEngine(Engine& engine, double seconds, double dt = 1.0 / 60.0) {
+    EngineHost(engine).run(seconds, dt);
+}
 
 }  // namespace hewn

@@ -54,7 +54,4 @@ class Haptics : public EngineSystem {
     std::array<int, kHapticKinds> counts_{};
 };
 
-// Adds the haptics system to the engine (once) and returns it.
-Haptics& addHaptics(Engine& engine);
-
 }  // namespace hewn

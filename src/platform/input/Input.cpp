@@ -7,6 +7,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
+#include "platform/input/InputSetup.h"
 
 namespace hewn {
 namespace {

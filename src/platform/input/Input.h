@@ -148,7 +148,4 @@ class Input : public EngineSystem {
     std::map<std::string, float, std::less<>> liveAxes_;
 };
 
-// Adds the input system to the engine (once) and returns it.
-Input& addInput(Engine& engine);
-
 }  // namespace hewn

@@ -37,7 +37,7 @@ NavMeshBuildSettings NavMeshSurface::settings() const {
 
 NavMeshGeometry NavMeshSurface::collectGeometry() const {
     NavMeshGeometry g;
-    MeshLibrary meshes(engine().resources().root(), engine().log());
+    MeshLibrary meshes(engine().resources().roots(), engine().log());
     auto mask = static_cast<uint32_t>(layerMask);
     for (Collider* c : scene().findObjectsOfType<Collider>()) {
         if (!isStaticGeometry(*c, mask)) continue;

@@ -73,8 +73,6 @@ class Navigation : public EngineSystem {
     virtual void resetPath(NavMeshAgent& a) = 0;
 };
 
-// Creates the Recast/Detour-backed navigation system and adds it to the engine.
-Navigation& addNavigation(Engine& engine);
 // "NavMeshSurface", "NavMeshAgent".
 void registerNavigationComponents(ComponentRegistry& registry);
 

@@ -23,9 +23,9 @@ Transform& RaycastHit::transform() const {
 std::optional<RaycastHit> Physics::sphereCast(Vec3 origin, float radius, Vec3 direction,
                                               float maxDistance, uint32_t layerMask,
                                               QueryTriggers triggers) {
-    auto hits = sphereCastAll(origin, radius, direction, maxDistance, layerMask, triggers);
-    if (hits.empty()) return std::nullopt;
-    return hits.front();
+    sphereCastAll(firstHits_, origin, radius, direction, maxDistance, layerMask, triggers);
+    if (firstHits_.empty()) return std::nullopt;
+    return firstHits_.front();
 }
 
 ColliderSimState& Physics::simState(Collider& c) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,17 @@ struct RaycastHit {
     Rigidbody* rigidbody() const;
     GameObject& gameObject() const;
     Transform& transform() const;
+};
+
+// The backend's own work in a recorded run, stepped again with no game around it: the bench's
+// yardstick for what the game adds.
+class PhysicsReplay {
+  public:
+    virtual ~PhysicsReplay() = default;
+    // Steps the recorded world through every recorded step; the seconds its steps took.
+    virtual double run() = 0;
+    virtual uint64_t steps() const = 0;
+    virtual uint64_t testedPairs() const = 0;  // over the last run
 };
 
 // The simulated world. Bodies and colliders join it by being enabled on an active object; one
@@ -126,6 +138,9 @@ class Physics : public EngineSystem {
         uint64_t testedPairs = 0;  // pairs that reached the narrowphase, over all steps
     };
     virtual StepStats stepStats() const { return {}; }
+    // Records every step from now on; takeRecording ends it (null where a backend cannot).
+    virtual void startRecording() {}
+    virtual std::unique_ptr<PhysicsReplay> takeRecording() { return nullptr; }
 
   protected:
     // Simulation-side state that the components keep for the backend.
@@ -142,10 +157,10 @@ class Physics : public EngineSystem {
     virtual void detach(Collider& c) = 0;
     virtual void attach(Rigidbody& rb) = 0;
     virtual void detach(Rigidbody& rb) = 0;
+
+    std::vector<RaycastHit> firstHits_;  // sphereCast's list, kept between queries
 };
 
-// Creates the Bullet-backed physics system and adds it to the engine.
-Physics& addPhysics(Engine& engine);
 // "Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider".
 void registerPhysicsComponents(ComponentRegistry& registry);
 

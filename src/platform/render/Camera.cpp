@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
 
 namespace hewn {
 
@@ -66,7 +67,32 @@ Mat4 Camera::projectionMatrix(float aspectRatio) const {
 }
 
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
-    Vec3 v = worldToCameraMatrix().transformPoint(world);
+    return project(worldToCameraMatrix(), world);
+}
+
+Vec3 Camera::worldToDrawnScreenPoint(Vec3 world) const {
+    const Engine& e = engine();
+    if (drawnFrame_ != e.time().frameCount) {
+        // What the steps did is fixed for the frame; the pose itself is read on every call, since
+        // a frame tick (a shake) may move the camera after the first.
+        drawnFrame_ = e.time().frameCount;
+        e.stepMotion().corrections(static_cast<float>(e.time().stepAlpha), corrections_);
+        drawnMotion_.reset();
+        for (const Transform* at = &transform(); at && !drawnMotion_; at = at->parent())
+            for (const StepMotion::Correction& c : corrections_)
+                if (c.transform == at) {
+                    drawnMotion_ = c;
+                    break;
+                }
+    }
+    const Vec3 p = transform().position();
+    const Quat r = transform().rotation();
+    if (!drawnMotion_) return project(viewMatrix(p, r), world);
+    return project(viewMatrix(drawnMotion_->apply(p), drawnMotion_->turn * r), world);
+}
+
+Vec3 Camera::project(const Mat4& view, Vec3 world) const {
+    Vec3 v = view.transformPoint(world);
     float f = 1.0f / std::tan(fieldOfView * kDeg2Rad * 0.5f);
     // Points on the camera plane have no projection; keep the numbers finite.
     float z = std::fabs(v.z) < 1e-6f ? (v.z < 0 ? -1e-6f : 1e-6f) : v.z;

@@ -2,9 +2,14 @@
 // world and the screen (pixels, origin at the bottom left, as the engine's screen size gives).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
+#include "platform/core/StepMotion.h"
 
 namespace hewn {
 
@@ -43,6 +48,10 @@ class Camera : public Component {
     // x, y in pixels from the bottom left; z is the distance in front of the camera in world
     // units (negative behind it).
     Vec3 worldToScreenPoint(Vec3 world) const;
+    // The same through the pose the camera is drawn at this frame, between the last two physics
+    // steps as the renderer shows the world, so that UI laid over the world (signs, markers)
+    // moves with what is drawn. Where nothing follows its steps (headless) that is its own pose.
+    Vec3 worldToDrawnScreenPoint(Vec3 world) const;
     // The inverse: z is the distance in front of the camera.
     Vec3 screenToWorldPoint(Vec3 screen) const;
     // From the near plane through the screen point (x, y in pixels).
@@ -54,6 +63,13 @@ class Camera : public Component {
     // Camera space to clip space for an aspect ratio (width / height), OpenGL depth range.
     Mat4 projectionMatrix(float aspect) const;
     Mat4 projectionMatrix() const { return projectionMatrix(aspect()); }
+
+  private:
+    Vec3 project(const Mat4& view, Vec3 world) const;
+    // How the last step's motion is drawn this frame, looked up once a frame.
+    mutable std::optional<StepMotion::Correction> drawnMotion_;
+    mutable uint64_t drawnFrame_ = ~uint64_t{0};
+    mutable std::vector<StepMotion::Correction> corrections_;
 };
 
 // Perspective projection for a camera that looks along +Z (Y up, X right).

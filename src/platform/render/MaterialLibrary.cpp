@@ -9,7 +9,7 @@
 
 namespace hewn {
 
-MaterialLibrary::MaterialLibrary(std::filesystem::path assets, Log& log)
+MaterialLibrary::MaterialLibrary(AssetRoots assets, Log& log)
     : assets_(std::move(assets)), log_(log) {}
 
 std::string MaterialLibrary::canonical(std::string_view name) {
@@ -19,15 +19,14 @@ std::string MaterialLibrary::canonical(std::string_view name) {
     return n;
 }
 
-MaterialPtr MaterialLibrary::load(const std::filesystem::path& assets, const std::string& name,
-                                  Log& log) {
+MaterialPtr MaterialLibrary::load(const AssetRoots& assets, const std::string& name, Log& log) {
     std::string shortName = name.substr(std::string_view("materials/").size());
     std::string why;
     if (!Resources::validName(name, &why)) {
         log.error("material \"" + name + "\": " + why);
         return std::make_shared<Material>(shortName);
     }
-    std::filesystem::path file = assets / (name + ".json");
+    std::filesystem::path file = assets.file(name + ".json");
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         log.error(file.string() + ": material file not found");
@@ -58,13 +57,13 @@ void MaterialLibrary::put(const std::string& name, MaterialPtr material) {
 
 MaterialPtr MaterialLibrary::resolve(Engine& engine, std::string_view name) {
     if (auto* lib = engine.system<MaterialLibrary>()) return lib->get(name);
-    return load(engine.resources().root(), canonical(name), engine.log());
+    return load(engine.resources().roots(), canonical(name), engine.log());
 }
 
 MaterialLibrary& MaterialLibrary::ensure(Engine& engine) {
     if (auto* lib = engine.system<MaterialLibrary>()) return *lib;
     return EngineHost(engine).addSystem(
-        std::make_unique<MaterialLibrary>(engine.resources().root(), engine.log()));
+        std::make_unique<MaterialLibrary>(engine.resources().roots(), engine.log()));
 }
 
 }  // namespace hewn

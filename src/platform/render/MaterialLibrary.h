@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/content/AssetRoots.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/render/Material.h"
 
@@ -16,7 +17,7 @@ class Engine;
 
 class MaterialLibrary : public EngineSystem {
   public:
-    MaterialLibrary(std::filesystem::path assets, Log& log);
+    MaterialLibrary(AssetRoots assets, Log& log);
 
     // "materials/Wall" or "Wall" reads assets/materials/Wall.json. A missing or bad file is
     // reported on the log (file and field) and yields a plain white material of that name,
@@ -32,9 +33,9 @@ class MaterialLibrary : public EngineSystem {
 
   private:
     static std::string canonical(std::string_view name);
-    static MaterialPtr load(const std::filesystem::path& assets, const std::string& name, Log& log);
+    static MaterialPtr load(const AssetRoots& assets, const std::string& name, Log& log);
 
-    std::filesystem::path assets_;
+    AssetRoots assets_;
     Log& log_;
     std::map<std::string, MaterialPtr, std::less<>> cache_;
 };

@@ -7,14 +7,14 @@
 #include <sstream>
 
 #include "platform/content/JsonReader.h"
+#include "platform/content/PrototypeModel.h"  // the one colour reader
 #include "platform/content/Resources.h"
 #include "platform/debug/Log.h"
 #include "platform/render/MeshPrimitives.h"
 
 namespace hewn {
 
-MeshLibrary::MeshLibrary(std::filesystem::path assets, Log& log)
-    : assets_(std::move(assets)), log_(log) {}
+MeshLibrary::MeshLibrary(AssetRoots assets, Log& log) : assets_(std::move(assets)), log_(log) {}
 
 MeshPtr MeshLibrary::get(std::string_view name) {
     if (auto it = cache_.find(name); it != cache_.end()) return it->second;
@@ -47,7 +47,7 @@ MeshPtr MeshLibrary::loadModel(const std::string& name, std::string& error) {
         error = "model \"" + name + "\" contains itself";
         return nullptr;
     }
-    std::filesystem::path file = assets_ / (name + ".json");
+    std::filesystem::path file = assets_.file(name + ".json");
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": model file not found";
@@ -72,29 +72,6 @@ bool readVec3(const json& j, Vec3& out) {
     return true;
 }
 
-bool readTint(const json& j, Color& out) {
-    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        float v[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) return false;
-            v[i] = j[i].get<float>();
-        }
-        out = {v[0], v[1], v[2], v[3]};
-        return true;
-    }
-    if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
-            s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-            return false;
-        float v[4] = {1, 1, 1, 1};
-        for (size_t i = 0; i * 2 + 1 < s.size(); ++i)
-            v[i] = static_cast<float>(std::stoul(s.substr(1 + i * 2, 2), nullptr, 16)) / 255.0f;
-        out = {v[0], v[1], v[2], v[3]};
-        return true;
-    }
-    return false;
-}
 }  // namespace
 
 MeshPtr MeshLibrary::parseModel(std::string_view jsonText, std::string_view source,
@@ -129,7 +106,7 @@ MeshPtr MeshLibrary::parseModel(std::string_view jsonText, std::string_view sour
             return fail(at + ".rotation", "expected Euler angles [x, y, z] in degrees");
         if (p.contains("scale") && !readVec3(p["scale"], scale))
             return fail(at + ".scale", "expected [x, y, z]");
-        if (p.contains("color") && !readTint(p["color"], tint))
+        if (p.contains("color") && !readColor(p["color"], tint))
             return fail(at + ".color", "expected [r, g, b(, a)] or \"#rrggbb(aa)\"");
         if (p.contains("slot")) {
             if (!p["slot"].is_number_integer() || p["slot"].get<int>() < 0 ||

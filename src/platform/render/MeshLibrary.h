@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/content/AssetRoots.h"
 #include "platform/render/Mesh.h"
 
 namespace hewn {
@@ -18,7 +19,7 @@ using MeshPtr = std::shared_ptr<const Mesh>;
 
 class MeshLibrary {
   public:
-    MeshLibrary(std::filesystem::path assets, Log& log);
+    MeshLibrary(AssetRoots assets, Log& log);
 
     // "box", "cylinder", ... or "models/Log" (assets/models/Log.json). A missing or bad model is
     // reported on the log, naming the file and the field, and draws as a box.
@@ -31,7 +32,7 @@ class MeshLibrary {
   private:
     MeshPtr loadModel(const std::string& name, std::string& error);
 
-    std::filesystem::path assets_;
+    AssetRoots assets_;
     Log& log_;
     std::map<std::string, MeshPtr, std::less<>> cache_;
     std::vector<std::string> loading_;  // models being read, to catch a model that holds itself

@@ -9,6 +9,7 @@
 #include "platform/render/MaterialLibrary.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/render/RenderSetup.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/ui/UiSystem.h"

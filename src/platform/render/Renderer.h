@@ -72,8 +72,5 @@ std::unique_ptr<Renderer> createOffscreenRenderer(Engine& engine, int width, int
 
 // "Camera", "Light", "MeshRenderer", "ParticleEffect", "TrailRenderer", "Figure".
 void registerRenderComponents(ComponentRegistry& registry);
-// The shared material library, and the UI's world-to-screen projection through the main
-// camera (call after addUi). Needs no GL, so headless runs add them too.
-void addRenderSystems(Engine& engine);
 
 }  // namespace hewn

@@ -18,7 +18,9 @@ void TrailRenderer::expire(double now) {
         points_.clear();
         return;
     }
-    while (!points_.empty() && now - points_.front().time >= time) points_.pop_front();
+    size_t old = 0;
+    while (old < points_.size() && now - points_[old].time >= time) ++old;
+    points_.erase(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(old));
 }
 
 void TrailRenderer::lateUpdate() {

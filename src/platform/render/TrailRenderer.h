@@ -2,7 +2,7 @@
 // drawn as a ribbon that narrows and fades towards its old end.
 #pragma once
 
-#include <deque>
+#include <vector>
 
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
@@ -35,7 +35,7 @@ class TrailRenderer : public RendererDrawable {
         double time = 0;           // game seconds when recorded
         bool breakBefore = false;  // not joined to the point before (emission resumed)
     };
-    const std::deque<Point>& points() const { return points_; }
+    const std::vector<Point>& points() const { return points_; }
     void clear() { points_.clear(); }
     // Under a UI canvas the trail is drawn with the UI, in screen pixels.
     bool onCanvas() const;
@@ -48,7 +48,8 @@ class TrailRenderer : public RendererDrawable {
 
   private:
     void expire(double now);
-    std::deque<Point> points_;
+    // Oldest first; a vector that keeps its room, so that a running trail allocates nothing.
+    std::vector<Point> points_;
     bool wasEmitting_ = true;
 };
 

@@ -128,4 +128,17 @@ class Window {
 // opened (no display).
 std::unique_ptr<Window> createWindow(Engine& engine, WindowOptions options = {});
 
+void logWindowUnavailable(Engine& engine, const std::string& why);
+
+// What every backend's createWindow does with its window class: opened, or null and the reason
+// on the log.
+template <class BackendWindow>
+std::unique_ptr<Window> openBackendWindow(Engine& engine, WindowOptions options) {
+    auto w = std::make_unique<BackendWindow>(engine, std::move(options));
+    std::string error;
+    if (w->open(error)) return w;
+    logWindowUnavailable(engine, error);
+    return nullptr;
+}
+
 }  // namespace hewn

@@ -15,6 +15,7 @@
 #include "platform/sdk/AdNetworkAds.h"
 #include "platform/sdk/AdNetworkCore.h"
 #include "platform/sdk/AdNetworkOverlay.h"
+#include "platform/sdk/SdkSetup.h"
 #include "platform/ui/UiSystem.h"
 
 namespace hewn {
@@ -396,6 +397,11 @@ std::optional<AdSender> AdNetwork::bannerOnScreen() const {
     std::lock_guard lock(core_->mutex);
     if (!core_->banner) return std::nullopt;
     return core_->banner->sender();
+}
+
+bool AdNetwork::bannerShown() const {
+    std::lock_guard lock(core_->mutex);
+    return core_->banner != nullptr;
 }
 
 void AdNetwork::beginFrame(Engine& engine) {

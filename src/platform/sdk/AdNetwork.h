@@ -72,6 +72,7 @@ class AdNetwork : public EngineSystem {
     bool closeShownAd();
     // The banner on screen, if any.
     std::optional<AdSender> bannerOnScreen() const;
+    bool bannerShown() const;
 
     void beginFrame(Engine& engine) override;
     void endFrame(Engine& engine) override;
@@ -85,8 +86,5 @@ class AdNetwork : public EngineSystem {
     std::shared_ptr<detail::AdNetworkCore> core_;
     Ref<AdNetworkOverlay> overlay_;  // in a window: the banner strip and full-screen panel
 };
-
-// Adds the stand-in network to the engine.
-AdNetwork& addAdNetwork(Engine& engine, AdNetworkSettings settings = {});
 
 }  // namespace hewn

@@ -93,7 +93,7 @@ void AdNetworkOverlay::build() {
 
 void AdNetworkOverlay::update() {
     if (!network_ || !banner_ || !panel_) return;
-    showBanner(network_->bannerOnScreen().has_value());
+    showBanner(network_->bannerShown());
     showPanel();
 }
 

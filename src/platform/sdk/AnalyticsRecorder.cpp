@@ -7,6 +7,7 @@
 #include "platform/content/Prefs.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
+#include "platform/sdk/SdkSetup.h"
 
 namespace hewn {
 

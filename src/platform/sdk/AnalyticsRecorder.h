@@ -51,6 +51,4 @@ class AnalyticsRecorder : public EngineSystem {
     std::unique_ptr<Impl> impl_;
 };
 
-AnalyticsRecorder& addAnalyticsRecorder(Engine& engine, std::filesystem::path folder = {});
-
 }  // namespace hewn

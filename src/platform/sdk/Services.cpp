@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/sdk/AdNetwork.h"
 #include "platform/sdk/AnalyticsRecorder.h"
+#include "platform/sdk/SdkSetup.h"
 #include "platform/sdk/ServicesConfig.h"
 #include "platform/sdk/SocialPlatform.h"
 

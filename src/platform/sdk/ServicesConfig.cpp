@@ -104,8 +104,8 @@ bool localId(const std::string& s, const std::string& kind) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::string fileOf(Resources& resources, std::string_view name) {
-    return resources.pathOf(name).lexically_relative(resources.root()).generic_string();
+std::string fileOf(Resources& /*resources*/, std::string_view name) {
+    return Resources::fileOf(name);
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
+#include "platform/sdk/SdkSetup.h"
 
 namespace hewn {
 

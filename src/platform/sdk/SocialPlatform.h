@@ -35,6 +35,4 @@ class SocialPlatform : public EngineSystem {
     std::shared_ptr<Impl> impl_;
 };
 
-SocialPlatform& addSocialPlatform(Engine& engine);
-
 }  // namespace hewn

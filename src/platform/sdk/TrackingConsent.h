@@ -47,10 +47,6 @@ class TrackingConsent : public EngineSystem {
     std::shared_ptr<Impl> impl_;
 };
 
-TrackingConsent& addTrackingConsent(
-    Engine& engine,
-    AuthorizationTrackingStatus status = AuthorizationTrackingStatus::NOT_DETERMINED);
-
 // "IDFA"-style identifiers are personal data: logs show the last four characters only.
 std::string maskIdentifier(std::string_view id);
 

@@ -8,6 +8,7 @@
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/TweenKinds.h"
+#include "platform/tween/TweenSetup.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiGraphic.h"

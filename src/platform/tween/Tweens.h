@@ -111,7 +111,4 @@ class Tweens : public EngineSystem {
     bool updating_ = false;
 };
 
-// Adds the tween scheduler to the engine (once) and returns it.
-Tweens& addTweens(Engine& engine);
-
 }  // namespace hewn

@@ -16,16 +16,24 @@
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiRaycaster.h"
+#include "platform/ui/UiSetup.h"
 
 namespace hewn {
 
 std::vector<Canvas*> UiSystem::canvases() const {
     std::vector<Canvas*> out;
+    canvases(out);
+    return out;
+}
+
+void UiSystem::canvases(std::vector<Canvas*>& out) const {
+    out.clear();
     for (auto& r : canvases_)
         if (Canvas* c = r.get(); c && c->isActiveAndEnabled()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
+    // A handful of canvases: an insertion sort keeps equal orders as they came, with no buffer.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j)
+            std::swap(out[j], out[j - 1]);
 }
 
 void UiSystem::addCanvas(Canvas& c) {
@@ -64,7 +72,8 @@ Vec3 UiSystem::worldToScreenPoint(Vec3 world) const {
 
 void UiSystem::beginFrame(Engine&) {
     std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
-    for (Canvas* c : canvases()) c->fit();
+    canvases(fitting_);
+    for (Canvas* c : fitting_) c->fit();
     routePointer();
 }
 

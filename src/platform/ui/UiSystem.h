@@ -30,6 +30,7 @@ class UiSystem : public EngineSystem {
 
     // Active root canvases, back to front.
     std::vector<Canvas*> canvases() const;
+    void canvases(std::vector<Canvas*>& out) const;
     void addCanvas(Canvas& c);
     void removeCanvas(Canvas& c);
 
@@ -48,12 +49,11 @@ class UiSystem : public EngineSystem {
     bool handOver(Component& held, Vec2 p);
     Engine& engine_;
     std::vector<Ref<Canvas>> canvases_;
-    Ref<Component> pressed_;  // the element that took the current press
+    std::vector<Canvas*> fitting_;  // beginFrame's list, kept between frames
+    Ref<Component> pressed_;        // the element that took the current press
     std::function<Vec3(Vec3)> worldToScreen_;
 };
 
-// Adds the UI system to the engine (once) and returns it.
-UiSystem& addUi(Engine& engine);
 // Canvas, RectTransform, Text, Image, Button, Toggle, CanvasGroup, UiRaycaster, UiEventSystem,
 // Joystick.
 void registerUiComponents(ComponentRegistry& registry);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/audio/AudioSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/AudioSetup.h"
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 

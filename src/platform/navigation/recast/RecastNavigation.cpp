@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
 #include "platform/debug/FrameProfiler.h"
+#include "platform/navigation/NavigationSetup.h"
 
 namespace hewn::recast {
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
+#include "platform/navigation/NavigationSetup.h"
 #include "platform/navigation/web/NavMeshConfig.h"
 
 namespace hewn::web {

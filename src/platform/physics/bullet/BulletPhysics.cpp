@@ -10,6 +10,7 @@
 #include "platform/core/EngineHost.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsSetup.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/bullet/BulletMath.h"
 #include "platform/render/MeshLibrary.h"
@@ -105,7 +106,7 @@ BulletPhysics::BulletPhysics(Engine& engine) : engine_(engine), tracker_(engine.
     layerTable_.fill(kAllLayers);
     world_ = std::make_unique<BulletWorld>(layerTable_);
     world_->world.setGravity(toBt(gravity_));
-    meshes_ = std::make_unique<MeshLibrary>(engine.resources().root(), engine.log());
+    meshes_ = std::make_unique<MeshLibrary>(engine.resources().roots(), engine.log());
 }
 
 BulletPhysics::~BulletPhysics() {
@@ -629,6 +630,17 @@ Physics::StepStats BulletPhysics::stepStats() const {
     return {steps_, world_->dispatcher.tested};
 }
 
+void BulletPhysics::startRecording() {
+    recorder_ = std::make_unique<BulletRecorder>();
+}
+
+std::unique_ptr<PhysicsReplay> BulletPhysics::takeRecording() {
+    if (!recorder_) return nullptr;
+    auto replay = recorder_->finish();
+    recorder_.reset();
+    return replay;
+}
+
 // ---- Stepping -----------------------------------------------------------------------------
 
 void BulletPhysics::physicsStep(Engine&, double dt) {
@@ -636,7 +648,9 @@ void BulletPhysics::physicsStep(Engine&, double dt) {
     if (dt > 0) {
         sleepWithBodies();
         clearTriggerManifolds();
+        if (recorder_) recorder_->beforeStep(world_->world, layerTable_, static_cast<btScalar>(dt));
         world_->world.stepSimulation(static_cast<btScalar>(dt), 0);
+        if (recorder_) recorder_->afterStep(world_->world);
         ++steps_;
         writeBack();
         gatherContacts();
@@ -670,7 +684,8 @@ void BulletPhysics::clearTriggerManifolds() {
 }
 
 void BulletPhysics::writeBack() {
-    std::vector<std::pair<int, BodyRec*>> moving;
+    auto& moving = moving_;
+    moving.clear();
     for (auto& b : bodies_) {
         auto& st = simState(*b->rigidbody);
         if (b->applied.kinematic || !b->inWorld) {
@@ -678,12 +693,14 @@ void BulletPhysics::writeBack() {
             continue;
         }
         st.sleeping = !b->body->isActive();
-        if (b->body->isActive()) moving.emplace_back(depthOf(*b->transform), b.get());
+        if (b->body->isActive()) moving.push_back({depthOf(*b->transform), moving.size(), b.get()});
     }
-    // Parents first: a child's world pose is written against its parent's new one.
-    std::stable_sort(moving.begin(), moving.end(),
-                     [](auto& x, auto& y) { return x.first < y.first; });
-    for (auto& [depth, b] : moving) {
+    // Parents first: a child's world pose is written against its parent's new one. Ties keep
+    // the bodies' order (a stable sort's, without its buffer).
+    std::sort(moving.begin(), moving.end(), [](const Moving& x, const Moving& y) {
+        return x.depth != y.depth ? x.depth < y.depth : x.order < y.order;
+    });
+    for (auto& [depth, order, b] : moving) {
         btTransform pose = b->body->getWorldTransform() * b->frame.inverse();
         Transform& t = *b->transform;
         t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
@@ -691,7 +708,7 @@ void BulletPhysics::writeBack() {
         st.velocity = fromBt(b->body->getLinearVelocity());
         st.angularVelocity = fromBt(b->body->getAngularVelocity());
     }
-    for (auto& [depth, b] : moving) b->worldVersion = b->transform->worldVersion();
+    for (auto& [depth, order, b] : moving) b->worldVersion = b->transform->worldVersion();
 }
 
 ColliderRec* BulletPhysics::colliderOf(const btCollisionObject* o, int childIndex) const {

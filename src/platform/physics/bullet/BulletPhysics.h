@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/physics/Physics.h"
+#include "platform/physics/bullet/BulletRecorder.h"
 #include "platform/physics/bullet/BulletRecords.h"
 #include "platform/physics/bullet/BulletWorld.h"
 #include "platform/physics/bullet/ContactTracker.h"
@@ -48,6 +49,8 @@ class BulletPhysics final : public Physics {
     bool layersCollide(int a, int b) const override;
     void syncTransforms() override;
     StepStats stepStats() const override;
+    void startRecording() override;
+    std::unique_ptr<PhysicsReplay> takeRecording() override;
 
     void physicsStep(Engine& engine, double dt) override;
     void sceneUnloading(Engine& engine) override;
@@ -109,6 +112,14 @@ class BulletPhysics final : public Physics {
     std::vector<std::unique_ptr<BodyRec>> bodies_;
     std::vector<std::unique_ptr<ColliderRec>> colliders_;
     ContactTracker tracker_;
+    struct Moving {
+        int depth;
+        size_t order;
+        BodyRec* body;
+    };
+    std::unique_ptr<BulletRecorder> recorder_;
+    std::vector<Moving> moving_;                            // writeBack's, kept between steps
+    std::vector<QueryHit> queryHits_, queryOverlaps_;       // the queries', kept between them
     std::unordered_map<std::type_index, Hearing> hearing_;  // by concrete component type
     size_t hearingTypes_ = 0;                               // registry size it was built from
     uint64_t steps_ = 0;

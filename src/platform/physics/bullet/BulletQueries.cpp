@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <map>
 
 #include "platform/core/Engine.h"
 #include "platform/debug/FrameProfiler.h"
@@ -20,38 +18,59 @@ namespace {
 // Rays and sweeps are capped here; an infinite ray is a long one.
 constexpr float kFarthest = 1e5f;
 
-using Resolve = std::function<ColliderRec*(const btCollisionObject*, int childIndex)>;
-using Accept = std::function<bool(const ColliderRec&)>;
-// Signed distance of a point from a collider's surface, negative inside.
-using Depth = std::function<float(const ColliderRec&, const btVector3&)>;
-
 // A ray that starts this deep inside a collider does not see it; one that starts on its surface
 // or just under it (a character's feet at rest) hits it at its origin.
 constexpr float kSkin = 0.005f;
 
-struct Best {
-    float fraction = kInfinity;
-    Vec3 point;
-    Vec3 normal;
-};
-
-// Keeps the nearest hit of every collider. The hit fraction is never lowered, so that Bullet
-// goes on reporting hits beyond the first.
+// Keeps the nearest hit of every collider in a list the facility keeps between queries. The
+// hit fraction is never lowered, so that Bullet goes on reporting hits beyond the first.
 class HitsByCollider {
   public:
+    explicit HitsByCollider(std::vector<QueryHit>& list) : list_(list) { list_.clear(); }
     void offer(ColliderRec* c, float fraction, Vec3 point, Vec3 normal) {
-        Best& b = best_[c];
-        if (fraction >= b.fraction) return;
-        b = {fraction, point, normal};
+        list_.push_back({c, list_.size(), fraction, point, normal});
     }
-    const std::map<ColliderRec*, Best>& all() const { return best_; }
+    // One hit per collider, its nearest (the first offered of equal ones), by collider.
+    std::vector<QueryHit>& nearest() {
+        std::sort(list_.begin(), list_.end(), [](const QueryHit& a, const QueryHit& b) {
+            if (a.collider != b.collider) return a.collider < b.collider;
+            if (a.fraction != b.fraction) return a.fraction < b.fraction;
+            return a.order < b.order;
+        });
+        auto last = std::unique(list_.begin(), list_.end(),
+                                [](auto& a, auto& b) { return a.collider == b.collider; });
+        list_.erase(last, list_.end());
+        return list_;
+    }
 
   private:
-    std::map<ColliderRec*, Best> best_;
+    std::vector<QueryHit>& list_;
 };
+
+// Only the nearest hit, the lower serial of equally near ones: what the first of a full list,
+// nearest first and by serial, would be.
+class NearestHit {
+  public:
+    void offer(ColliderRec* c, float fraction, Vec3 point, Vec3 normal) {
+        if (best.collider && (fraction > best.fraction ||
+                              (fraction == best.fraction && c->serial >= best.collider->serial)))
+            return;
+        best = {c, 0, fraction, point, normal};
+    }
+    QueryHit best;
+};
+
+// Nearest first, then by serial: every collider is in the list once.
+void sortHits(std::vector<QueryHit>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const QueryHit& a, const QueryHit& b) {
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        return a.collider->serial < b.collider->serial;
+    });
+}
 
 // Whether any collider of a proxy's object could pass the filter: those that cannot are not
 // worth a narrowphase test, whose hits the filter would drop anyway.
+template <class Accept>
 bool mayAccept(const btBroadphaseProxy* proxy, const Accept& accept) {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     auto* tag = o ? static_cast<const ObjectTag*>(o->getUserPointer()) : nullptr;
@@ -69,18 +88,21 @@ int childIndexOf(const btCollisionWorld::LocalShapeInfo* info) {
 
 // Casts from a skin behind the origin, so that a surface the ray starts on (or just under)
 // is hit at distance 0 whatever its shape; a collider the origin lies deeper inside is left out.
+// Resolve, Accept and Depth are small lambdas kept by value: a query allocates nothing.
+template <class Hits, class Resolve, class Accept, class Depth>
 class RayGather : public btCollisionWorld::RayResultCallback {
   public:
-    RayGather(Vec3 origin, Vec3 direction, float length, Resolve resolve, Accept accept,
+    RayGather(Hits& hits, Vec3 origin, Vec3 direction, float length, Resolve resolve, Accept accept,
               Depth depth)
-        : origin_(toBt(origin)),
+        : hits_(hits),
+          origin_(toBt(origin)),
           dir_(toBt(direction)),
           from_(origin_ - dir_ * kSkin),
           to_(origin_ + dir_ * length),
           span_(length + kSkin),
-          resolve_(std::move(resolve)),
-          accept_(std::move(accept)),
-          depth_(std::move(depth)) {
+          resolve_(resolve),
+          accept_(accept),
+          depth_(depth) {
         // The GJK cast reports a ray that starts on a convex surface; the default cast misses
         // surfaces within a few centimetres of the origin.
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
@@ -104,12 +126,13 @@ class RayGather : public btCollisionWorld::RayResultCallback {
             if (r.m_hitFraction <= 0 || n.length2() < 1e-6f) n = -dir_;
             along = std::max(along, 0.0f);
         }
-        hits.offer(c, along, fromBt(origin_ + dir_ * along), fromBt(n).normalized());
+        // "fraction" here is the distance along the ray
+        hits_.offer(c, along, fromBt(origin_ + dir_ * along), fromBt(n).normalized());
         return m_closestHitFraction;
     }
-    HitsByCollider hits;  // "fraction" here is the distance along the ray
 
   private:
+    Hits& hits_;
     btVector3 origin_, dir_, from_, to_;
     float span_;
     Resolve resolve_;
@@ -117,10 +140,11 @@ class RayGather : public btCollisionWorld::RayResultCallback {
     Depth depth_;
 };
 
+template <class Resolve, class Accept>
 class SweepGather : public btCollisionWorld::ConvexResultCallback {
   public:
-    SweepGather(Resolve resolve, Accept accept)
-        : resolve_(std::move(resolve)), accept_(std::move(accept)) {}
+    SweepGather(HitsByCollider& hits, Resolve resolve, Accept accept)
+        : hits_(hits), resolve_(resolve), accept_(accept) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return mayAccept(proxy, accept_);
     }
@@ -131,22 +155,24 @@ class SweepGather : public btCollisionWorld::ConvexResultCallback {
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
                                                r.m_hitNormalLocal;
-        hits.offer(c, static_cast<float>(r.m_hitFraction), fromBt(r.m_hitPointLocal),
-                   fromBt(n).normalized());
+        hits_.offer(c, static_cast<float>(r.m_hitFraction), fromBt(r.m_hitPointLocal),
+                    fromBt(n).normalized());
         return m_closestHitFraction;
     }
-    HitsByCollider hits;
 
   private:
+    HitsByCollider& hits_;
     Resolve resolve_;
     Accept accept_;
 };
 
 // Colliders that overlap a probe object that is not in the world.
+template <class Resolve, class Accept>
 class OverlapGather : public btCollisionWorld::ContactResultCallback {
   public:
-    OverlapGather(const btCollisionObject& probe, Resolve resolve, Accept accept)
-        : probe_(probe), resolve_(std::move(resolve)), accept_(std::move(accept)) {}
+    OverlapGather(HitsByCollider& hits, const btCollisionObject& probe, Resolve resolve,
+                  Accept accept)
+        : hits_(hits), probe_(probe), resolve_(resolve), accept_(accept) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return mayAccept(proxy, accept_);
     }
@@ -159,12 +185,12 @@ class OverlapGather : public btCollisionWorld::ContactResultCallback {
         ColliderRec* c = resolve_(other, probeFirst ? index1 : index0);
         if (!c || !accept_(*c)) return 0;
         btVector3 p = probeFirst ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA();
-        hits.offer(c, 0, fromBt(p), {});
+        hits_.offer(c, 0, fromBt(p), {});
         return 0;
     }
-    HitsByCollider hits;
 
   private:
+    HitsByCollider& hits_;
     const btCollisionObject& probe_;
     Resolve resolve_;
     Accept accept_;
@@ -210,39 +236,44 @@ RaycastHit BulletPhysics::toHit(const ColliderRec& c, Vec3 point, Vec3 normal,
     return h;
 }
 
-namespace {
-void sortHits(std::vector<std::pair<uint64_t, RaycastHit>>& hits) {
-    std::stable_sort(hits.begin(), hits.end(), [](auto& a, auto& b) {
-        if (a.second.distance != b.second.distance) return a.second.distance < b.second.distance;
-        return a.first < b.first;
-    });
-}
-}  // namespace
-
 void BulletPhysics::raycastAll(std::vector<RaycastHit>& out, Vec3 origin, Vec3 direction,
                                float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
     out.clear();
     if (!prepare(origin, direction, maxDistance)) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
     syncForQuery();
+    HitsByCollider hits(queryHits_);
     RayGather cb(
-        origin, direction, maxDistance,
+        hits, origin, direction, maxDistance,
         [this](const btCollisionObject* o, int i) { return colliderOf(o, i); },
-        [&](const ColliderRec& c) { return accepts(c, layerMask, triggers); },
+        [this, layerMask, triggers](const ColliderRec& c) {
+            return accepts(c, layerMask, triggers);
+        },
         [this](const ColliderRec& c, const btVector3& p) { return signedDistance(c, p); });
     world_->world.rayTest(cb.from(), cb.to(), cb);
-    std::vector<std::pair<uint64_t, RaycastHit>> hits;
-    for (auto& [c, b] : cb.hits.all())
-        hits.emplace_back(c->serial, toHit(*c, b.point, b.normal, b.fraction));
-    sortHits(hits);
-    for (auto& h : hits) out.push_back(h.second);
+    std::vector<QueryHit>& found = hits.nearest();
+    sortHits(found);
+    for (const QueryHit& h : found)
+        out.push_back(toHit(*h.collider, h.point, h.normal, h.fraction));
 }
 
 std::optional<RaycastHit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                  uint32_t layerMask, QueryTriggers triggers) {
-    auto hits = raycastAll(origin, direction, maxDistance, layerMask, triggers);
-    if (hits.empty()) return std::nullopt;
-    return hits.front();
+    if (!prepare(origin, direction, maxDistance)) return std::nullopt;
+    ProfileScope profile(engine_.profiler(), FrameCost::Queries);
+    syncForQuery();
+    NearestHit hit;
+    RayGather cb(
+        hit, origin, direction, maxDistance,
+        [this](const btCollisionObject* o, int i) { return colliderOf(o, i); },
+        [this, layerMask, triggers](const ColliderRec& c) {
+            return accepts(c, layerMask, triggers);
+        },
+        [this](const ColliderRec& c, const btVector3& p) { return signedDistance(c, p); });
+    world_->world.rayTest(cb.from(), cb.to(), cb);
+    const QueryHit& b = hit.best;
+    if (!b.collider) return std::nullopt;
+    return toHit(*b.collider, b.point, b.normal, b.fraction);
 }
 
 std::optional<RaycastHit> BulletPhysics::raycast(const Collider& only, Vec3 origin, Vec3 direction,
@@ -254,16 +285,18 @@ std::optional<RaycastHit> BulletPhysics::raycast(const Collider& only, Vec3 orig
     if (!rec || !rec->inPlace || !rec->shape.shape) return std::nullopt;
     const btCollisionObject* object = rec->child ? rec->body->body.get() : rec->object.get();
     btTransform pose = worldPoseOf(*rec);
+    NearestHit hit;
     RayGather cb(
-        origin, direction, maxDistance, [rec](const btCollisionObject*, int) { return rec; },
+        hit, origin, direction, maxDistance, [rec](const btCollisionObject*, int) { return rec; },
         [](const ColliderRec&) { return true; },
         [this](const ColliderRec& c, const btVector3& p) { return signedDistance(c, p); });
     btTransform fromT(btQuaternion::getIdentity(), cb.from());
     btTransform toT(btQuaternion::getIdentity(), cb.to());
     btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(object),
                                     rec->shape.shape.get(), pose, cb);
-    for (auto& [c, b] : cb.hits.all()) return toHit(*c, b.point, b.normal, b.fraction);
-    return std::nullopt;
+    const QueryHit& b = hit.best;
+    if (!b.collider) return std::nullopt;
+    return toHit(*b.collider, b.point, b.normal, b.fraction);
 }
 
 void BulletPhysics::sphereCastAll(std::vector<RaycastHit>& out, Vec3 origin, float radius,
@@ -276,27 +309,41 @@ void BulletPhysics::sphereCastAll(std::vector<RaycastHit>& out, Vec3 origin, flo
     btSphereShape sphere(std::max(radius, 1e-3f));
     btTransform fromT(btQuaternion::getIdentity(), toBt(origin));
     btTransform toT(btQuaternion::getIdentity(), toBt(origin + direction * maxDistance));
-    Resolve resolve = [this](const btCollisionObject* o, int i) { return colliderOf(o, i); };
-    Accept accept = [&](const ColliderRec& c) { return accepts(c, layerMask, triggers); };
+    auto resolve = [this](const btCollisionObject* o, int i) { return colliderOf(o, i); };
+    auto accept = [this, layerMask, triggers](const ColliderRec& c) {
+        return accepts(c, layerMask, triggers);
+    };
 
-    SweepGather sweep(resolve, accept);
+    HitsByCollider swept(queryHits_);
+    SweepGather sweep(swept, resolve, accept);
     world_->world.convexSweepTest(&sphere, fromT, toT, sweep, 0);
 
     // The sweep misses what the sphere already overlaps; those come first, at distance 0.
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(fromT);
-    OverlapGather start(probe, resolve, accept);
+    HitsByCollider overlapping(queryOverlaps_);
+    OverlapGather start(overlapping, probe, resolve, accept);
     world_->world.contactTest(&probe, start);
 
-    std::map<ColliderRec*, RaycastHit> merged;
-    for (auto& [c, b] : sweep.hits.all())
-        merged[c] = toHit(*c, b.point, b.normal, b.fraction * maxDistance);
-    for (auto& [c, b] : start.hits.all()) merged[c] = toHit(*c, b.point, -direction, 0);
-    std::vector<std::pair<uint64_t, RaycastHit>> hits;
-    for (auto& [c, h] : merged) hits.emplace_back(c->serial, h);
-    sortHits(hits);
-    for (auto& h : hits) out.push_back(h.second);
+    // A collider in both lists is met at the start.
+    std::vector<QueryHit>& a = swept.nearest();
+    std::vector<QueryHit>& b = overlapping.nearest();
+    for (QueryHit& h : a) h.fraction *= maxDistance;
+    for (QueryHit& h : b) {
+        h.fraction = 0;
+        h.normal = -direction;
+    }
+    size_t kept = 0;
+    for (size_t i = 0, j = 0; i < a.size(); ++i) {
+        while (j < b.size() && b[j].collider < a[i].collider) ++j;
+        if (j < b.size() && b[j].collider == a[i].collider) continue;
+        a[kept++] = a[i];
+    }
+    a.resize(kept);
+    a.insert(a.end(), b.begin(), b.end());
+    sortHits(a);
+    for (const QueryHit& h : a) out.push_back(toHit(*h.collider, h.point, h.normal, h.fraction));
 }
 
 void BulletPhysics::overlapSphere(std::vector<Collider*>& out, Vec3 center, float radius,
@@ -309,14 +356,17 @@ void BulletPhysics::overlapSphere(std::vector<Collider*>& out, Vec3 center, floa
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    HitsByCollider hits(queryHits_);
     OverlapGather cb(
-        probe, [this](const btCollisionObject* o, int i) { return colliderOf(o, i); },
-        [&](const ColliderRec& c) { return accepts(c, layerMask, triggers); });
+        hits, probe, [this](const btCollisionObject* o, int i) { return colliderOf(o, i); },
+        [this, layerMask, triggers](const ColliderRec& c) {
+            return accepts(c, layerMask, triggers);
+        });
     world_->world.contactTest(&probe, cb);
-    std::vector<ColliderRec*> found;
-    for (auto& [c, b] : cb.hits.all()) found.push_back(c);
-    std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
-    for (ColliderRec* c : found) out.push_back(c->collider);
+    std::vector<QueryHit>& found = hits.nearest();
+    std::sort(found.begin(), found.end(),
+              [](auto& a, auto& b) { return a.collider->serial < b.collider->serial; });
+    for (const QueryHit& h : found) out.push_back(h.collider->collider);
 }
 
 }  // namespace hewn::bullet

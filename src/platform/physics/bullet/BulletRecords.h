@@ -90,4 +90,14 @@ struct BodyRec {
     Vec3 velocityBeforeStep;
 };
 
+// One hit of a query as it is gathered: the collider, the order it came in, its distance (or
+// the fraction of the sweep), point and normal.
+struct QueryHit {
+    ColliderRec* collider = nullptr;
+    size_t order = 0;
+    float fraction = 0;
+    Vec3 point;
+    Vec3 normal;
+};
+
 }  // namespace hewn::bullet

@@ -7,18 +7,7 @@
 namespace hewn::bullet {
 
 bool LayerPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
-    auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    auto* t0 = o0 ? static_cast<const ObjectTag*>(o0->getUserPointer()) : nullptr;
-    auto* t1 = o1 ? static_cast<const ObjectTag*>(o1->getUserPointer()) : nullptr;
-    if (!t0 || !t1 || t0->body == t1->body) return false;
-    if ((table_[static_cast<size_t>(t0->layer)] & layerBit(t1->layer)) == 0 ||
-        (table_[static_cast<size_t>(t1->layer)] & layerBit(t0->layer)) == 0)
-        return false;
-    if (!o0->hasContactResponse() || !o1->hasContactResponse())
-        return t0->hearsTriggers || t1->hearsTriggers;
-    if (!o0->isStaticOrKinematicObject() || !o1->isStaticOrKinematicObject()) return true;
-    return t0->hearsCollisions || t1->hearsCollisions;
+    return pairNeedsTest<ObjectTag>(table_, p0, p1);
 }
 
 CountingDispatcher::CountingDispatcher(btCollisionConfiguration* config)

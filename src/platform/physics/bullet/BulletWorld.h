@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/physics/Physics.h"  // layerBit
+
 namespace hewn::bullet {
 
 // Pairs form only between objects of different bodies (two static colliders never pair) whose
@@ -18,6 +20,25 @@ namespace hewn::bullet {
 // mask as well, so that Bullet's own static/kinematic filter never applies. A pair that can push
 // nothing (a trigger, or two solids neither of which is dynamic) forms only if a component on
 // either side hears that kind of contact.
+// The rule itself, for any tag with `body`, `layer`, `hearsTriggers` and `hearsCollisions`
+// in the objects' user pointers: the game's world and the bench's replay of it both ask it.
+template <class Tag>
+bool pairNeedsTest(const std::array<uint32_t, 32>& table, btBroadphaseProxy* p0,
+                   btBroadphaseProxy* p1) {
+    auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    auto* t0 = o0 ? static_cast<const Tag*>(o0->getUserPointer()) : nullptr;
+    auto* t1 = o1 ? static_cast<const Tag*>(o1->getUserPointer()) : nullptr;
+    if (!t0 || !t1 || t0->body == t1->body) return false;
+    if ((table[static_cast<size_t>(t0->layer)] & layerBit(t1->layer)) == 0 ||
+        (table[static_cast<size_t>(t1->layer)] & layerBit(t0->layer)) == 0)
+        return false;
+    if (!o0->hasContactResponse() || !o1->hasContactResponse())
+        return t0->hearsTriggers || t1->hearsTriggers;
+    if (!o0->isStaticOrKinematicObject() || !o1->isStaticOrKinematicObject()) return true;
+    return t0->hearsCollisions || t1->hearsCollisions;
+}
+
 class LayerPairFilter : public btOverlapFilterCallback {
   public:
     explicit LayerPairFilter(const std::array<uint32_t, 32>& table) : table_(table) {}

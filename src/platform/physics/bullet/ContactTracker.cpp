@@ -1,6 +1,7 @@
 // Enter / stay / exit from consecutive steps, delivered to every component of both objects.
 #include "platform/physics/bullet/ContactTracker.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -13,11 +14,32 @@
 namespace hewn::bullet {
 
 void ContactTracker::beginStep() {
-    for (auto& [key, p] : pairs_) {
+    for (Pair& p : pairs_) {
         p.seen = false;
         p.quiet = false;
         p.contacts.clear();
     }
+}
+
+ContactTracker::Pair& ContactTracker::pairAt(const Key& key, bool& inserted) {
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                               [](const Pair& p, const Key& k) { return p.key < k; });
+    inserted = it == pairs_.end() || it->key != key;
+    if (!inserted) return *it;
+    Pair fresh;
+    fresh.key = key;
+    if (!spare_.empty()) {
+        fresh.contacts = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    return *pairs_.insert(it, std::move(fresh));
+}
+
+void ContactTracker::erasePair(size_t i) {
+    std::vector<RawContact>& contacts = pairs_[i].contacts;
+    contacts.clear();
+    spare_.push_back(std::move(contacts));
+    pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 void ContactTracker::touch(const TrackedSide& a, const TrackedSide& b, bool trigger,
@@ -25,8 +47,8 @@ void ContactTracker::touch(const TrackedSide& a, const TrackedSide& b, bool trig
     bool swap = b.serial < a.serial;
     const TrackedSide& lo = swap ? b : a;
     const TrackedSide& hi = swap ? a : b;
-    auto [it, inserted] = pairs_.try_emplace(Key{lo.serial, hi.serial, trigger});
-    Pair& p = it->second;
+    bool inserted = false;
+    Pair& p = pairAt(Key{lo.serial, hi.serial, trigger}, inserted);
     if (inserted) {
         p.trigger = trigger;
         p.fresh = true;
@@ -44,56 +66,68 @@ void ContactTracker::touch(const TrackedSide& a, const TrackedSide& b, bool trig
 }
 
 void ContactTracker::keepQuiet(uint64_t a, uint64_t b, bool trigger) {
-    auto it = pairs_.find(Key{std::min(a, b), std::max(a, b), trigger});
-    if (it == pairs_.end()) return;
-    it->second.seen = true;
-    it->second.quiet = true;
+    Key key{std::min(a, b), std::max(a, b), trigger};
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                               [](const Pair& p, const Key& k) { return p.key < k; });
+    if (it == pairs_.end() || it->key != key) return;
+    it->seen = true;
+    it->quiet = true;
 }
 
 void ContactTracker::endStep() {
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        Pair& p = it->second;
+    for (size_t i = 0; i < pairs_.size();) {
+        Pair& p = pairs_[i];
         if (!p.seen) {
             queue(Phase::Exit, p);
-            it = pairs_.erase(it);
+            erasePair(i);
             continue;
         }
         if (p.fresh) queue(Phase::Enter, p);
         if (!p.quiet) queue(Phase::Stay, p);
         p.fresh = false;
-        ++it;
+        ++i;
     }
 }
 
 void ContactTracker::drop(uint64_t serial) {
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        auto [a, b, trigger] = it->first;
+    for (size_t i = 0; i < pairs_.size();) {
+        auto [a, b, trigger] = pairs_[i].key;
         if (a != serial && b != serial) {
-            ++it;
+            ++i;
             continue;
         }
         // A pair that never reported Enter needs no Exit either.
-        if (!it->second.fresh) {
-            it->second.contacts.clear();
-            queue(Phase::Exit, it->second);
+        if (!pairs_[i].fresh) {
+            pairs_[i].contacts.clear();
+            queue(Phase::Exit, pairs_[i]);
         }
-        it = pairs_.erase(it);
+        erasePair(i);
     }
+}
+
+void ContactTracker::queue(Phase phase, const Pair& p) {
+    queue_.push_back({phase, p.a, p.b, p.trigger, queuedContacts_.size(), p.contacts.size()});
+    queuedContacts_.insert(queuedContacts_.end(), p.contacts.begin(), p.contacts.end());
 }
 
 void ContactTracker::clear() {
     pairs_.clear();
     queue_.clear();
+    queuedContacts_.clear();
+    next_ = 0;
 }
 
 void ContactTracker::deliver() {
     if (delivering_) return;
     delivering_ = true;
-    while (!queue_.empty()) {
-        Event e = std::move(queue_.front());
-        queue_.pop_front();
+    // Callbacks may queue more (a destroyed collider's exits): the list grows behind us.
+    while (next_ < queue_.size()) {
+        Event e = queue_[next_++];
         deliverEvent(e);
     }
+    queue_.clear();
+    queuedContacts_.clear();
+    next_ = 0;
     delivering_ = false;
 }
 
@@ -102,17 +136,18 @@ void ContactTracker::deliverEvent(const Event& e) {
     deliverSide(e, false);
 }
 
-namespace {
-
 // The collision as one side sees it: the other collider, normals toward this side.
-Collision collisionFor(const TrackedSide& self, const TrackedSide& other,
-                       const std::vector<RawContact>& contacts, bool selfIsA) {
-    Collision c;
+void ContactTracker::fillCollision(const Event& e, bool selfIsA) {
+    const TrackedSide& self = selfIsA ? e.a : e.b;
+    const TrackedSide& other = selfIsA ? e.b : e.a;
+    Collision& c = collision_;
     c.collider = other.collider;
+    c.rigidbody.reset();
     if (Rigidbody* rb = other.collider->attachedRigidbody()) c.rigidbody = rb->ref<Rigidbody>();
     c.relativeVelocity = other.velocity - self.velocity;
-    c.contacts.reserve(contacts.size());
-    for (const RawContact& r : contacts) {
+    c.contacts.clear();
+    for (size_t i = 0; i < e.contactCount; ++i) {
+        const RawContact& r = queuedContacts_[e.firstContact + i];
         ContactPoint p;
         p.point = selfIsA ? r.pointOnB : r.pointOnA;
         p.normal = selfIsA ? r.normalOnB : -r.normalOnB;
@@ -121,14 +156,11 @@ Collision collisionFor(const TrackedSide& self, const TrackedSide& other,
         p.otherCollider = other.collider;
         c.contacts.push_back(std::move(p));
     }
-    return c;
 }
 
-}  // namespace
-
 void ContactTracker::deliverSide(const Event& e, bool sideA) {
-    const TrackedSide& self = sideA ? e.pair.a : e.pair.b;
-    const TrackedSide& other = sideA ? e.pair.b : e.pair.a;
+    const TrackedSide& self = sideA ? e.a : e.b;
+    const TrackedSide& other = sideA ? e.b : e.a;
     Collider* me = self.collider.get();
     Collider* them = other.collider.get();
     if (!me || !them) return;
@@ -140,7 +172,7 @@ void ContactTracker::deliverSide(const Event& e, bool sideA) {
     if (Rigidbody* rb = me->attachedRigidbody(); rb && &rb->gameObject() != objects[0])
         objects[1] = &rb->gameObject();
     // Only components whose type declares a callback of this kind would do anything.
-    const uint8_t kind = e.pair.trigger ? kTriggerCallbacks : kCollisionCallbacks;
+    const uint8_t kind = e.trigger ? kTriggerCallbacks : kCollisionCallbacks;
     for (GameObject* o : objects) {
         if (!o || o->destroyed()) continue;
         for (auto& c : o->components())
@@ -148,13 +180,13 @@ void ContactTracker::deliverSide(const Event& e, bool sideA) {
     }
     if (targets.empty()) return;
 
-    Collision collision;
-    if (!e.pair.trigger) collision = collisionFor(self, other, e.pair.contacts, sideA);
+    if (!e.trigger) fillCollision(e, sideA);
+    const Collision& collision = collision_;
     for (auto& ref : targets) {
         Component* c = ref.get();
         if (!c || !c->isActiveAndEnabled() || !other.collider) continue;
         Collider& otherCollider = *other.collider;
-        if (e.pair.trigger) {
+        if (e.trigger) {
             switch (e.phase) {
                 case Phase::Enter:
                     call(*c, "onTriggerEnter", [&] { c->onTriggerEnter(otherCollider); });

@@ -7,13 +7,12 @@
 #endif
 
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <tuple>
 #include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/Collision.h"
 
 namespace hewn {
 class Collider;
@@ -57,11 +56,12 @@ class ContactTracker {
     void deliver();
     // Forgets every pair and queued event (scene unload).
     void clear();
-    bool empty() const { return pairs_.empty() && queue_.empty(); }
+    bool empty() const { return pairs_.empty() && next_ == queue_.size(); }
 
   private:
     using Key = std::tuple<uint64_t, uint64_t, bool>;
     struct Pair {
+        Key key;
         TrackedSide a, b;
         bool trigger = false;
         bool seen = false;
@@ -70,22 +70,36 @@ class ContactTracker {
         std::vector<RawContact> contacts;
     };
     enum class Phase { Enter, Stay, Exit };
+    // A pair as it was when queued; its contacts are a run of the tracker's kept list.
     struct Event {
         Phase phase;
-        Pair pair;
+        TrackedSide a, b;
+        bool trigger = false;
+        size_t firstContact = 0, contactCount = 0;
     };
 
-    void queue(Phase phase, const Pair& p) { queue_.push_back({phase, p}); }
+    void queue(Phase phase, const Pair& p);
     void deliverEvent(const Event& e);
     void deliverSide(const Event& e, bool sideA);
+    void fillCollision(const Event& e, bool sideA);
     void call(Component& c, const char* what, const auto& fn);
 
     Log& log_;
-    std::map<Key, Pair> pairs_;
-    std::deque<Event> queue_;
+    // By key, as a sorted list: pairs come and go every few steps, and a list that keeps its
+    // room (and its pairs' contact lists, in spare_) allocates nothing once it has grown.
+    std::vector<Pair> pairs_;
+    std::vector<std::vector<RawContact>> spare_;
+    Pair& pairAt(const Key& key, bool& inserted);
+    void erasePair(size_t i);
+    // Queued events and their contacts, emptied (capacity kept) once everything is delivered.
+    std::vector<Event> queue_;
+    size_t next_ = 0;
+    std::vector<RawContact> queuedContacts_;
     bool delivering_ = false;
-    // The components one side's callbacks go to; deliveries never nest, so one list serves.
+    // The components one side's callbacks go to and the collision they get; deliveries never
+    // nest, so one of each serves.
     std::vector<Ref<Component>> targets_;
+    Collision collision_;
 };
 
 }  // namespace hewn::bullet

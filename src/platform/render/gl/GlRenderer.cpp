@@ -202,7 +202,7 @@ struct GlRenderer::Impl {
         : engine(e),
           surface(std::move(s)),
           options(o),
-          meshes(e.resources().root(), e.log()),
+          meshes(e.resources().roots(), e.log()),
           frame(meshes, 0) {}
 
     ~Impl() {

@@ -188,7 +188,7 @@ struct GlUi::Impl {
         if (!Resources::validName(rel, &why)) {
             engine->log().error("Image sprite \"" + name + "\": " + why);
         } else {
-            auto file = engine->resources().root() / (rel + ".png");
+            auto file = engine->resources().roots().file(rel + ".png");
             int w = 0, h = 0;
             std::vector<uint8_t> rgba;
             std::string error;
@@ -212,7 +212,7 @@ struct GlUi::Impl {
         std::string why;
         bool ok = Resources::validName("fonts/" + file, &why);
         if (!ok) error = "font \"" + name + "\": " + why;
-        if (ok) ok = f->load(engine->resources().root() / "fonts" / file, error);
+        if (ok) ok = f->load(engine->resources().roots().file("fonts/" + file), error);
         if (!ok) {
             engine->log().error("Text font: " + error);
             f.reset();

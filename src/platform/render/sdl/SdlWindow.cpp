@@ -390,13 +390,7 @@ class SdlWindow : public Window {
 }  // namespace
 
 std::unique_ptr<Window> createWindow(Engine& engine, WindowOptions options) {
-    auto w = std::make_unique<SdlWindow>(engine, std::move(options));
-    std::string error;
-    if (!w->open(error)) {
-        engine.log().error("window unavailable: " + error);
-        return nullptr;
-    }
-    return w;
+    return openBackendWindow<SdlWindow>(engine, std::move(options));
 }
 
 }  // namespace hewn

@@ -316,13 +316,7 @@ class WebWindow : public Window {
 }  // namespace
 
 std::unique_ptr<Window> createWindow(Engine& engine, WindowOptions options) {
-    auto w = std::make_unique<WebWindow>(engine, std::move(options));
-    std::string error;
-    if (!w->open(error)) {
-        engine.log().error("window unavailable: " + error);
-        return nullptr;
-    }
-    return w;
+    return openBackendWindow<WebWindow>(engine, std::move(options));
 }
 
 }  // namespace hewn
