@@ -17,7 +17,7 @@ constexpr std::array<const char*, kPadAxisCount> kAxes{
     "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger",
 };
 
-bool sameName(std::string_view a, std::string_view b) {
+bool padNameIs(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
@@ -25,23 +25,23 @@ bool sameName(std::string_view a, std::string_view b) {
 }
 
 template <class E, size_t N>
-std::optional<E> find(const std::array<const char*, N>& names, std::string_view name) {
+std::optional<E> findPadName(const std::array<const char*, N>& names, std::string_view name) {
     for (size_t i = 0; i < N; ++i)
-        if (sameName(name, names[i])) return static_cast<E>(i);
+        if (padNameIs(name, names[i])) return static_cast<E>(i);
     return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<PadButton> padButtonFromName(std::string_view name) {
-    return find<PadButton>(kButtons, name);
+    return findPadName<PadButton>(kButtons, name);
 }
 const char* padButtonName(PadButton b) {
     auto i = static_cast<size_t>(b);
     return i < kButtons.size() ? kButtons[i] : "?";
 }
 std::optional<PadAxis> padAxisFromName(std::string_view name) {
-    return find<PadAxis>(kAxes, name);
+    return findPadName<PadAxis>(kAxes, name);
 }
 const char* padAxisName(PadAxis a) {
     auto i = static_cast<size_t>(a);

@@ -168,7 +168,7 @@ class SdlWindow : public Window {
         }
         renderer_ = std::move(gl);
         pad_ = std::make_unique<SdlPad>(engine_);
-        pad_->open(engine_.resources().root());
+        pad_->open(engine_.resources().roots().shipped());
         lastPresent_ = SDL_GetPerformanceCounter();
         return true;
     }
