@@ -9,6 +9,7 @@
 #include "presentation/HouseMarker.h"
 #include "presentation/HouseSigns.h"
 #include "presentation/MatchEndClear.h"
+#include "presentation/DeviceHint.h"
 #include "presentation/PauseMenu.h"
 #include "presentation/Setting.h"
 #include "presentation/infinityTut.h"
@@ -23,6 +24,7 @@ void registerPresentationComponents(ComponentRegistry& registry) {
     registry.add<Camera_Movement>("Camera_Movement");
     registry.add<EndPanelGate>("EndPanelGate");
     registry.add<PauseMenu>("PauseMenu");
+    registry.add<DeviceHint>("DeviceHint");
     registry.add<HouseSigns>("HouseSigns");
     registry.add<HouseMarker>("HouseMarker");
     registry.add<MatchEndClear>("MatchEndClear");

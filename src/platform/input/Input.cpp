@@ -116,14 +116,15 @@ void Input::injectPadAxis(PadAxis a, float value) {
 }
 
 Vec2 Input::keyIntent() const {
-    auto held = [this](Key a, Key b) { return keyHeld(a) || keyHeld(b); };
+    const bool arrows = !menusTakeArrows_;
+    auto held = [this, arrows](Key a, Key b) { return keyHeld(a) || (arrows && keyHeld(b)); };
     return unit({pair(held(Key::A, Key::Left), held(Key::D, Key::Right)),
                  pair(held(Key::S, Key::Down), held(Key::W, Key::Up))});
 }
 
 Vec2 Input::padIntent() const {
     if (!padConnected_) return {};
-    Vec2 dpad{pair(padButtonHeld(PadButton::DpLeft), padButtonHeld(PadButton::DpRight)),
+    Vec2 dpad = menusTakeArrows_ ? Vec2{} : Vec2{pair(padButtonHeld(PadButton::DpLeft), padButtonHeld(PadButton::DpRight)),
               pair(padButtonHeld(PadButton::DpDown), padButtonHeld(PadButton::DpUp))};
     if (dpad.length() > 0) return unit(dpad);
     // The pad's y grows downwards, the screen's upwards.
@@ -137,6 +138,22 @@ Vec2 Input::padIntent() const {
 Vec2 Input::moveIntent() const {
     Vec2 k = keyIntent();
     return k.length() > 0 ? k : padIntent();
+}
+
+bool Input::confirmPressed() const {
+    return keyPressed(Key::Return) || keyPressed(Key::Space) || padButtonPressed(PadButton::A);
+}
+bool Input::backPressed() const {
+    return keyPressed(Key::Escape) || padButtonPressed(PadButton::B);
+}
+void Input::consumeConfirm() {
+    consumeKey(Key::Return);
+    consumeKey(Key::Space);
+    consumePadButton(PadButton::A);
+}
+void Input::consumeBack() {
+    consumeKey(Key::Escape);
+    consumePadButton(PadButton::B);
 }
 
 void Input::releasePad() {

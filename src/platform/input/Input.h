@@ -71,8 +71,19 @@ class Input : public EngineSystem {
 
     // Where the keys (W A S D, arrows), the pad's left stick and its d-pad ask the player to go,
     // as the on-screen joystick would: x right, y up the screen, length 0..1. Zero when none.
+    // While the menus take the arrows, the arrows and the d-pad move their focus instead.
     Vec2 moveIntent() const;
+    void setMenusTakeArrows(bool on) { menusTakeArrows_ = on; }
+    bool menusTakeArrows() const { return menusTakeArrows_; }
     InputDevice lastDevice() const { return lastDevice_; }
+    // Enter, Space or the pad's A; Escape or the pad's B: pressed this frame.
+    bool confirmPressed() const;
+    bool backPressed() const;
+    // Takes this frame's press away from later readers (a control already answered it).
+    void consumeKey(Key k) { keys_[index(k)].pressed = false; }
+    void consumePadButton(PadButton b) { padButtons_[padIndex(b)].pressed = false; }
+    void consumeConfirm();
+    void consumeBack();
 
     // "Mouse X" and "Mouse Y" (this frame's motion), and every named axis ("Horizontal",
     // "Vertical"); 0 for a name nothing has set.
@@ -144,6 +155,7 @@ class Input : public EngineSystem {
     std::array<Button, kPadButtonCount> padButtons_{};
     std::array<float, kPadAxisCount> padAxes_{};
     InputDevice lastDevice_ = InputDevice::Touch;
+    bool menusTakeArrows_ = false;
     std::map<std::string, float, std::less<>> codeAxes_;
     std::map<std::string, float, std::less<>> liveAxes_;
 };
