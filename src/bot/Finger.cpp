@@ -89,7 +89,7 @@ void Finger::holdKeys(Engine& engine, Vec2 d) {
     Input* input = engine.system<Input>();
     // The nearest of eight directions: a key for each axis past 22.5 degrees off it.
     const float lean = std::sin(kPi / 8);
-    const std::array<bool, 4> want{d.y > lean, d.x < -lean, d.y < -lean, d.x > lean};
+    const std::array<bool, 4> want{d.y > lean, d.x < -lean, d.y<-lean, d.x> lean};
     for (size_t i = 0; i < want.size(); ++i)
         if (want[i] != keys_[i]) {
             input->injectKey(kMoveKeys[i], want[i]);

@@ -124,8 +124,11 @@ Vec2 Input::keyIntent() const {
 
 Vec2 Input::padIntent() const {
     if (!padConnected_) return {};
-    Vec2 dpad = menusTakeArrows_ ? Vec2{} : Vec2{pair(padButtonHeld(PadButton::DpLeft), padButtonHeld(PadButton::DpRight)),
-              pair(padButtonHeld(PadButton::DpDown), padButtonHeld(PadButton::DpUp))};
+    Vec2 dpad =
+        menusTakeArrows_
+            ? Vec2{}
+            : Vec2{pair(padButtonHeld(PadButton::DpLeft), padButtonHeld(PadButton::DpRight)),
+                   pair(padButtonHeld(PadButton::DpDown), padButtonHeld(PadButton::DpUp))};
     if (dpad.length() > 0) return unit(dpad);
     // The pad's y grows downwards, the screen's upwards.
     Vec2 stick{padAxis(PadAxis::LeftX), -padAxis(PadAxis::LeftY)};

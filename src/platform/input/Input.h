@@ -1,8 +1,8 @@
 // The one input interface: the primary pointer (touch or left mouse button), keys, mouse buttons,
 // one gamepad (device-neutral: the window's backend feeds it) and named axes, and the movement
-// intent every device but the finger feeds. The window, an input file or code inject events at any time during a frame;
-// beginFrame latches them, so every press and release edge is seen for exactly one frame.
-// Screen points are pixels from the bottom-left corner of the screen, y up.
+// intent every device but the finger feeds. The window, an input file or code inject events at any
+// time during a frame; beginFrame latches them, so every press and release edge is seen for exactly
+// one frame. Screen points are pixels from the bottom-left corner of the screen, y up.
 #pragma once
 
 #include <array>

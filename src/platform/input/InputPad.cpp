@@ -8,10 +8,27 @@ namespace hewn {
 namespace {
 
 constexpr std::array<const char*, kPadButtonCount> kButtons{
-    "a",           "b",            "x",      "y",      "back",    "guide",  "start",
-    "leftstick",   "rightstick",   "leftshoulder",     "rightshoulder",     "dpup",
-    "dpdown",      "dpleft",       "dpright", "misc1", "paddle1", "paddle2", "paddle3",
-    "paddle4",     "touchpad",
+    "a",
+    "b",
+    "x",
+    "y",
+    "back",
+    "guide",
+    "start",
+    "leftstick",
+    "rightstick",
+    "leftshoulder",
+    "rightshoulder",
+    "dpup",
+    "dpdown",
+    "dpleft",
+    "dpright",
+    "misc1",
+    "paddle1",
+    "paddle2",
+    "paddle3",
+    "paddle4",
+    "touchpad",
 };
 constexpr std::array<const char*, kPadAxisCount> kAxes{
     "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger",

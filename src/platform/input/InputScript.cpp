@@ -115,8 +115,9 @@ void parsePad(const json& j, InputAction& a) {
         allowOnly(j, {"t", "do", "axis", "value"});
         auto axis = padAxisFromName(text(j, "axis"));
         if (!axis)
-            throw LineError{"axis", "expected leftx, lefty, rightx, righty, lefttrigger or "
-                                    "righttrigger"};
+            throw LineError{"axis",
+                            "expected leftx, lefty, rightx, righty, lefttrigger or "
+                            "righttrigger"};
         a.kind = InputAction::Kind::PadAxis;
         a.padAxis = *axis;
         a.value = static_cast<float>(number(j, "value"));

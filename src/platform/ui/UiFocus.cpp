@@ -142,8 +142,8 @@ void UiFocus::clear() {
 void UiFocus::update() {
     Input* in = engine_.system<Input>();
     if (!in) return;
-    const bool navigating = in->lastDevice() != InputDevice::Touch &&
-                            (!playerSteers_ || engine_.paused());
+    const bool navigating =
+        in->lastDevice() != InputDevice::Touch && (!playerSteers_ || engine_.paused());
     in->setMenusTakeArrows(navigating);
     if (!navigating) {
         clear();
@@ -159,8 +159,8 @@ void UiFocus::update() {
     const bool back = in->keyHeld(Key::LeftShift) || in->keyHeld(Key::RightShift);
     const bool tab = in->keyPressed(Key::Tab) || in->padButtonPressed(PadButton::RightShoulder) ||
                      in->padButtonPressed(PadButton::LeftShoulder);
-    const bool reverse = (in->keyPressed(Key::Tab) && back) ||
-                         in->padButtonPressed(PadButton::LeftShoulder);
+    const bool reverse =
+        (in->keyPressed(Key::Tab) && back) || in->padButtonPressed(PadButton::LeftShoulder);
     Vec2 step = stepAsked(*in, covered);
     if (!list.empty() && (tab || step.length() > 0)) {
         if (!current) {
@@ -181,8 +181,8 @@ void UiFocus::update() {
         in->consumeConfirm();
         press(*current);
     } else if (in->backPressed()) {
-        auto cancel = std::find_if(list.begin(), list.end(),
-                                   [](UiSelectable* c) { return c->cancel; });
+        auto cancel =
+            std::find_if(list.begin(), list.end(), [](UiSelectable* c) { return c->cancel; });
         if (cancel != list.end()) {
             in->consumeBack();
             press(**cancel);

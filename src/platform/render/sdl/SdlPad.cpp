@@ -84,18 +84,19 @@ void SdlPad::open(const std::filesystem::path& assets) {
         return;
     }
     started_ = true;
-    for (const auto& db : {assets / "gamecontrollerdb.txt", assets.parent_path() / "gamecontrollerdb.txt"}) {
+    for (const auto& db :
+         {assets / "gamecontrollerdb.txt", assets.parent_path() / "gamecontrollerdb.txt"}) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(db, ec)) continue;
         if (SDL_GameControllerAddMappingsFromFile(db.string().c_str()) < 0)
             engine_.log().warning(db.string() + ": gamepad mappings not read: " + SDL_GetError());
     }
     if (Haptics* h = engine_.system<Haptics>())
-        h->setRumbleSink([self = std::weak_ptr<SdlPad*>(self_)](HapticKind kind,
-                                                                 const Haptics::Pulse& p) {
-            auto pad = self.lock();
-            if (pad && kind == HapticKind::Heavy) (*pad)->rumble(p.strength, p.milliseconds);
-        });
+        h->setRumbleSink(
+            [self = std::weak_ptr<SdlPad*>(self_)](HapticKind kind, const Haptics::Pulse& p) {
+                auto pad = self.lock();
+                if (pad && kind == HapticKind::Heavy) (*pad)->rumble(p.strength, p.milliseconds);
+            });
     // Pads plugged in before the start arrive as added events too.
 }
 
@@ -117,7 +118,8 @@ bool SdlPad::handle(const SDL_Event& ev) {
         case SDL_CONTROLLERAXISMOTION:
             if (ev.caxis.which != padId_ || !input) return true;
             if (auto a = axisOf(ev.caxis.axis))
-                input->injectPadAxis(*a, std::max(-1.0f, static_cast<float>(ev.caxis.value) / 32767.0f));
+                input->injectPadAxis(
+                    *a, std::max(-1.0f, static_cast<float>(ev.caxis.value) / 32767.0f));
             return true;
         default:
             return false;

@@ -1,5 +1,6 @@
-// The SDL2 window: GL context, event pump into the input system (gamepads in SdlPad), screen size and DPI, frame cap,
-// the letterboxed portrait view, full screen, focus and the size kept between runs.
+// The SDL2 window: GL context, event pump into the input system (gamepads in SdlPad), screen size
+// and DPI, frame cap, the letterboxed portrait view, full screen, focus and the size kept between
+// runs.
 #include <SDL.h>       // SDL2
 #include <epoxy/gl.h>  // copying the view into the window
 
