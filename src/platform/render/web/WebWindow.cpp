@@ -18,6 +18,7 @@
 #include "platform/render/Window.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlSurface.h"
+#include "platform/render/web/WebPad.h"
 
 extern "C" {
 // web/bridge.js: resumes on the next animation frame; the page hears the game time.
@@ -108,6 +109,7 @@ class WebWindow : public Window {
         }
         renderer_ = std::move(gl);
         listen();
+        pad_.open();
         return true;
     }
 
@@ -121,6 +123,7 @@ class WebWindow : public Window {
         w = std::max(1, static_cast<int>(std::lround(cw * ratio)));
         h = std::max(1, static_cast<int>(std::lround(ch * ratio)));
         if (w != canvasW_ || h != canvasH_) updateScreen();
+        pad_.poll();
         return !engine_.quitRequested();
     }
 
@@ -311,6 +314,7 @@ class WebWindow : public Window {
     std::optional<long> finger_;
     bool pointerDown_ = false;
     bool focused_ = true, hidden_ = false;
+    WebPad pad_{engine_};
 };
 
 }  // namespace
