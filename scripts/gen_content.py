@@ -884,8 +884,8 @@ def game_scene():
         # Just above the cards, below the scoreboard's sixth row: the hint under the hand's figure,
         # both clear of the rows, the cards and each other.
         ui("Tutorial", (0.5, 0), (0, 730), (900, 400), oid="tut", active=False, comps=[
-            # The hint's words follow the device in use; the hand pictures only the finger.
-            {"type": "DeviceHint", "label": ref("hint"), "hand": ref("hand"), "touch": "HOLD AND DRAG TO MOVE",
+            # The hint's words follow the device in use.
+            {"type": "DeviceHint", "label": ref("hint"), "touch": "HOLD AND DRAG TO MOVE",
              "keys": "PRESS W A S D TO MOVE", "pad": "PUSH THE STICK TO MOVE"}], children=[
             ui("Hint", (0.5, 0.5), (0, -155), (900, 90), oid="hint", comps=[text("HOLD AND DRAG TO MOVE", CAPTION)]),
             ui("Hand", (0.5, 0.5), (0, 50), (130, 130), oid="hand", comps=[

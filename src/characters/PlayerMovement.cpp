@@ -65,7 +65,8 @@ void PlayerMovement::update() {
     if (input->pointerHeld() && !input->pointerPressed()) Move();
     const Vec2 intent = finger ? Vec2{} : input->moveIntent();
     const bool devices = intent.length() > 0;
-    if (devices) Move(intent.x, intent.y);
+    // The pad's dead zone is already taken off; the run's speed is one, whatever the push.
+    if (devices) Move(intent.x / intent.length(), intent.y / intent.length());
     // Letting go of every key (or the stick) is lifting the finger.
     if (input->pointerReleased() || (devicesHeld_ && !devices && !finger)) {
         Stopmovement();

@@ -2,7 +2,6 @@
 #include "presentation/DeviceHint.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
 #include "platform/input/Input.h"
 
 namespace hewn {
@@ -14,8 +13,6 @@ void DeviceHint::show() {
                                : device == InputDevice::Pad ? pad
                                                             : touch;
     if (Text* t = label.get(); t && t->text != words) t->text = words;
-    const bool finger = device == InputDevice::Touch;
-    if (GameObject* h = hand.get(); h && h->activeSelf() != finger) h->setActive(finger);
 }
 
 }  // namespace hewn

@@ -1,6 +1,5 @@
 // The tutorial hint in the words of the device in use: drag for a finger, the keys for a
-// keyboard, the stick for a gamepad; it changes as soon as the player switches. The hand's figure
-// shows only for the finger it pictures.
+// keyboard, the stick for a gamepad; it changes as soon as the player switches.
 #pragma once
 
 #include <string>
@@ -14,14 +13,12 @@ namespace hewn {
 class DeviceHint : public Component {
   public:
     Ref<Text> label;
-    Ref<GameObject> hand;
     std::string touch = "HOLD AND DRAG TO MOVE";
     std::string keys = "PRESS W A S D TO MOVE";
     std::string pad = "PUSH THE STICK TO MOVE";
 
     static void reflect(FieldTable<DeviceHint>& t) {
         t.field("label", &DeviceHint::label)
-            .field("hand", &DeviceHint::hand)
             .field("touch", &DeviceHint::touch)
             .field("keys", &DeviceHint::keys)
             .field("pad", &DeviceHint::pad);

@@ -80,22 +80,24 @@ TEST(InputScript, PadEventsAndEnterReachTheInput) {
     std::string err;
     auto actions = InputScript::parse(
         "{\"t\": 0.1, \"do\": \"pad\", \"connected\": true}\n"
+        "{\"t\": 0.1, \"do\": \"key\", \"key\": \"Enter\", \"action\": \"down\"}\n"
         "{\"t\": 0.2, \"do\": \"pad\", \"axis\": \"leftx\", \"value\": -1}\n"
         "{\"t\": 0.2, \"do\": \"pad\", \"axis\": \"righttrigger\", \"value\": 0.5}\n"
         "{\"t\": 0.2, \"do\": \"pad\", \"button\": \"dpup\", \"action\": \"down\"}\n"
-        "{\"t\": 0.2, \"do\": \"key\", \"key\": \"Enter\", \"action\": \"down\"}\n"
         "{\"t\": 0.3, \"do\": \"pad\", \"connected\": false}\n",
         "in.jsonl", err);
     ASSERT_TRUE(actions) << err;
     auto e = test::makeEngine();
     Input& input = addInput(*e);
     EngineHost(*e).addSystem(std::make_unique<InputScript>(std::move(*actions)));
-    test::frames(*e, 12);  // t = 0.2
+    test::frames(*e, 6);  // t = 0.1
+    EXPECT_TRUE(input.keyPressed(Key::Return));
+    EXPECT_EQ(input.lastDevice(), InputDevice::Keys);
+    test::frames(*e, 6);  // t = 0.2
     EXPECT_TRUE(input.padConnected());
     EXPECT_FLOAT_EQ(input.padAxis(PadAxis::LeftX), -1);
     EXPECT_FLOAT_EQ(input.padAxis(PadAxis::RightTrigger), 0.5f);
     EXPECT_TRUE(input.padButtonPressed(PadButton::DpUp));
-    EXPECT_TRUE(input.keyPressed(Key::Return));
     EXPECT_EQ(input.lastDevice(), InputDevice::Pad);
     test::frames(*e, 6);  // t = 0.3: pulled out
     EXPECT_FALSE(input.padConnected());
