@@ -17,7 +17,7 @@ namespace hewn {
 namespace {
 
 // How far the ring stands out from the control's edge, in the control's units.
-constexpr float kRingMargin = 16;
+constexpr float kRingMargin = 20;
 const Color kRingColor{1, 0.86f, 0.25f, 1};
 // A stick pushed past this steps the focus once; it steps again after coming back under kRest.
 constexpr float kStickStep = 0.6f;

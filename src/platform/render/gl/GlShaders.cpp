@@ -372,7 +372,7 @@ vec4 shape(int kind, vec2 p, float R, float px) {
         float teeth = smoothstep(-0.25, 0.25, cos(8.0 * th));
         d = max(length(p) - R * (0.74 + 0.24 * teeth), R * 0.3 - length(p));
     } else if (kind == 7) {  // focus ring: a bright band with dark edges, read on any ground
-        float w = 12.0;
+        float w = 16.0;
         float box = roundBox(p, vSize * 0.5 - vec2(w * 0.5 + px), 0.22 * min(vSize.x, vSize.y));
         d = abs(box) - w * 0.5;
         line = abs(box) - w * 0.25;
