@@ -221,11 +221,9 @@ TEST(KeysAndPads, AMatchWithAPadOnlyPulledOutAndPluggedInAgain) {
     Hands h(2.2);
     h.plug(true);
     h.wait(0.1);
-    h.button("dpdown");  // the gear, first in reading order
-    h.button("dpdown");
-    h.button("dpleft");
-    h.button("a");  // the income card
-    h.button("dpup");
+    h.button("dpdown");  // from the middle down: the income card
+    h.button("a");       // bought
+    h.button("dpup");    // the gear
     h.button("a", 0.3);  // the settings
     h.button("dpdown");
     h.button("dpdown");

@@ -87,13 +87,10 @@ Vec2 UiFocus::stepAsked(Input& in, bool covered) {
     return {0, stick.y > 0 ? 1.0f : -1.0f};
 }
 
-UiSelectable* UiFocus::neighbour(const std::vector<UiSelectable*>& list, UiSelectable& from,
-                                 Vec2 dir) {
-    const Vec2 at = screenRect(from).center();
+UiSelectable* UiFocus::neighbour(const std::vector<UiSelectable*>& list, Vec2 at, Vec2 dir) {
     UiSelectable* best = nullptr;
     float bestScore = 0;
     for (UiSelectable* c : list) {
-        if (c == &from) continue;
         Vec2 v = screenRect(*c).center() - at;
         float along = v.x * dir.x + v.y * dir.y;
         if (along <= 1) continue;
@@ -162,15 +159,19 @@ void UiFocus::update() {
     const bool reverse =
         (in->keyPressed(Key::Tab) && back) || in->padButtonPressed(PadButton::LeftShoulder);
     Vec2 step = stepAsked(*in, covered);
+    const Vec2 middle{engine_.screenWidth() * 0.5f, engine_.screenHeight() * 0.5f};
     if (!list.empty() && (tab || step.length() > 0)) {
-        if (!current) {
+        if (!current && tab) {
             current = reverse ? list.back() : list.front();
+        } else if (!current) {
+            // From the middle of the screen: Down reaches the cards, Up the gear.
+            current = neighbour(list, middle, step);
         } else if (tab) {
             auto it = std::find(list.begin(), list.end(), current);
             auto i = static_cast<size_t>(it - list.begin());
             size_t n = list.size();
             current = list[reverse ? (i + n - 1) % n : (i + 1) % n];
-        } else if (UiSelectable* next = neighbour(list, *current, step)) {
+        } else if (UiSelectable* next = neighbour(list, screenRect(*current).center(), step)) {
             current = next;
         }
     }

@@ -36,8 +36,8 @@ class UiFocus {
     bool playAreaCovered() const;
     // The pressed direction on the arrows, the d-pad or a flick of the stick; zero when none.
     Vec2 stepAsked(Input& in, bool covered);
-    static UiSelectable* neighbour(const std::vector<UiSelectable*>& list, UiSelectable& from,
-                                   Vec2 dir);
+    // The control most nearly straight ahead of `at` in `dir` (screen pixels, y up), else null.
+    static UiSelectable* neighbour(const std::vector<UiSelectable*>& list, Vec2 at, Vec2 dir);
     void press(UiSelectable& c);
     void showRing(UiSelectable* on);
     void clear();
