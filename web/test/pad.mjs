@@ -115,13 +115,17 @@ try {
   // The stick starts the match and walks the player; Start pauses, B goes back.
   await pad(4.6, 'window.hewnPad.axes[1] = -1');
   await pad(5.6, 'window.hewnPad.axes[1] = 0');
-  await tap(5.8, START);
-  // Paused, the game's time stands: the next steps go by the page's frames.
+  // Paused, the game's time stands: these taps go by the page's frames.
+  const tapNow = async (i) => {
+    await page.evaluate(button(i, true));
+    await page.evaluate(() => window.hewnRealFrames(4));
+    await page.evaluate(button(i, false));
+    await page.evaluate(() => window.hewnRealFrames(4));
+  };
+  await heldAt(5.8, async () => {});
+  await tapNow(START);
   await page.evaluate(() => window.hewnRealFrames(10));
-  await page.evaluate(button(B, true));
-  await page.evaluate(() => window.hewnRealFrames(4));
-  await page.evaluate(button(B, false));
-  await page.evaluate(() => window.hewnRealFrames(4));
+  await tapNow(B);
   await pad(6.5, 'window.hewnPad.connected = false');
   await page.waitForFunction(() => Module.gameTime >= 7, null, { timeout: 600000, polling: 'raf' });
 
