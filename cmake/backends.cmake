@@ -29,12 +29,18 @@ file(GLOB RENDER_SOURCES CONFIGURE_DEPENDS src/platform/render/gl/*.cpp src/plat
 add_library(hewn_render_gl STATIC ${RENDER_SOURCES})
 target_link_libraries(hewn_render_gl PUBLIC hewn_platform PRIVATE PkgConfig::HEWN_GFX ${CMAKE_DL_LIBS})
 target_compile_definitions(hewn_render_gl PRIVATE HEWN_BACKEND_RENDER)
+# The face labels fall back to when the font files are gone, copied into the object whole.
+set(HEWN_BUILTIN_FACE_FILE ${CMAKE_SOURCE_DIR}/assets/fonts/DejaVuSans-Bold.ttf)
+set_source_files_properties(src/platform/render/gl/GlBuiltinFace.cpp PROPERTIES
+  COMPILE_DEFINITIONS "HEWN_BUILTIN_FACE=\"${HEWN_BUILTIN_FACE_FILE}\""
+  OBJECT_DEPENDS ${HEWN_BUILTIN_FACE_FILE}
+  SKIP_UNITY_BUILD_INCLUSION ON)
 
 # --- Sound (src/platform/audio/sdl): SDL2's audio callback pulling from the platform's mixer.
 pkg_check_modules(HEWN_SDL_AUDIO REQUIRED IMPORTED_TARGET sdl2)
 file(GLOB AUDIO_SOURCES CONFIGURE_DEPENDS src/platform/audio/sdl/*.cpp)
 add_library(hewn_audio_sdl STATIC ${AUDIO_SOURCES})
-target_link_libraries(hewn_audio_sdl PUBLIC hewn_platform PRIVATE PkgConfig::HEWN_SDL_AUDIO)
+target_link_libraries(hewn_audio_sdl PUBLIC hewn_platform PRIVATE PkgConfig::HEWN_SDL_AUDIO ${CMAKE_DL_LIBS})
 target_compile_definitions(hewn_audio_sdl PRIVATE HEWN_BACKEND_AUDIO)
 
 add_library(hewn_engine INTERFACE)

@@ -93,6 +93,7 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     addRenderSystems(engine);
     ServicesOptions services;
     services.window = mode == RunMode::Window;
+    services.closePressed = o.autoplay;  // the bot taps Close, as a person would
     addServices(engine, services);
     HarnessOptions harness{.input = o.input,
                            .autoplay = o.autoplay,

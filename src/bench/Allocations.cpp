@@ -77,7 +77,8 @@ uint64_t allocationsOnThisThread() {
 
 AllocationFigures measureAllocations(const fs::path& assets, const fs::path& work, uint64_t seed) {
     AllocationFigures a;
-    BenchRun run = makeRun(assets, work, seed, 0, false);
+    // No bot: it would tap the start screen, and the frames counted would be a match's.
+    BenchRun run = makeRun(assets, work, seed, 0, false, false);
     Engine& e = *run.engine;
     loadGame(e);
     // The start screen once its opening routine is over, then a match as the bot plays it.

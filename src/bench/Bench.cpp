@@ -151,9 +151,10 @@ int runBench(const Options& o, const fs::path& assetsIn) {
                 format("%.3f", c.costs[k].avg) + " / " + format("%.3f", c.costs[k].p50) + " / " +
                     format("%.3f", c.costs[k].p99));
         }
-        table.add("  " + tag + " frame avg/p50/p99 ms", format("%.3f", c.total.avg) + " / " +
-                                                            format("%.3f", c.total.p50) + " / " +
-                                                            format("%.3f", c.total.p99));
+        table.add("  " + tag + " frame avg/p50/p99/longest ms (the end and its saves included)",
+                  format("%.3f", c.total.avg) + " / " + format("%.3f", c.total.p50) + " / " +
+                      format("%.3f", c.total.p99) + " / " + format("%.3f", c.total.max),
+                  "longest <= 16.7 ms");
         table.add("  " + tag + " loop share (all but physics, queries, navigation)",
                   format("%.0f", c.loopShare * 100) + " %, " +
                       format("%.0f", c.loopShareWithoutBot * 100) + " % without the bot",
@@ -242,10 +243,12 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         out["window_frames"] = {{"frames", wf.frames},
                                 {"avg_ms", wf.frameMs.avg},
                                 {"p50_ms", wf.frameMs.p50},
-                                {"p99_ms", wf.frameMs.p99}};
+                                {"p99_ms", wf.frameMs.p99},
+                                {"max_ms", wf.frameMs.max}};
         table.add("windowed frame level 1 (720x1280, shadows on, no vsync) median/p99 ms",
                   format("%.2f", wf.frameMs.p50) + " / " + format("%.2f", wf.frameMs.p99) + " (" +
-                      std::to_string(wf.frames) + " frames)");
+                      std::to_string(wf.frames) + " frames)",
+                  "median <= 16.7 ms");
     } else {
         out["window_frames"] = {{"unavailable", wf.why}};
         table.add("windowed frame time", "unavailable: " + wf.why);

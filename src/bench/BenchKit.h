@@ -84,7 +84,7 @@ inline std::string loadAverage() {
 }
 
 struct Spread {
-    double avg = 0, p50 = 0, p99 = 0;
+    double avg = 0, p50 = 0, p99 = 0, max = 0;
 };
 
 // Nearest-rank 99th percentile.
@@ -98,6 +98,7 @@ inline Spread spreadOf(std::vector<double> v) {
     s.p50 = v[v.size() / 2];
     size_t rank = static_cast<size_t>(std::ceil(0.99 * static_cast<double>(v.size())));
     s.p99 = v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+    s.max = v.back();
     return s;
 }
 
@@ -164,10 +165,11 @@ struct BenchRun {
     MatchWatcher* watcher = nullptr;
 };
 
-// An engine with the facilities of `hewn --headless --autoplay --matches 1`, progress at `level`
-// in a scratch preference file, and the first build scene loaded.
+// An engine with the facilities of `hewn --headless --autoplay --matches 1` (without the bot,
+// `hewn --headless`: nobody taps the start screen), progress at `level` in a scratch preference
+// file, and the first build scene loaded.
 inline BenchRun makeRun(const fs::path& assets, const fs::path& work, uint64_t seed, int level,
-                        bool trace) {
+                        bool trace, bool bot = true) {
     auto registry = std::make_shared<ComponentRegistry>();
     registerAllComponents(*registry);
     EngineConfig cfg;
@@ -184,7 +186,7 @@ inline BenchRun makeRun(const fs::path& assets, const fs::path& work, uint64_t s
     e.prefs().setInt("level", level);
     Options o;
     o.headless = true;
-    o.autoplay = true;
+    o.autoplay = bot;
     o.matches = 1;
     o.seed = seed;
     addSystems(e, o, RunMode::Headless);

@@ -8,7 +8,7 @@ namespace hewn::app::bench {
 
 // Parse: the level file read and checked into a prototype (cold cache). Place: the game scene
 // loaded with it (the scene's own objects, the level's, every created callback). Navigation
-// mesh: a build from the placed level, as the match manager does at start.
+// mesh: the first build from the placed level, as the match manager does at start.
 LevelLoad measureLoad(const fs::path& assets, const fs::path& work, int level,
                       const std::string& name) {
     std::vector<double> parse, place, nav;
@@ -24,12 +24,14 @@ LevelLoad measureLoad(const fs::path& assets, const fs::path& work, int level,
         t0 = Clock::now();
         loadGame(e);
         place.push_back(secondsSince(t0) * 1e3);
-        stepEngine(e, kFrame);
+        // Before the first frame: the match manager's build at start would leave a kept mesh,
+        // and a rebuild of an unchanged level only restarts the crowd.
         if (auto* surface = e.scene().findObjectOfType<NavMeshSurface>()) {
             t0 = Clock::now();
             surface->buildNavMesh();
             nav.push_back(secondsSince(t0) * 1e3);
         }
+        stepEngine(e, kFrame);
         out.objects = e.scene().objects().size();
     }
     out.parseMs = median(parse);

@@ -81,7 +81,10 @@ json costsJson(const CostFigures& c) {
     for (size_t k = 0; k < kFrameCostCount; ++k)
         j[frameCostName(static_cast<FrameCost>(k))] = {
             {"avg_ms", c.costs[k].avg}, {"p50_ms", c.costs[k].p50}, {"p99_ms", c.costs[k].p99}};
-    j["frame"] = {{"avg_ms", c.total.avg}, {"p50_ms", c.total.p50}, {"p99_ms", c.total.p99}};
+    j["frame"] = {{"avg_ms", c.total.avg},
+                  {"p50_ms", c.total.p50},
+                  {"p99_ms", c.total.p99},
+                  {"max_ms", c.total.max}};
     j["loop_share"] = c.loopShare;
     j["loop_share_without_bot"] = c.loopShareWithoutBot;
     return j;

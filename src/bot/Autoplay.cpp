@@ -13,13 +13,21 @@
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/Joystick.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "world/Attackorb.h"
 #include "world/Newhouse.h"
 #include "world/Treemanager.h"
 
 namespace hewn::app {
 
+namespace {
+// A person sees the Close come up and reaches for it: about a third of a second.
+constexpr int kCloseReactionFrames = 20;
+}  // namespace
+
 void Autoplay::reset() {
+    // A finger on an ad's Close stays down across a scene load, as the ad stays up.
     finger_.reset();
     if (model_) model_->reset();
     goal_ = Goal::None;
@@ -31,6 +39,7 @@ void Autoplay::beginFrame(Engine& engine) {
     if (!steer_) return;
     // A paused game (the window left, or the pause panel up) waits for the person at it.
     if (engine.paused()) return;
+    if (closeAd(engine)) return;
     Gamemanager* gm = Gamemanager::instance;
     if (!gm) return;
     if (gm->stopped()) {
@@ -53,6 +62,40 @@ void Autoplay::beginFrame(Engine& engine) {
         release(engine);
     else
         model_->steer(engine, *player, finger_);
+}
+
+bool Autoplay::closeAd(Engine& engine) {
+    Input* input = engine.system<Input>();
+    // The overlay lives across scene loads: looked up once it exists, not every frame.
+    if (!adClose_ && engine.time().frameCount % 30 == 0) {
+        if (GameObject* found = engine.scene().find("AdOverlay/Panel/Close"))
+            adClose_ = found->ref();
+    }
+    GameObject* close = adClose_.get();
+    if (!input || !close || !close->activeInHierarchy()) {
+        closableFrames_ = 0;
+        onClose_ = false;
+        return false;
+    }
+    release(engine);  // a steering finger lets go first
+    auto* button = close->getComponent<Button>();
+    auto* rect = close->getComponent<RectTransform>();
+    if (!button || !rect || !button->interactable) {
+        closableFrames_ = 0;
+        return true;
+    }
+    auto c = rect->screenCorners();
+    const Vec2 middle = (c[0] + c[2]) * 0.5f;
+    if (onClose_) {
+        // Down in one frame, up on the same spot in the next: a tap.
+        input->injectPointerUp(middle);
+        onClose_ = false;
+        closableFrames_ = 0;
+    } else if (++closableFrames_ >= kCloseReactionFrames) {
+        input->injectPointerDown(middle);
+        onClose_ = true;
+    }
+    return true;
 }
 
 std::optional<Vec3> Autoplay::chooseTarget(Engine& engine, PlayerMovement& player) {

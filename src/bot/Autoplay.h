@@ -1,5 +1,6 @@
 // The autoplay bot: plays the player's side of a match by pressing, dragging and releasing the
-// pointer as a finger would, and leaves the end panel the way a player would.
+// pointer as a finger would, and leaves the end panel and closes a full-screen ad the way a
+// player would.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "bot/PlayerModel.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 
 namespace hewn {
 class Engine;
@@ -42,6 +44,9 @@ class Autoplay : public EngineSystem {
     void traceRivals(Engine& engine);
     void hold(Engine& engine, Vec2 dir) { finger_.hold(engine, dir); }
     void release(Engine& engine) { finger_.release(engine); }
+    // A full-screen ad up: true while it has the bot's attention, tapping its Close once it
+    // takes presses.
+    bool closeAd(Engine& engine);
 
     bool steer_;
     std::unique_ptr<PlayerModel> model_;  // none: the bot's own play
@@ -52,6 +57,9 @@ class Autoplay : public EngineSystem {
     double stuckSince_ = -1;
     double escapeUntil_ = -1;
     Vec2 escapeDir_;
+    Ref<GameObject> adClose_;  // the full-screen ad's Close button
+    int closableFrames_ = 0;   // frames the shown ad's Close has taken presses
+    bool onClose_ = false;     // the finger is down on it
 };
 
 }  // namespace hewn::app

@@ -196,9 +196,10 @@ void Gamemanager::onDestroy() {
 void Gamemanager::creditCoinsInFlight() {
     // Leaving the panel while reward coins still fly must not lose them.
     if (rewardInFlight <= 0 || !engine().hasPrefs()) return;
+    const int32_t before = totalprice;
     totalprice = saturated(int64_t{totalprice} + int64_t{10} * rewardInFlight);
     rewardInFlight = 0;
-    prefs().setInt("price", totalprice);
+    storeCoins(before);
 }
 
 // ---------------------------------------------------------------- level loading
@@ -523,19 +524,27 @@ void Gamemanager::rankingPass() {
 
 void Gamemanager::UpdatePrice(int32_t money, Transform* pos) {
     // A purchase never adds coins.
+    const int32_t before = totalprice;
     totalprice = saturated(int64_t{totalprice} - std::max(0, money));
-    prefs().setInt("price", totalprice);
+    storeCoins(before);
     showBalance(false);
     moneymultiple = storedIncomeLevel(prefs());
     Spawndiamond2(pos, money);
 }
 
 void Gamemanager::UpgradeCuttingspeed(int32_t money, Transform* pos) {
+    const int32_t before = totalprice;
     totalprice = saturated(int64_t{totalprice} - std::max(0, money));
     if (PlayerMovement* p = player()) p->SetCutting();
-    prefs().setInt("price", totalprice);
+    storeCoins(before);
     showBalance(false);
     Spawndiamond2(pos, money);
+}
+
+void Gamemanager::storeCoins(int32_t before) {
+    // Stored as a change, not a total: another copy of the game on the same store keeps what it
+    // earned or spent meanwhile.
+    prefs().addInt("price", int64_t{totalprice} - before);
 }
 
 void Gamemanager::Upgrade() {
@@ -546,10 +555,11 @@ void Gamemanager::Upgrade() {
 }
 
 void Gamemanager::AddDiamond(int32_t amount) {
+    const int32_t before = totalprice;
     totalprice = saturated(int64_t{totalprice} + amount);
     playSound(engine(), "coin");
     if (auto* h = engine().system<Haptics>()) h->medium();
-    prefs().setInt("price", totalprice);
+    storeCoins(before);
     showBalance(true);
 }
 

@@ -228,6 +228,7 @@ class Gamemanager : public Component {
     void tintRow(size_t row, Color color);
     void setRewardLabel(const std::string& text);
     void showBalance(bool punch);
+    void storeCoins(int32_t before);  // stores the change to totalprice since `before`
 
     // Services.
     void reportLevelStarted();

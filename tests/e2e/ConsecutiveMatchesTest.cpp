@@ -1,5 +1,6 @@
 // Consecutive autoplay matches in one run: the bot plays the second match as it played the
-// first, even though the interstitial shown with the new scene took its first press.
+// first, even though the interstitial shown with the new scene took its first press, and it
+// closes that ad with a tap on its Close, as a person would: the ad never closes by itself.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>  // trace lines
@@ -17,7 +18,17 @@ TEST(ConsecutiveMatches, TheBotScoresInEveryMatchAfterAReload) {
                                    (dir.path / "trace.jsonl").string());
     ASSERT_EQ(run.status, 0) << run.out;
     std::vector<int> playerPoints;
+    int adsClosed = 0;
+    double closeTappedAt = -1;
     for (const nlohmann::json& e : hewn::test::readTrace(dir.path / "trace.jsonl")) {
+        if (e.value("ev", "") == "click" && e.value("path", "") == "AdOverlay/Panel/Close")
+            closeTappedAt = e.value("t", 0.0);
+        if (e.value("ev", "") == "ad" && e.value("what", "") == "close") {
+            ++adsClosed;
+            EXPECT_GE(closeTappedAt, 0)
+                << "an ad closed at " << e.value("t", 0.0) << " s with nobody tapping its Close";
+            closeTappedAt = -1;
+        }
         if (e.value("ev", "") != "match" || e.value("state", "") != "ended") continue;
         for (const nlohmann::json& row : e["board"])
             if (row.value("row", -1) == 0) playerPoints.push_back(row.value("points", 0));
@@ -25,6 +36,7 @@ TEST(ConsecutiveMatches, TheBotScoresInEveryMatchAfterAReload) {
     ASSERT_EQ(playerPoints.size(), 2u);
     EXPECT_GT(playerPoints[0], 0);
     EXPECT_GT(playerPoints[1], 0) << "the bot stood still after the reload";
+    EXPECT_GE(adsClosed, 1) << "the interstitial between the matches never closed";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>  // stat
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -73,6 +75,26 @@ void Prefs::setInt(const std::string& key, int32_t value) {
         changed_.insert(key);
         dirty_ = true;
     }
+    added_.erase(key);
+    if (onSet) onSet(key, value);
+}
+
+void Prefs::addInt(const std::string& key, int64_t delta) {
+    if (!validUtf8(key)) {
+        warn("prefs: key " + asJsonText(key) + " is not valid UTF-8 text; not stored");
+        return;
+    }
+    int32_t& value = values_[key];
+    const int64_t sum = std::clamp<int64_t>(int64_t{value} + delta, INT32_MIN, INT32_MAX);
+    // What the store could not hold was not added.
+    delta = sum - value;
+    value = static_cast<int32_t>(sum);
+    if (delta != 0) {
+        // A key set since the last save stays a plain value: the file gets it as it is.
+        if (!changed_.contains(key) || added_.contains(key)) added_[key] += delta;
+        changed_.insert(key);
+        dirty_ = true;
+    }
     if (onSet) onSet(key, value);
 }
 
@@ -83,6 +105,7 @@ bool Prefs::hasKey(std::string_view key) const {
 void Prefs::deleteAll() {
     values_.clear();
     changed_.clear();
+    added_.clear();
     cleared_ = true;
     dirty_ = true;
     if (onClear) onClear();
@@ -145,7 +168,7 @@ void Prefs::noteSaveFailure(const std::string& text) {
 }
 
 PrefsChange Prefs::takeChange() {
-    PrefsChange change{values_, std::exchange(changed_, {}), cleared_};
+    PrefsChange change{values_, std::exchange(changed_, {}), std::exchange(added_, {}), cleared_};
     cleared_ = false;
     dirty_ = false;
     return change;

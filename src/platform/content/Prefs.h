@@ -38,6 +38,11 @@ class Prefs {
 
     int32_t getInt(std::string_view key, int32_t fallback = 0) const;
     void setInt(const std::string& key, int32_t value);
+    // A count that copies of the game add to (coins): a save adds this store's change since its
+    // last save to what the file holds, so one copy's earnings and another's spending both
+    // count. A merged count never goes below zero; setInt and deleteAll make it a plain value
+    // again until the next save.
+    void addInt(const std::string& key, int64_t delta);
     bool hasKey(std::string_view key) const;
     void deleteAll();
 
@@ -82,6 +87,8 @@ class Prefs {
     bool dirty_ = false;
     // Keys set since the last save, and whether the store was erased since then.
     std::set<std::string, std::less<>> changed_;
+    // What addInt added to each key since the last save, for keys no setInt replaced since.
+    std::map<std::string, int64_t, std::less<>> added_;
     bool cleared_ = false;
     PrefsWriter writer_;
     // A save was asked of a path that cannot hold a store; told once.

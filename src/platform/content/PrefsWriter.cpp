@@ -1,8 +1,10 @@
 // The preference store's writer thread: ordered, merged, atomic saves, failures kept for retry.
 #include "platform/content/PrefsWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 
 namespace hewn {
 
@@ -12,6 +14,15 @@ void PrefsChange::append(PrefsChange&& later) {
     if (later.cleared) {
         *this = std::move(later);
         return;
+    }
+    // A count added to twice adds both; one the later change set is a plain value; a plain
+    // value stays plain, the later change's value is its newest.
+    for (const std::string& key : later.keys) {
+        auto add = later.added.find(key);
+        if (add == later.added.end())
+            added.erase(key);
+        else if (!keys.contains(key) || added.contains(key))
+            added[key] += add->second;
     }
     values = std::move(later.values);
     keys.merge(later.keys);
@@ -153,7 +164,17 @@ bool PrefsWriter::merge(const fs::path& file, const PrefsChange& change, prefsfi
         auto damage = prefsfile::parseStore(text, merged);
         if (!damage) {
             if (change.cleared) merged.clear();
-            for (const std::string& key : change.keys) merged[key] = change.values.at(key);
+            for (const std::string& key : change.keys) {
+                auto add = change.added.find(key);
+                auto there = merged.find(key);
+                if (add == change.added.end() || there == merged.end()) {
+                    merged[key] = change.values.at(key);
+                    continue;
+                }
+                // Another copy's change to the count stays; this one's is added to it.
+                there->second = static_cast<int32_t>(
+                    std::clamp<int64_t>(int64_t{there->second} + add->second, 0, INT32_MAX));
+            }
             why.clear();
             return true;
         }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -19,6 +21,8 @@ namespace hewn {
 struct PrefsChange {
     prefsfile::Values values;
     std::set<std::string, std::less<>> keys;
+    // Of those keys, the counts: what this store added to each (see Prefs::addInt).
+    std::map<std::string, int64_t, std::less<>> added;
     bool cleared = false;
     // This change followed by a later one, as one.
     void append(PrefsChange&& later);

@@ -297,7 +297,8 @@ void AdNetworkCore::show(const std::shared_ptr<AdState>& ad) {
             scheduleLocked(shownAt, [this, ad] { openShown(ad); });
             scheduleLocked(end, [this, ad] { endCountdown(ad); });
             // Headless, nobody presses close: the ad closes itself when its time is up.
-            if (!settings.window) scheduleLocked(end, [this, ad] { closeShown(ad); });
+            if (!settings.window && !settings.closePressed)
+                scheduleLocked(end, [this, ad] { closeShown(ad); });
         }
     }
     traceAd(engine, ready ? "show" : "show_ignored", *ad, request);

@@ -28,6 +28,8 @@ struct AdNetworkSettings {
     double showSeconds = 5.0;  // a shown ad's countdown; headless, it then closes by itself
     std::vector<std::string> failingUnits;  // ad unit ids whose loads fail
     bool window = false;                    // full-screen panel and banner strip drawn on screen
+    // Someone presses Close (the autoplay bot headless): the ad waits for it there too.
+    bool closePressed = false;
     // Real seconds the worker spends on each job (tests of a slow worker; the environment
     // variable HEWN_AD_WORKER_DELAY_MS sets it for a whole run).
     double workerDelaySeconds = 0;

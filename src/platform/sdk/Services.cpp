@@ -19,6 +19,7 @@ void addServices(Engine& engine, const ServicesOptions& options) {
         engine.log().error(std::string(e.what()) + "; the service stand-ins use their defaults");
     }
     config.adNetwork.window = options.window;
+    config.adNetwork.closePressed = options.closePressed;
     addAdNetwork(engine, config.adNetwork);
     addAnalyticsRecorder(engine);
     addSocialPlatform(engine);

@@ -11,7 +11,8 @@ namespace hewn {
 class Engine;
 
 struct ServicesOptions {
-    bool window = false;  // draw the ad panel and banner strip
+    bool window = false;        // draw the ad panel and banner strip
+    bool closePressed = false;  // headless, the shown ad waits for a press on its Close
     // The consent prompt's answer, overriding the configuration (the app's command line).
     std::optional<AuthorizationTrackingStatus> consent;
 };

@@ -2,7 +2,8 @@
 // for a window's run.
 #include "platform/audio/sdl/SdlAudio.h"
 
-#include <SDL.h>  // SDL2
+#include <SDL.h>    // SDL2
+#include <dlfcn.h>  // the ALSA library SDL loads, for its error handler
 #include <fcntl.h>
 #include <unistd.h>  // dup, dup2: the sound libraries' own stderr lines
 
@@ -60,6 +61,23 @@ class QuietStderr {
     int saved_ = -1;
 };
 
+extern "C" void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its errors from SDL's own threads too (the device watcher re-reads its
+// configuration later), past any quiet spell: its error handler, set in the copy of the library
+// SDL loads, takes them. A machine without ALSA has nothing to quiet.
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static const bool done = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!alsa) return false;
+        auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(&ignoreAlsaError);
+        return true;  // left loaded: the handler lives in it
+    }();
+    (void)done;
+}
+
 class SdlAudioDevice : public AudioDevice {
   public:
     SdlAudioDevice(SDL_AudioDeviceID id, std::unique_ptr<Pull> pull)
@@ -81,6 +99,7 @@ class SdlAudioDevice : public AudioDevice {
 std::unique_ptr<AudioDevice> openSdlAudio(AudioMixer& mixer, Log& log) {
     // On the heap: in a std::optional, GCC at -O1 takes its descriptor for uninitialised.
     auto quiet = std::make_unique<QuietStderr>();
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         quiet.reset();
         log.info(std::string("no sound: ") + SDL_GetError());

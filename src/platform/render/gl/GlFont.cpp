@@ -31,6 +31,16 @@ bool GlFont::load(const std::filesystem::path& file, std::string& error) {
         return false;
     }
     fileData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return open(file.string(), error);
+}
+
+bool GlFont::load(std::span<const unsigned char> bytes, const std::string& name,
+                  std::string& error) {
+    fileData_.assign(bytes.begin(), bytes.end());
+    return open(name, error);
+}
+
+bool GlFont::open(const std::string& name, std::string& error) {
     FT_Library l = nullptr;
     if (FT_Init_FreeType(&l)) {
         error = "FreeType cannot start";
@@ -40,8 +50,9 @@ bool GlFont::load(const std::filesystem::path& file, std::string& error) {
     FT_Int spread = kSpread;
     FT_Property_Set(l, "sdf", "spread", &spread);
     FT_Face f = nullptr;
-    if (FT_New_Memory_Face(l, fileData_.data(), static_cast<FT_Long>(fileData_.size()), 0, &f)) {
-        error = file.string() + ": not a font FreeType can read";
+    if (fileData_.empty() ||
+        FT_New_Memory_Face(l, fileData_.data(), static_cast<FT_Long>(fileData_.size()), 0, &f)) {
+        error = name + ": not a font FreeType can read";
         return false;
     }
     face_ = f;

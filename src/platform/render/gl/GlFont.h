@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>  // OpenGL through libepoxy
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,8 @@ class GlFont {
     GlFont& operator=(const GlFont&) = delete;
 
     bool load(const std::filesystem::path& file, std::string& error);
+    // A face already in memory; `name` is what errors call it.
+    bool load(std::span<const unsigned char> bytes, const std::string& name, std::string& error);
     const Glyph& glyph(char32_t codepoint);
     GLuint texture() const { return tex_; }
     // Base pixels between lines and from a line's top to its baseline.
@@ -44,6 +47,7 @@ class GlFont {
     unsigned generation() const { return generation_; }
 
   private:
+    bool open(const std::string& name, std::string& error);
     void clearAtlas();
     bool place(int w, int h, int& x, int& y);
 

@@ -15,6 +15,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/render/Screenshot.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/render/gl/GlBuiltinFace.h"
 #include "platform/render/gl/GlFont.h"
 #include "platform/render/gl/GlShaders.h"
 #include "platform/ui/Canvas.h"
@@ -105,6 +106,8 @@ struct GlUi::Impl {
     Program programs[6];
     GLuint vao = 0, vbo = 0, white = 0;
     std::map<std::string, std::unique_ptr<GlFont>, std::less<>> fonts;
+    std::unique_ptr<GlFont> builtin;  // made on first need
+    bool builtinTried = false;
     std::map<std::string, GLuint, std::less<>> sprites;  // 0: not loadable
     std::vector<Vertex> verts;
     struct Batch {
@@ -207,7 +210,8 @@ struct GlUi::Impl {
         std::string file = name.empty() ? "DejaVuSans-Bold.ttf" : name;
         if (file.starts_with("fonts/")) file = file.substr(6);
         if (file.find('.') == std::string::npos) file += ".ttf";
-        if (auto it = fonts.find(file); it != fonts.end()) return it->second.get();
+        if (auto it = fonts.find(file); it != fonts.end())
+            return it->second ? it->second.get() : builtinFont();
         auto f = std::make_unique<GlFont>();
         std::string error;
         std::string why;
@@ -215,10 +219,26 @@ struct GlUi::Impl {
         if (!ok) error = "font \"" + name + "\": " + why;
         if (ok) ok = f->load(engine->resources().roots().file("fonts/" + file), error);
         if (!ok) {
-            engine->log().error("Text font: " + error);
+            engine->log().error("Text font: " + error + "; drawing with the face built in");
             f.reset();
         }
-        return fonts.emplace(file, std::move(f)).first->second.get();
+        GlFont* loaded = fonts.emplace(file, std::move(f)).first->second.get();
+        return loaded ? loaded : builtinFont();
+    }
+
+    // What a label draws with when its font cannot be read: no text at all would hide even the
+    // message that says the fonts are gone.
+    GlFont* builtinFont() {
+        if (builtinTried) return builtin.get();
+        builtinTried = true;
+        if (builtinFace().empty()) return nullptr;
+        auto f = std::make_unique<GlFont>();
+        std::string error;
+        if (f->load(builtinFace(), "the built-in face", error))
+            builtin = std::move(f);
+        else
+            engine->log().error("Text font: " + error);
+        return builtin.get();
     }
 
     void vertex(Vec2 screen, Vec2 uv, Vec2 local, const QuadStyle& s) {
