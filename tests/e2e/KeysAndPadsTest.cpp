@@ -1,7 +1,8 @@
 // The shipped game played without a pointer: a match with the keyboard only and one with a
 // gamepad only, through the start screen's cards, the settings and their switches, the pause
-// panel and the lose panel's Claim and Continue into the next match; the win panel's Next with
-// the bot on keys and on a pad; a pad pulled out and plugged in again mid-match.
+// panel and the lose panel's Claim and Continue into the next match; the win panel's Next and an
+// interstitial's Close with the bot on keys and on a pad; a pad pulled out and plugged in again
+// mid-match.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -268,16 +269,19 @@ TEST(KeysAndPads, AMatchWithAPadOnlyPulledOutAndPluggedInAgain) {
     EXPECT_GT(distanceOf(at[2], at[3]), 2.0) << "the pad plugged in again steers";
 }
 
-TEST(KeysAndPads, TheBotWinsAndLeavesTheWinPanelWithEnterOrA) {
+TEST(KeysAndPads, TheBotWinsLeavesTheWinPanelAndClosesTheAdWithoutAPointer) {
     for (const char* device : {"keys", "pad"}) {
         SCOPED_TRACE(device);
         Played p =
-            play(std::string("--autoplay --device ") + device + " --level 0 --seed 7 --matches 1");
-        bool won = false;
+            play(std::string("--autoplay --device ") + device + " --level 0 --seed 7 --matches 2");
+        int won = 0;
         for (const json& e : events(p, "match"))
-            won = won || (e["state"] == "ended" && e["result"] == "win");
-        EXPECT_TRUE(won);
-        EXPECT_TRUE(inOrder(p.clicks, {"Canvas/WinPanel/Next"})) << json(p.clicks).dump();
+            won += e["state"] == "ended" && e["result"] == "win";
+        EXPECT_EQ(won, 2);
+        // Enter or A on the panel's Next, then Escape or B on the interstitial's Close.
+        EXPECT_TRUE(inOrder(
+            p.clicks, {"Canvas/WinPanel/Next", "AdOverlay/Panel/Close", "Canvas/WinPanel/Next"}))
+            << json(p.clicks).dump();
     }
 }
 
