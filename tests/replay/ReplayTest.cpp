@@ -84,7 +84,8 @@ TEST_P(Replay, SameSeedAndInputGiveTheSameTrace) {
 }
 
 // A seeded bot run past the first interstitial (shown as match 1 ends, about 76 s in, and closed
-// by the bot's tap once its 5 s countdown is over) into the second match, on a fresh store. `prefix` goes before the command.
+// by the bot's tap once its 5 s countdown is over) into the second match, on a fresh store.
+// `prefix` goes before the command.
 std::string playPastTheFirstAd(const hewn::test::TempDir& dir, const std::string& prefix) {
     auto prefs = dir.path / "ad-prefs.json";
     auto trace = dir.path / "ad-trace.jsonl";
