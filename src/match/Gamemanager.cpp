@@ -183,9 +183,11 @@ void Gamemanager::update() {
 }
 
 bool Gamemanager::keysOrPadStart() const {
-    // A move, or Enter, Space or A that no control took, starts the match as a tap does.
+    // A move, a key that asks for nothing else, or A that no control took, starts the match
+    // as a tap does.
     Input* in = engine().system<Input>();
-    return in && (in->moveIntent().length() > 0 || in->confirmPressed());
+    return in && (in->moveIntent().length() > 0 || in->plainKeyPressed() ||
+                  in->padButtonPressed(PadButton::A));
 }
 
 void Gamemanager::onDestroy() {

@@ -242,4 +242,23 @@ TEST(Input, APadPulledOutLetsGoAndAPadThatIsGonePressesNothing) {
     EXPECT_EQ(in.moveIntent(), (Vec2{0, 0}));
 }
 
+TEST(Input, PlainKeysAreTheOnesThatAskForNothingElse) {
+    struct Case {
+        Key key;
+        bool plain;
+    } cases[] = {{Key::Q, true},       {Key::Digit5, true},     {Key::Space, true},
+                 {Key::Return, true},  {Key::Up, false},        {Key::Tab, false},
+                 {Key::Escape, false}, {Key::LeftShift, false}, {Key::F11, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(keyName(c.key));
+        auto e = test::makeEngine();
+        Input& in = addInput(*e);
+        in.injectKey(c.key, true);
+        stepEngine(*e, test::kFrame);
+        EXPECT_EQ(in.plainKeyPressed(), c.plain);
+        in.consumeKey(c.key);
+        EXPECT_FALSE(in.plainKeyPressed()) << "a press a control took";
+    }
+}
+
 }  // namespace

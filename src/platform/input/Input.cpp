@@ -149,6 +149,13 @@ bool Input::confirmPressed() const {
 bool Input::backPressed() const {
     return keyPressed(Key::Escape) || padButtonPressed(PadButton::B);
 }
+bool Input::plainKeyPressed() const {
+    for (int k = static_cast<int>(Key::A); k <= static_cast<int>(Key::Backspace); ++k)
+        if (k != static_cast<int>(Key::Escape) && k != static_cast<int>(Key::Tab) &&
+            keyPressed(static_cast<Key>(k)))
+            return true;
+    return false;
+}
 void Input::consumeConfirm() {
     consumeKey(Key::Return);
     consumeKey(Key::Space);

@@ -79,6 +79,9 @@ class Input : public EngineSystem {
     // Enter, Space or the pad's A; Escape or the pad's B: pressed this frame.
     bool confirmPressed() const;
     bool backPressed() const;
+    // A letter, a digit, Space, Enter or Backspace went down this frame: a key that asks for
+    // nothing else (not the arrows, Tab, Escape, a modifier or a function key).
+    bool plainKeyPressed() const;
     // Takes this frame's press away from later readers (a control already answered it).
     void consumeKey(Key k) { keys_[index(k)].pressed = false; }
     void consumePadButton(PadButton b) { padButtons_[padIndex(b)].pressed = false; }
