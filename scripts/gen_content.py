@@ -7,9 +7,12 @@ The game never runs this script; `hewn validate` checks what it writes.
 """
 import json
 import math
+import re
 import os
 import sys
 import random
+
+import gen_lang
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
@@ -649,12 +652,21 @@ def rect(anchor, pos, size, pivot=(0.5, 0.5)):
             "anchoredPosition": list(pos), "sizeDelta": list(size)}
 
 
-def text(s, size=56, align="MiddleCenter", colour=(1, 1, 1, 1)):
+def text(s, size=56, align="MiddleCenter", colour=(1, 1, 1, 1), key=None):
     # The outline is in canvas units: about a tenth of the letters' size keeps white text readable
-    # over white walls and bright sky alike.
-    return {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": list(colour),
-            "outlineColor": [0.08, 0.09, 0.16, 0.95], "outlineWidth": round(size * 0.09, 1),
-            "raycastTarget": False}
+    # over white walls and bright sky alike. A keyed label shows its key's text in the player's
+    # language (the English one is written here as well, for runs without the tables).
+    t = {"type": "Text", "text": s, "fontSize": size, "alignment": align, "color": list(colour),
+         "outlineColor": [0.08, 0.09, 0.16, 0.95], "outlineWidth": round(size * 0.09, 1),
+         "raycastTarget": False}
+    if key:
+        english = gen_lang.table("en")[key]
+        match = re.fullmatch(re.escape(english).replace(r"\{n\}", r"(\d+)"), s)
+        assert match, key
+        t["key"] = key
+        if "{n}" in english:
+            t["arg"] = match.group(1)
+    return t
 
 
 def image(sprite="panel", colour=(1, 1, 1, 1), raycast=False, **extra):
@@ -693,19 +705,31 @@ TOUCH = 140
 CAPTION = 52
 
 
-def switch(name, oid, label, call, y):
+def switch(name, oid, label, call, y, key):
     """A settings switch: its name on the left and its state on the right, OFF under an ON
     that shows while it is on."""
     pill = lambda state, colour, **kw: ui(state, (1, 0.5), (-20, 0), (170, 96), pivot=(1, 0.5), comps=[
-        image("rounded", colour)], children=[ui("Label", (0.5, 0.5), (0, 0), (170, 96), comps=[text(state.upper(), 44)])],
+        image("rounded", colour)], children=[ui("Label", (0.5, 0.5), (0, 0), (170, 96), comps=[text(state.upper(), 44, key="settings." + state.lower())])],
         **kw)
     return ui(name, (0.5, 0.5), (0, y), (700, TOUCH), oid=oid, comps=[
         image("rounded", (0.25, 0.3, 0.45, 1), raycast=True),
         {"type": "Toggle", "graphic": ref(oid + "on"), "onValueChangedTargets": [ref("manager")],
          "onValueChangedCalls": [call]}], children=[
-        ui("Label", (0, 0.5), (40, 0), (460, TOUCH), pivot=(0, 0.5), comps=[text(label, CAPTION, "MiddleLeft")]),
+        ui("Label", (0, 0.5), (40, 0), (460, TOUCH), pivot=(0, 0.5), comps=[text(label, CAPTION, "MiddleLeft", key=key)]),
         pill("Off", OFF_GREY),
         pill("On", GO_GREEN, oid=oid + "on")])
+
+
+def language_row(y):
+    """The language switch: its name on the left, the language's own name on the right; a tap
+    moves on to the next language."""
+    return ui("Language", (0.5, 0.5), (0, y), (700, TOUCH), oid="languagebutton", comps=[
+        image("rounded", (0.25, 0.3, 0.45, 1), raycast=True), button(["manager"], ["Setting.Nextlanguage"])],
+        children=[
+        ui("Label", (0, 0.5), (40, 0), (300, TOUCH), pivot=(0, 0.5),
+           comps=[text("Language", CAPTION, "MiddleLeft", key="settings.language")]),
+        ui("Choice", (1, 0.5), (-20, 0), (320, 96), pivot=(1, 0.5), comps=[image("rounded", OFF_GREY)], children=[
+            ui("Label", (0.5, 0.5), (0, 0), (300, 96), comps=[text("English", 44, key="language.name")])])])
 
 
 # Each hat as a small white mark with a dark edge, made of the UI's circles and rounded boxes:
@@ -760,12 +784,13 @@ def card(name, oid, icon_colour, label_id, level_id, target_op):
         button(["cards"], ["ButtonManager." + target_op])], children=[
         ui("Icon", (0.5, 0.5), (0, 60), (150, 150), comps=[image("coin" if name == "Income" else "circle",
                                                                    icon_colour)]),
-        ui("Title", (0.5, 0.5), (0, 150), (400, 60), comps=[text(name.upper(), CAPTION, colour=(0.25, 0.25, 0.35, 1))]),
+        ui("Title", (0.5, 0.5), (0, 150), (400, 60), comps=[text(name.upper(), CAPTION, colour=(0.25, 0.25, 0.35, 1),
+                                                            key="card." + name.lower())]),
         # Dark on the white card: white or gold would not read on it.
         ui("Level", (0.5, 0.5), (0, -50), (400, 60), oid=level_id,
-           comps=[text("LVL 1", CAPTION, colour=(0.25, 0.25, 0.35, 1))]),
+           comps=[text("LVL 1", CAPTION, colour=(0.25, 0.25, 0.35, 1), key="card.level")]),
         ui("Price", (0.5, 0.5), (0, -120), (400, 70), oid=label_id, comps=[text("$100", 56,
-                                                                             colour=(0.45, 0.22, 0, 1))]),
+                                                                             colour=(0.45, 0.22, 0, 1), key="card.price")]),
     ])
 
 
@@ -797,15 +822,15 @@ def game_scene():
         # gear, which would stand over them.
         # The headlines stand below the scoreboard's sixth row on the shortest screen.
         fullscreen("WinPanel", oid="winpanel", active=False, comps=[image("", DIM, raycast=True)], children=[
-            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("YOU WIN!", 120, colour=(1, 0.9, 0.3, 1))]),
+            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("YOU WIN!", 120, colour=(1, 0.9, 0.3, 1), key="end.win")]),
             ui("Next", (0.5, 0.5), (0, -455), (560, 170), comps=[
                 image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("NEXT", 72)])])]),
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("NEXT", 72, key="end.next")])])]),
         fullscreen("LosePanel", oid="loosepanel", active=False, comps=[
             image("", DIM, raycast=True),
             {"type": "EndPanelGate", "claim": ref("claim"), "continueControl": ref("continue"),
              "coinsInFlight": ref("gemparent")}], children=[
-            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("SO CLOSE!", 110)]),
+            ui("Headline", (0.5, 0.5), (0, -70), (1000, 160), comps=[text("SO CLOSE!", 110, key="end.lose")]),
             ui("Reward", (0.5, 0.5), (0, -250), (600, 160), oid="coinvalue", children=[
                 ui("Icon", (0.5, 0.5), (-190, 0), (120, 120), comps=[image("coin", (1, 0.85, 0.25, 1))]),
                 ui("Amount", (0.5, 0.5), (60, 0), (360, 150), comps=[text("+40", 96, "MiddleLeft",
@@ -813,14 +838,14 @@ def game_scene():
             ui("Claim", (0.5, 0.5), (0, -455), (560, 170), oid="claim", comps=[
                 image("button", (1, 0.7, 0.2, 1), raycast=True),  # gold, with a dark label
                 button(["manager", "loosepanel"], ["Gamemanager.spawnDiamond", "EndPanelGate.claimed"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("CLAIM", 72, colour=DARK_TEXT)])]),
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("CLAIM", 72, colour=DARK_TEXT, key="end.claim")])]),
             ui("Continue", (0.5, 0.5), (0, -640), (560, 150), oid="continue", active=False, comps=[
                 image("button", GO_GREEN, raycast=True), button(["manager"], ["Gamemanager.Reload"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("CONTINUE", 60)])])]),
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("CONTINUE", 60, key="end.continue")])])]),
         fullscreen("Gameplay", oid="gameplay", comps=[{"type": "CanvasGroup", "alpha": 0}],
            children=[
                ui("LevelCaption", (0, 1), (40, -60), (360, 90), pivot=(0, 1), oid="levelno",
-                  comps=[text("LEVEL 1", 58, "MiddleLeft")]),
+                  comps=[text("LEVEL 1", 58, "MiddleLeft", key="hud.level")]),
                ui("Clock", (0.5, 1), (0, -40), (190, 190), pivot=(0.5, 1), oid="hudclock", children=[
                    ui("Back", (0.5, 0.5), (0, 0), (190, 190), comps=[image("circle", (0.1, 0.12, 0.2, 0.55))]),
                    ui("Dial", (0.5, 0.5), (0, 0), (190, 190), oid="dial",
@@ -840,39 +865,18 @@ def game_scene():
             ui("Pin", (0.5, 0.5), (0, 0), (164, 164), oid="homepin", active=False, children=[
                 ui("Arrow", (0.5, 0.5), (0, 0), (86, 86), oid="homearrow", comps=[image("", plate_of(COLOURS["blue"]))]),
                 ui("Body", (0.5, 0.5), (0, 0), (164, 164), comps=[image("circle", plate_of(COLOURS["blue"]))],
-                   children=[ui("Label", (0.5, 0.5), (0, 0), (160, 70), comps=[text("HOME", CAPTION)])])])]),
+                   children=[ui("Label", (0.5, 0.5), (0, 0), (160, 70), comps=[text("HOME", CAPTION, key="hud.home")])])])]),
         ui("Settings", (1, 1), (-30, -165), (TOUCH, TOUCH), pivot=(1, 1), oid="hudsettings", comps=[
             image("gear", (1, 1, 1, 0.95), raycast=True), button(["manager"], ["Setting.Showpanel"])]),
         # Over the gear, under the settings panel that its second control opens.
         fullscreen("PausePanel", oid="pausepanel", active=False, comps=[image("", DIM, raycast=True)], children=[
-            ui("Headline", (0.5, 0.5), (0, 330), (1000, 200), comps=[text("PAUSED", 110)]),
+            ui("Headline", (0.5, 0.5), (0, 330), (1000, 200), comps=[text("PAUSED", 110, key="pause.title")]),
             ui("Resume", (0.5, 0.5), (0, 40), (560, 170), comps=[
                 image("button", GO_GREEN, raycast=True), button(["manager"], ["PauseMenu.Resume"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("RESUME", 72)])]),
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 150), comps=[text("RESUME", 72, key="pause.resume")])]),
             ui("Settings", (0.5, 0.5), (0, -190), (560, 150), comps=[
                 image("button", BURNT_ORANGE, raycast=True), button(["manager"], ["PauseMenu.Opensettings"])],
-               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("SETTINGS", 60)])])]),
-        # The player's switches; the display switches under them only with the developer keys.
-        # Both stay between the gear and the cards, over a dimming of their own.
-        fullscreen("SettingsDim", oid="settingsdim", active=False, bleed=BLEED, comps=[image("", DIM, raycast=True)]),
-        ui("SettingsPanel", (0.5, 0.5), (0, 60), (820, 960), oid="settingspanel", active=False, comps=[
-            image("panel", (0.12, 0.14, 0.24, 0.95), raycast=True)], children=[
-            ui("Title", (0.5, 1), (0, -75), (700, 90), comps=[text("SETTINGS", 60)]),
-            switch("Sound", "soundtoggle", "Sound", "Setting.Setsound", 270),
-            switch("Music", "musictoggle", "Music", "Setting.Setmusic", 115),
-            switch("Vibration", "vibrationtoggle", "Vibration", "Setting.Setvibration", -40),
-            switch("CameraShake", "shaketoggle", "Camera shake", "Setting.Setshake", -195),
-            ui("Close", (0.5, 0), (0, 95), (420, TOUCH), comps=[
-                image("button", BURNT_ORANGE, raycast=True),
-                dict(button(["manager"], ["Setting.hidepanel"]), cancel=True)],  # Escape or B close
-               children=[ui("Label", (0.5, 0.5), (0, 0), (400, TOUCH), comps=[text("CLOSE", 56)])]),
-            ui("Developer", (0.5, 0), (0, -15), (820, 560), pivot=(0.5, 1), oid="devsettings", active=False, comps=[
-                image("panel", (0.2, 0.12, 0.12, 0.95), raycast=True)], children=[
-                ui("Title", (0.5, 1), (0, -45), (700, 60), comps=[text("DEVELOPER", 42)]),
-                switch("NewHouses", "newhousetoggle", "New houses", "Setting._newhouse", 110),
-                switch("Textures", "texturetoggle", "Own tile looks", "Setting.istexture", -45),
-                switch("Outline", "outlinetoggle", "Outlines", "Setting.Setoutline", -200)]),
-        ]),
+               children=[ui("Label", (0.5, 0.5), (0, 0), (520, 130), comps=[text("SETTINGS", 60, key="pause.settings")])])]),
         ui("Cards", (0.5, 0), (0, 0), (1080, 700), pivot=(0.5, 0), oid="cards",
            comps=[{"type": "CanvasGroup"}, {"type": "ButtonManager", "income": ref("income"),
                                              "cutting": ref("cutting"), "incomelabel": ref("incomeprice"),
@@ -885,9 +889,9 @@ def game_scene():
         # both clear of the rows, the cards and each other.
         ui("Tutorial", (0.5, 0), (0, 730), (900, 400), oid="tut", active=False, comps=[
             # The hint's words follow the device in use.
-            {"type": "DeviceHint", "label": ref("hint"), "touch": "HOLD AND DRAG TO MOVE",
-             "keys": "PRESS W A S D TO MOVE", "pad": "PUSH THE STICK TO MOVE"}], children=[
-            ui("Hint", (0.5, 0.5), (0, -155), (900, 90), oid="hint", comps=[text("HOLD AND DRAG TO MOVE", CAPTION)]),
+            {"type": "DeviceHint", "label": ref("hint")}], children=[
+            ui("Hint", (0.5, 0.5), (0, -155), (900, 90), oid="hint",
+               comps=[text("HOLD AND DRAG TO MOVE", CAPTION, key="tutorial.hint")]),
             ui("Hand", (0.5, 0.5), (0, 50), (130, 130), oid="hand", comps=[
                 # The figure is in canvas units: 520 x 170 of the 1080 x 1920 screen.
                 image("hand", (1, 1, 1, 1)), {"type": "infinityTut", "speed": 2.2, "xScale": 260, "yScale": 85,
@@ -896,6 +900,29 @@ def game_scene():
                children=[obj("Trail", oid="handtrail", comps=[
                    {"type": "TrailRenderer", "enabled": False, "time": 0.9, "startWidth": 34, "endWidth": 4,
                     "startColor": [1, 1, 1, 0.8], "endColor": [1, 1, 1, 0]}])]),
+        ]),
+        # The player's switches; the display switches under them only with the developer keys.
+        # Both stand below the gear, over a dimming of their own that covers the cards as well:
+        # the open panel owns the screen, and a tap on a dimmed card buys nothing.
+        fullscreen("SettingsDim", oid="settingsdim", active=False, bleed=BLEED, comps=[image("", DIM, raycast=True)]),
+        ui("SettingsPanel", (0.5, 0.5), (0, 50), (820, 1060), oid="settingspanel", active=False, comps=[
+            image("panel", (0.12, 0.14, 0.24, 0.95), raycast=True)], children=[
+            ui("Title", (0.5, 1), (0, -70), (700, 90), comps=[text("SETTINGS", 60, key="settings.title")]),
+            switch("Sound", "soundtoggle", "Sound", "Setting.Setsound", 330, "settings.sound"),
+            switch("Music", "musictoggle", "Music", "Setting.Setmusic", 180, "settings.music"),
+            switch("Vibration", "vibrationtoggle", "Vibration", "Setting.Setvibration", 30, "settings.vibration"),
+            switch("CameraShake", "shaketoggle", "Camera shake", "Setting.Setshake", -120, "settings.shake"),
+            language_row(-270),
+            ui("Close", (0.5, 0), (0, 95), (420, TOUCH), comps=[
+                image("button", BURNT_ORANGE, raycast=True),
+                dict(button(["manager"], ["Setting.hidepanel"]), cancel=True)],  # Escape or B close
+               children=[ui("Label", (0.5, 0.5), (0, 0), (400, TOUCH), comps=[text("CLOSE", 56, key="settings.close")])]),
+            ui("Developer", (0.5, 0), (0, -15), (820, 560), pivot=(0.5, 1), oid="devsettings", active=False, comps=[
+                image("panel", (0.2, 0.12, 0.12, 0.95), raycast=True)], children=[
+                ui("Title", (0.5, 1), (0, -45), (700, 60), comps=[text("DEVELOPER", 42, key="settings.developer")]),
+                switch("NewHouses", "newhousetoggle", "New houses", "Setting._newhouse", 110, "settings.newhouses"),
+                switch("Textures", "texturetoggle", "Own tile looks", "Setting.istexture", -45, "settings.textures"),
+                switch("Outline", "outlinetoggle", "Outlines", "Setting.Setoutline", -200, "settings.outlines")]),
         ]),
         ui("Gems", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent"),
     ]
@@ -1002,6 +1029,7 @@ def main():
     write("scenes/Game.json", game_scene())
     write("Texts/NamesList.json", {"names": NAMES})
     write("build.json", {"scenes": ["scenes/Game", "scenes/Empty"]})
+    gen_lang.write_languages(ROOT, write)
 
 
 if __name__ == "__main__":

@@ -41,6 +41,8 @@ const char* usage() {
            "  --dev-keys          enable the developer keys (F, Space, A)\n"
            "  --fps               show the frame rate and frame time in the window\n"
            "  --scene NAME        start scene (default: the first of assets/build.json)\n"
+           "  --lang CODE         play in this language (en fr de es pt-BR it ru ja zh-Hans ko;\n"
+           "                      default: the one chosen in the settings, else the locale)\n"
            "\n"
            "  validate            check every scene and template under assets/\n"
            "  bench               measure match speed, frame costs and level loads\n"
@@ -147,7 +149,7 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
             else
                 o.level = n;
         } else if (a == "--prefs" || a == "--trace" || a == "--assets" || a == "--assets-overlay" ||
-                   a == "--input" || a == "--screenshot" || a == "--scene") {
+                   a == "--input" || a == "--screenshot" || a == "--scene" || a == "--lang") {
             std::string name(a);
             auto v = value(name.c_str());
             if (!v || v->empty()) return need(name.c_str());
@@ -164,6 +166,8 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
                 o.input = s;
             else if (a == "--screenshot")
                 o.screenshot = s;
+            else if (a == "--lang")
+                o.lang = s;
             else
                 o.scene = s;
         } else if ((a == "validate" || a == "bench") && o.command.empty() && i == 1) {

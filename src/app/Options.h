@@ -29,6 +29,7 @@ struct Options {
     std::string screenshot;
     double screenshotAt = 0;
     std::string scene;
+    std::string lang;  // a language code; "" follows the settings, then the locale
 };
 
 // Returns an error message, or nothing when the arguments are good.

@@ -14,7 +14,10 @@ void SaveWarning::frame() {
     bool failing = engine_.hasPrefs() && engine_.prefs().saveFailing();
     // Nothing is added to the scene until it is needed: runs that save well stay as they were.
     if (failing && !created_) create();
-    if (label_) label_->text = failing ? kMessage : "";
+    if (!label_) return;
+    if (failing && label_->key.empty()) label_->say("save.failed", kMessage);
+    if (!failing) label_->key.clear();
+    if (!failing) label_->text = "";
 }
 
 void SaveWarning::create() {

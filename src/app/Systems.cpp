@@ -57,6 +57,17 @@ bool stopRequested(Engine& engine) {
 }
 }  // namespace
 
+void chooseLanguage(Engine& engine, const Options& o) {
+    Strings& strings = addStrings(engine);
+    const int stored = engine.hasPrefs() ? engine.prefs().getInt(Strings::kPrefKey, 0) : 0;
+    std::string warning;
+    const std::string code =
+        Strings::pick(strings.languages(), o.lang, stored, std::getenv("LC_ALL"),
+                      std::getenv("LC_MESSAGES"), std::getenv("LANG"), warning);
+    if (!warning.empty()) std::fprintf(stderr, "hewn: %s\n", warning.c_str());
+    strings.choose(code);
+}
+
 RunMode chooseMode(const Options& o) {
     if (o.headless) return RunMode::Headless;
 #ifdef __EMSCRIPTEN__
@@ -84,6 +95,7 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     addAnimation(engine);
     addTweens(engine);
     addUi(engine);
+    chooseLanguage(engine, o);
     addHaptics(engine);
     addAudio(engine, {mode == RunMode::Window});  // headless runs open no device
     // A paused game is silent.

@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Strings.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/UiGraphic.h"
@@ -103,10 +104,30 @@ std::string graphicsJson(Engine& engine) {
         out += "{\"path\":" + jsonQuote(pathOf(g->gameObject())) + ",\"kind\":\"" +
                (text ? "text" : "image") + "\",\"rect\":" + rectJson(box) +
                ",\"drawn\":" + (drawn(*g, box, engine, order, covers) ? "true" : "false");
+        // Its place in the drawing order: what lies over what.
+        if (auto at = order.find(g); at != order.end())
+            out += ",\"order\":" + std::to_string(at->second);
         // Letters' height on screen: the face's size times the canvas's scale.
         if (text)
             out += ",\"fontPx\":" +
                    oneDecimal(static_cast<float>(text->fontSize) * rt->transform().lossyScale().y);
+        // Where its letters go, laid out as drawn, and how far they were shrunk to fit.
+        if (const Strings* strings = engine.system<Strings>(); text && strings)
+            if (auto m = strings->measure(*text)) {
+                const Transform& t = rt->transform();
+                auto at = [&](float x, float y) {
+                    const Vec3 p = t.transformPoint({x, y, 0});
+                    return Vec2{p.x, p.y};
+                };
+                const UiRect& b = m->box;
+                out +=
+                    ",\"textRect\":" +
+                    rectJson(topLeftBox({at(b.x, b.y), at(b.x, b.y + b.height),
+                                         at(b.x + b.width, b.y + b.height), at(b.x + b.width, b.y)},
+                                        screenH)) +
+                    ",\"textScale\":" + oneDecimal(m->fit.scale * 100) +
+                    ",\"lines\":" + std::to_string(m->fit.lines.size());
+            }
         out += "}";
     }
     return out + "]";
@@ -156,6 +177,13 @@ void dumpUi(Engine& engine) {
         if (buttons.size() > 1) buttons += ",";
         buttons += "{\"path\":" + jsonQuote(pathOf(b->gameObject())) +
                    ",\"interactable\":" + (b->interactable ? "true" : "false") + "}";
+    }
+    // Switches are controls as well: a label must keep off them as off a button.
+    for (auto* t : engine.scene().findObjectsOfType<Toggle>()) {
+        if (buttons.size() > 1) buttons += ",";
+        buttons += "{\"path\":" + jsonQuote(pathOf(t->gameObject())) +
+                   ",\"interactable\":" + (t->interactable ? "true" : "false") +
+                   ",\"toggle\":true}";
     }
     const std::string screen = "[" + std::to_string(engine.screenWidth()) + "," +
                                std::to_string(engine.screenHeight()) + "]";

@@ -24,6 +24,7 @@ namespace {
 // The ground probe starts a little above the feet and reaches a little below them.
 constexpr float kProbeLift = 0.5f;
 constexpr float kProbeReach = 0.8f;
+constexpr int kProbeEvery = 4;
 // Closer than this to another character, a character may be pushed by it.
 constexpr float kTouching = 1.2f;
 // Spheres at the feet, the waist and the chest, a little wider than a character's capsule.
@@ -78,6 +79,7 @@ void WorldWatcher::watchCharacter(Engine& engine, Movementparent& m,
     if (first) {
         w.groundY = p.y;
         w.steeredAt = now;
+        w.probeIn = static_cast<int>(characters_.size()) % kProbeEvery;  // staggered
     }
 
     // Thrown: high above where it last stood, and no knock-down to account for it.
@@ -87,9 +89,14 @@ void WorldWatcher::watchCharacter(Engine& engine, Movementparent& m,
         w.downSince = now;
     }
     w.wasDown = down;
-    if (auto* physics = engine.system<Physics>())
+    // Every few frames: nothing climbs kMostRise in that time, and each probe is a query that
+    // brings the physics world up to date.
+    auto* physics = engine.system<Physics>();
+    if (physics && --w.probeIn < 0) {
+        w.probeIn = kProbeEvery - 1;
         if (physics->raycast(p + Vec3::up() * kProbeLift, Vec3{0, -1, 0}, kProbeReach))
             w.groundY = p.y;
+    }
     if (p.y - w.groundY > kMostRise && now - w.knockedAt > kKnockExcuse)
         fault(engine, w.reported, "thrown", who,
               "rose " + metres(p.y - w.groundY) + " above where it stood");

@@ -52,6 +52,7 @@ class WorldWatcher : public EngineSystem {
         double pushedAt = -1e9;
         double downSince = -1;
         bool wasDown = false;
+        int probeIn = 0;                 // frames until its ground is probed again
         std::set<std::string> reported;  // each kind of fault once per character
     };
     void reset();

@@ -235,7 +235,7 @@ void Gamemanager::spawnlevel() {
     // A time the clock cannot show (1e38 s overflows its minutes) plays as the longest match.
     const float time = leveltime[static_cast<size_t>(a)];
     initilatime = stopwatchtime = std::isnan(time) ? 0.0f : std::min(time, kMaxLevelTime);
-    setLevelCaption("LEVEL " + std::to_string(int64_t{levelno} + 1));
+    setLevelCaption(std::to_string(int64_t{levelno} + 1));
 }
 
 void Gamemanager::widenViewOnTallScreens() {
@@ -311,7 +311,7 @@ void Gamemanager::showFaultPanel(Scene& scene, const std::string& fault) {
     panel.addComponent<Image>().color = {0.08f, 0.08f, 0.12f, 0.94f};
     GameObject& label = element("Message", panel.transform(), {60, 300});
     auto& text = label.addComponent<Text>();
-    text.text = "The match cannot start:\n" + fault;
+    text.say("fault.title", "The match cannot start:\n{n}", fault);
     text.fontSize = 40;
     text.raycastTarget = false;
 }
@@ -714,7 +714,8 @@ void Gamemanager::setClockFill(float fill) {
 }
 
 void Gamemanager::setLevelCaption(const std::string& text) {
-    if (Levelno) Levelno->text = text;
+    // The level's number, in the player's language's caption.
+    if (Levelno) Levelno->say("hud.level", "LEVEL {n}", text);
 }
 
 void Gamemanager::setRowLabel(size_t row, const std::string& text) {

@@ -100,8 +100,9 @@ void ButtonManager::showCard(Button* button, Text* label, Text* level, int32_t c
                              int32_t unlock) {
     // Greying out is one-way within a scene: nothing here makes a card tappable again.
     if (balance() < cost && button) button->interactable = false;
-    if (label) label->text = "$" + std::to_string(cost);
-    if (level) level->text = "LVL " + std::to_string(static_cast<int64_t>(unlock) + 1);
+    if (label) label->say("card.price", "${n}", std::to_string(cost));
+    if (level)
+        level->say("card.level", "LVL {n}", std::to_string(static_cast<int64_t>(unlock) + 1));
 }
 
 bool ButtonManager::canBuy(int32_t cost) const {

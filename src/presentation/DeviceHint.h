@@ -1,11 +1,13 @@
 // The tutorial hint in the words of the device in use: drag for a finger, the keys for a
-// keyboard, the stick for a gamepad; it changes as soon as the player switches.
+// keyboard, the stick for a gamepad (each a key of the string tables); it changes as soon as the
+// player switches.
 #pragma once
 
-#include <string>
+#include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Text.h"  // complete type for the field table
 
 namespace hewn {
@@ -13,21 +15,14 @@ namespace hewn {
 class DeviceHint : public Component {
   public:
     Ref<Text> label;
-    std::string touch = "HOLD AND DRAG TO MOVE";
-    std::string keys = "PRESS W A S D TO MOVE";
-    std::string pad = "PUSH THE STICK TO MOVE";
 
-    static void reflect(FieldTable<DeviceHint>& t) {
-        t.field("label", &DeviceHint::label)
-            .field("touch", &DeviceHint::touch)
-            .field("keys", &DeviceHint::keys)
-            .field("pad", &DeviceHint::pad);
-    }
+    static void reflect(FieldTable<DeviceHint>& t) { t.field("label", &DeviceHint::label); }
     void onEnable() override { show(); }
     void update() override { show(); }
 
   private:
     void show();
+    std::optional<InputDevice> shown_;
 };
 
 }  // namespace hewn

@@ -10,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Haptics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Strings.h"
 #include "platform/ui/Toggle.h"
 
 namespace hewn {
@@ -34,6 +35,7 @@ void Setting::reflect(FieldTable<Setting>& t) {
         .operation("Setmusic", &Setting::Setmusic)
         .operation("Setvibration", &Setting::Setvibration)
         .operation("Setshake", &Setting::Setshake)
+        .operation("Nextlanguage", &Setting::Nextlanguage)
         .operation("Loadscene", &Setting::Loadscene)
         .operation("reload", &Setting::reload);
 }
@@ -48,6 +50,14 @@ bool Setting::cameraShakeOn(Engine& engine) {
 
 void Setting::store(const char* key, bool on) {
     if (engine().hasPrefs()) engine().prefs().setInt(key, on ? 1 : 0);
+}
+
+void Setting::Nextlanguage() {
+    Strings* strings = engine().system<Strings>();
+    if (!strings) return;
+    const Language& next = strings->next();
+    strings->choose(next.code);
+    if (engine().hasPrefs()) engine().prefs().setInt(Strings::kPrefKey, next.number);
 }
 
 void Setting::awake() {

@@ -1,6 +1,7 @@
-// The settings panel: the player's Sound, Music, Vibration and Camera shake switches (stored,
-// applied at once), the three process-wide display switches (shown with the developer keys
-// only), and scene loading for the UI. Opened during a match, the panel pauses it until closed.
+// The settings panel: the player's Sound, Music, Vibration and Camera shake switches and the
+// language (stored, applied at once), the three process-wide display switches (shown with the
+// developer keys only), and scene loading for the UI. Opened during a match, the panel pauses it
+// until closed.
 #pragma once
 
 #include <string>
@@ -52,6 +53,8 @@ class Setting : public Component {
     void Setmusic(bool on);
     void Setvibration(bool on);
     void Setshake(bool on);
+    // The language switch: on to the next language, stored with the switches.
+    void Nextlanguage();
     void Loadscene(std::string level);
     void reload();
 

@@ -94,9 +94,35 @@ inline constexpr RequiredParameter kCharacterParameters[] = {
 };
 
 // The top-level member that tells a template file ("object") from a scene ("objects").
+// Read as far as the top level's "object" key only: a level is large, and it is parsed whole
+// when it is loaded.
 inline bool isTemplateFile(Engine& engine, const std::string& name) {
-    auto doc = readJson(engine.resources().loadText(name));
-    return doc.is_object() && doc.contains("object");
+    struct TopKey : nlohmann::json_sax<nlohmann::json> {
+        int depth = 0;
+        bool found = false;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override { return ++depth <= kMaxJsonDepth; }
+        bool key(string_t& k) override {
+            found = found || (depth == 1 && k == "object");
+            return !found;  // stops the read once seen
+        }
+        bool end_object() override { return --depth, true; }
+        bool start_array(std::size_t) override { return ++depth <= kMaxJsonDepth; }
+        bool end_array() override { return --depth, true; }
+        bool parse_error(std::size_t, const std::string&,
+                         const nlohmann::detail::exception&) override {
+            return false;
+        }
+    } sax;
+    const std::string text = engine.resources().loadText(name);
+    nlohmann::json::sax_parse(text, &sax);
+    return sax.found;
 }
 
 // ---- the field's edge and raised ground

@@ -18,6 +18,7 @@
 #include "platform/core/Engine.h"
 #include "validate/Checks.h"
 #include "validate/FontCheck.h"
+#include "validate/LanguageCheck.h"
 
 namespace hewn::app {
 
@@ -48,11 +49,14 @@ void forEachComponent(const json& node, const std::string& object, const char* t
         return;
     }
     if (!node.is_object()) return;
-    const std::string name = node.contains("name") && node["name"].is_string()
-                                 ? node["name"].get<std::string>()
-                                 : object;
-    if (node.value("type", json()).is_string() && node["type"] == type) fn(object, node);
-    for (auto& [key, value] : node.items()) forEachComponent(value, name, type, fn);
+    // Looked up in place: every object and component of every file passes here.
+    const auto named = node.find("name");
+    const std::string& name =
+        named != node.end() && named->is_string() ? named->get_ref<const std::string&>() : object;
+    const auto typed = node.find("type");
+    if (typed != node.end() && typed->is_string() && typed->get_ref<const std::string&>() == type)
+        fn(object, node);
+    for (const json& value : node) forEachComponent(value, name, type, fn);
 }
 
 void forEachText(const json& node, const std::string& object,
@@ -230,6 +234,7 @@ int validateAssets(const AssetRoots& assets) {
         }
     }
     fonts.finish();
+    checkLanguages(assets, problems);
     checkSounds(assets, problems);
     size_t warnings = 0;
     for (auto& p : problems) {

@@ -87,7 +87,8 @@ TEST(TapOwnership, NothingUnderAFullScreenAdTakesATap) {
 }
 
 TEST(TapOwnership, TheOpenSettingsPanelOwnsTheScreenAndHidesTheHint) {
-    GameOnAssets g;
+    // Coins for both upgrades: a tap that reached a card under the panel would buy one.
+    GameOnAssets g(hewn::test::GameSetup{.prefs = {{"price", 1000}}});
     g.untilTapsTaken();
     hewn::GameObject* hint = g->scene().find("Canvas/Tutorial");
     ASSERT_NE(hint, nullptr);
@@ -119,6 +120,17 @@ TEST(TapOwnership, TheOpenSettingsPanelOwnsTheScreenAndHidesTheHint) {
         EXPECT_FALSE(joystickHeld(g));
     }
     EXPECT_LT(hewn::distance(before, playerPos(g)), 0.05f);
+    // The cards lie dimmed under it: a tap on one, below the panel's edge, buys nothing.
+    for (const char* card : {"Canvas/Cards/Income", "Canvas/Cards/Cutting"}) {
+        SCOPED_TRACE(card);
+        auto at = g.centreOf(card);
+        ASSERT_TRUE(at);
+        g.tap({at->x + 20, at->y + 120});
+    }
+    EXPECT_EQ(g->prefs().getInt("price"), 1000);
+    EXPECT_EQ(g->prefs().getInt("pricelevel"), 0);
+    EXPECT_EQ(g->prefs().getInt("fastcuttinglevel"), 0);
+    EXPECT_TRUE(panel->activeSelf());
 
     auto close = g.centreOf("Canvas/SettingsPanel/Close");
     ASSERT_TRUE(close);

@@ -79,6 +79,7 @@ TEST(BannerLayout, NothingThePlayerNeedsLiesUnderTheBanner) {
                                                "Canvas/SettingsPanel/Music",
                                                "Canvas/SettingsPanel/Vibration",
                                                "Canvas/SettingsPanel/CameraShake",
+                                               "Canvas/SettingsPanel/Language",
                                                "Canvas/SettingsPanel/Close"};
     for (const Shape& s : kShapes) {
         SCOPED_TRACE(s.name);

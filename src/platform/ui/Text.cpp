@@ -1,4 +1,4 @@
-// Text labels: the alignment by name.
+// Text labels: the alignment by name, and the text of a keyed label in the player's language.
 #include "platform/ui/Text.h"
 
 #include <array>
@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/Strings.h"
 #include "platform/ui/UiSelectable.h"
 
 namespace hewn {
@@ -31,6 +32,21 @@ void Text::awake() {
                              "' is not upperLeft ... lowerRight");
         alignment_ = TextAnchor::MiddleCenter;
     }
+    if (!key.empty()) relabel();
+}
+
+void Text::say(std::string_view k, std::string_view english, std::string value) {
+    key = std::string(k);
+    arg = std::move(value);
+    text = Strings::format(english, arg);
+    relabel();
+}
+
+void Text::relabel() {
+    if (key.empty()) return;
+    if (const Strings* s = engine().system<Strings>())
+        if (std::string pattern = s->text(key, ""); !pattern.empty())
+            text = Strings::format(pattern, arg);
 }
 
 }  // namespace hewn

@@ -2,6 +2,7 @@
 // reaches the facility through the engine.
 #pragma once
 
+#include "platform/ui/Strings.h"
 #include "platform/ui/UiSystem.h"
 
 namespace hewn {
@@ -10,5 +11,8 @@ class Engine;
 
 // Adds the UI system to the engine (once) and returns it.
 UiSystem& addUi(Engine& engine);
+
+// Adds the language facility (once), loaded, and returns it.
+Strings& addStrings(Engine& engine);
 
 }  // namespace hewn

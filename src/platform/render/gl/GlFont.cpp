@@ -95,6 +95,10 @@ bool GlFont::place(int w, int h, int& x, int& y) {
     return true;
 }
 
+bool GlFont::has(char32_t codepoint) const {
+    return face_ && FT_Get_Char_Index(face(face_), codepoint) != 0;
+}
+
 const Glyph& GlFont::glyph(char32_t codepoint) {
     if (auto it = glyphs_.find(codepoint); it != glyphs_.end()) return it->second;
     Glyph g;

@@ -39,6 +39,8 @@ class GlFont {
     // A face already in memory; `name` is what errors call it.
     bool load(std::span<const unsigned char> bytes, const std::string& name, std::string& error);
     const Glyph& glyph(char32_t codepoint);
+    // Whether the face has a glyph of its own for the character (not the missing-glyph box).
+    bool has(char32_t codepoint) const;
     GLuint texture() const { return tex_; }
     // Base pixels between lines and from a line's top to its baseline.
     float lineHeight() const { return lineHeight_; }

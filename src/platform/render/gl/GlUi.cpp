@@ -21,7 +21,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Strings.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextLayout.h"
 #include "platform/ui/UiSystem.h"
 
 namespace hewn::gl {
@@ -54,31 +56,6 @@ int builtInShape(std::string_view name) {
     return 0;
 }
 
-// Decodes UTF-8; a bad byte reads as U+FFFD.
-std::u32string decodeUtf8(const std::string& s) {
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        bool truncated = extra > 0 && i + static_cast<size_t>(extra) >= s.size();
-        if (extra < 0 || truncated) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc >> 6) != 2) ok = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        out.push_back(ok ? cp : 0xFFFD);
-        i += ok ? static_cast<size_t>(extra) + 1 : 1;
-    }
-    return out;
-}
-
 // Letters and their outline this close in lightness draw without it.
 constexpr float kOutlineContrast = 3.0f;
 
@@ -93,11 +70,6 @@ float contrastOf(Color a, Color b) {
     const float la = relativeLuminance(a), lb = relativeLuminance(b);
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
-
-struct Line {
-    std::u32string text;
-    float width = 0;
-};
 
 }  // namespace
 
@@ -123,12 +95,15 @@ struct GlUi::Impl {
     // per component per frame.
     enum class Kind : uint8_t { None, Image, Text, Trail };
     std::unordered_map<const std::type_info*, Kind> kinds;
-    // Each label's lines, kept while its text, font and width stay the same.
+    // A label's face and the faces after it for the glyphs it lacks.
+    using Chain = std::vector<GlFont*>;
+    std::map<std::string, Chain, std::less<>> chains;
+    // Each label's lines, kept while its text, faces and box stay the same.
     struct Layout {
         std::string text;
-        const GlFont* font = nullptr;
-        float maxWidth = 0;
-        std::vector<Line> lines;
+        const Chain* chain = nullptr;
+        float maxWidth = 0, maxHeight = 0;
+        TextFit fit;
         uint64_t frame = 0;
     };
     std::unordered_map<const Text*, Layout> layouts;
@@ -331,59 +306,46 @@ struct GlUi::Impl {
         quad(tex, p, uv, local, s);
     }
 
-    static float measure(GlFont& f, const std::u32string& s) {
-        float w = 0;
-        for (char32_t c : s) w += f.glyph(c).advance;
-        return w;
+    // The label's face, then the language's and every other shipped face.
+    const Chain& chainOf(const Text& label) {
+        const Strings* strings = engine->system<Strings>();
+        std::string id = label.font + "|" + (strings ? strings->current().code : "");
+        if (auto it = chains.find(id); it != chains.end()) return it->second;
+        Chain chain;
+        if (GlFont* own = font(label.font)) chain.push_back(own);
+        if (strings && !chain.empty())
+            for (const std::string& name : strings->faceChain(label.font))
+                if (GlFont* f = font(name); f && f != chain.front()) chain.push_back(f);
+        return chains.emplace(std::move(id), std::move(chain)).first->second;
     }
 
-    // Splits at newlines, then wraps words that would run past maxWidth (base pixels).
-    static std::vector<Line> layoutLines(GlFont& f, const std::u32string& text, float maxWidth) {
-        std::vector<Line> lines;
-        std::u32string para;
-        auto flush = [&](const std::u32string& p) {
-            std::u32string line, word;
-            auto place = [&] {
-                std::u32string candidate = line.empty() ? word : line + U" " + word;
-                if (!line.empty() && measure(f, candidate) > maxWidth) {
-                    lines.push_back({line, measure(f, line)});
-                    line = word;
-                } else {
-                    line = candidate;
-                }
-                word.clear();
-            };
-            for (char32_t c : p) {
-                if (c == U' ')
-                    place();
-                else
-                    word.push_back(c);
-            }
-            place();
-            lines.push_back({line, measure(f, line)});
-        };
-        for (char32_t c : text) {
-            if (c == U'\n') {
-                flush(para);
-                para.clear();
-            } else if (c != U'\r') {
-                para.push_back(c);
-            }
-        }
-        flush(para);
-        return lines;
+    // The first face of the chain that has the character; the label's own when none has.
+    static GlFont& faceFor(const Chain& chain, char32_t c) {
+        for (GlFont* f : chain)
+            if (f->has(c)) return *f;
+        return *chain.front();
     }
 
-    const std::vector<Line>& linesOf(const Text& label, GlFont& f, float maxWidth) {
+    const TextFit& fitOf(const Text& label, const Chain& chain, float maxWidth, float maxHeight) {
         Layout& l = layouts[&label];
         l.frame = frameNumber;
-        if (l.font != &f || l.maxWidth != maxWidth || l.text != label.text) {
-            l.font = &f;
+        if (l.chain != &chain || l.maxWidth != maxWidth || l.maxHeight != maxHeight ||
+            l.text != label.text) {
+            l.chain = &chain;
             l.maxWidth = maxWidth;
+            l.maxHeight = maxHeight;
             l.text = label.text;
-            l.lines = layoutLines(f, decodeUtf8(label.text), maxWidth);
+            l.fit = TextLayout::fit(
+                TextLayout::decode(label.text), maxWidth, maxHeight, chain.front()->lineHeight(),
+                [&chain](char32_t c) { return faceFor(chain, c).glyph(c).advance; });
         }
-        return l.lines;
+        return l.fit;
+    }
+
+    static unsigned generations(const Chain& chain) {
+        unsigned g = 0;
+        for (const GlFont* f : chain) g += f->generation();
+        return g;
     }
 
     Kind kindOf(const Component* c) {
@@ -400,15 +362,18 @@ struct GlUi::Impl {
     void drawText(const Text& label) {
         RectTransform* rt = label.rectTransform();
         if (!rt || label.text.empty() || label.fontSize <= 0) return;
-        GlFont* f = font(label.font);
-        if (!f) return;
+        const Chain& chain = chainOf(label);
+        if (chain.empty()) return;
+        GlFont* f = chain.front();
         QuadStyle s;
         s.color = label.drawColor();
         if (s.color.a <= 0) return;
         UiRect r = rt->rect();
         const Transform& t = label.transform();
-        float k =
-            static_cast<float>(label.fontSize) / GlFont::kBaseSize;  // local units per base px
+        float k0 = static_cast<float>(label.fontSize) / GlFont::kBaseSize;
+        const TextFit& fit =
+            fitOf(label, chain, r.width > 0 ? r.width / k0 : 1e9f, std::max(r.height, 0.0f) / k0);
+        float k = k0 * fit.scale;  // local units per base px
         float pixelsPerLocal = (toScreen(t, {1, 0}) - toScreen(t, {0, 0})).length();
         float basePx = k * std::max(pixelsPerLocal, 1e-4f);  // screen pixels per base pixel
         float perBase = 0.5f / GlFont::kSpread;              // distance-field units per base pixel
@@ -420,7 +385,7 @@ struct GlUi::Impl {
         s.outlineColor = label.outlineColor;
         s.outlineColor.a *= s.color.a;
 
-        const std::vector<Line>& lines = linesOf(label, *f, r.width > 0 ? r.width / k : 1e9f);
+        const std::vector<TextLine>& lines = fit.lines;
         float lineH = f->lineHeight() * k;
         float blockH = lineH * static_cast<float>(lines.size());
         TextAnchor a = label.alignment();
@@ -430,13 +395,15 @@ struct GlUi::Impl {
                     : row == 1 ? r.y + (r.height + blockH) / 2
                                : r.y + blockH;
         float baseline = top - f->ascender() * k;
-        unsigned generation = f->generation();
-        for (const Line& line : lines) {
+        const unsigned generation = generations(chain);
+        for (const TextLine& line : lines) {
             float w = line.width * k;
             float x = col == 0 ? r.x : col == 1 ? r.x + (r.width - w) / 2 : r.x + r.width - w;
             for (char32_t c : line.text) {
-                const Glyph& g = f->glyph(c);
-                if (f->generation() != generation) return;  // atlas restarted: next frame draws it
+                GlFont& face = faceFor(chain, c);
+                const Glyph& g = face.glyph(c);
+                if (generations(chain) != generation) return;  // an atlas restarted: next frame
+
                 if (g.width > 0) {
                     float x0 = x + g.left * k, y1 = baseline + g.top * k;
                     float x1 = x0 + g.width * k, y0 = y1 - g.height * k;
@@ -444,7 +411,7 @@ struct GlUi::Impl {
                                  toScreen(t, {x1, y1}), toScreen(t, {x1, y0})};
                     Vec2 uv[4] = {{g.u0, g.v1}, {g.u0, g.v0}, {g.u1, g.v0}, {g.u1, g.v1}};
                     Vec2 local[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-                    quad(f->texture(), p, uv, local, s);
+                    quad(face.texture(), p, uv, local, s);
                 }
                 x += g.advance * k;
             }
