@@ -40,6 +40,7 @@ function(hewn_web_app target)
   set(node_files ${CMAKE_SOURCE_DIR}/web/node-files.js)
   set(nav_lib ${CMAKE_SOURCE_DIR}/web/navigation.js)
   set(nav_load ${CMAKE_SOURCE_DIR}/web/navigation-load.js)
+  set(node_start ${CMAKE_SOURCE_DIR}/web/node-start.js)
   target_link_options(${target} PRIVATE
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sTOTAL_STACK=1MB
     -sEXIT_RUNTIME=1 -sFORCE_FILESYSTEM=1 -sENVIRONMENT=web,node
@@ -47,10 +48,10 @@ function(hewn_web_app target)
     -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2 -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
     "-sASYNCIFY_IMPORTS=[hewn_web_wait_frame]"
     "SHELL:--js-library ${js_lib}" "SHELL:--js-library ${nav_lib}" "SHELL:--pre-js ${nav_load}"
-    "SHELL:--pre-js ${node_files}" -lnodefs.js
+    "SHELL:--pre-js ${node_files}" "SHELL:--extern-pre-js ${node_start}" -lnodefs.js
     --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
   set_target_properties(${target} PROPERTIES SUFFIX ".js"
-    LINK_DEPENDS "${js_lib};${nav_lib};${nav_load};${node_files}")
+    LINK_DEPENDS "${js_lib};${nav_lib};${nav_load};${node_files};${node_start}")
   set(recast_dir $<TARGET_FILE_DIR:${target}>/recast)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${recast_dir}

@@ -5,7 +5,10 @@
   // Both are ES modules: imported from this classic script, relative to hewn.js, in the page
   // and under Node alike. The wasm package's compat build carries its wasm inside, so nothing
   // is fetched by hand.
-  var loading = Promise.all([import('./recast/core.js'), import('./recast/wasm.js')])
+  // The page may name them by content (web/package.py).
+  var names = Module['hewnNames'] || {};
+  var named = function (f) { return './' + (names[f] || f); };
+  var loading = Promise.all([import(named('recast/core.js')), import(named('recast/wasm.js'))])
     .then(function (mods) {
       var core = mods[0];
       return core.init(mods[1].default).then(function () { Module['hewnRecast'] = core; });

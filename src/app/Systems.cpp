@@ -167,7 +167,8 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
     while (window.pumpEvents() && !stopRequested(engine)) {
         auto now = Clock::now();
         // A long stall (a dragged window) must not turn into a burst of physics steps.
-        double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+        const double interval = std::chrono::duration<double>(now - last).count();
+        double dt = std::min(interval, 0.1);
         last = now;
         stepEngine(engine, dt);
         saveWarning.frame();
@@ -177,7 +178,9 @@ int runWindow(Engine& engine, const Options& o, Window& window) {
         }
         if (o.seconds && engine.time().unscaledTime + kTimeEpsilon >= *o.seconds) break;
         window.present();
-        if (fps) fps->frame(dt, std::chrono::duration<double>(Clock::now() - now).count());
+        // The real interval: below 10 fps the game steps slower than the clock, and the
+        // overlay must say so rather than show the capped step.
+        if (fps) fps->frame(interval, std::chrono::duration<double>(Clock::now() - now).count());
     }
     if (!o.screenshot.empty() && !shot) {
         std::fprintf(

@@ -102,6 +102,31 @@ TEST(Pause, FocusLossPausesTheMatchAndAfterFocusReturnsResumeGoesOnWithTheClockU
     EXPECT_LT(later.time - atPause.time, 0.6) << "the paused seconds counted as game time";
 }
 
+// A page that is hidden may get no frame to apply a pause in: the window pauses between frames,
+// at once. The panel is up before the next frame, and the way back is the same Resume.
+TEST(Pause, APauseAppliedBetweenFramesShowsThePanelAtOnceAndResumeEndsIt) {
+    GameOnAssets g;
+    g.startMatch();
+    g.seconds(1.5);
+    g->setPausedNow(Engine::PauseCause::Focus, true);
+    ASSERT_TRUE(g->paused());
+    EXPECT_TRUE(shown(g, "Canvas/PausePanel"));
+    const Snapshot atPause(g);
+    g.seconds(1);
+    expectSame(atPause, Snapshot(g));
+
+    g->setFocused(true);  // back
+    g.seconds(0.5);
+    ASSERT_TRUE(g->paused()) << "coming back resumed the match by itself";
+    EXPECT_TRUE(shown(g, "Canvas/PausePanel"));
+    tapOn(g, "Canvas/PausePanel/Resume");
+    g.step();
+    EXPECT_FALSE(g->paused());
+    EXPECT_FALSE(shown(g, "Canvas/PausePanel"));
+    g.seconds(0.5);
+    EXPECT_GT(g->time().time, atPause.time);
+}
+
 TEST(Pause, EscapePausesAndTheReturnIsResumeOrEscape) {
     GameOnAssets g;
     g.startMatch();

@@ -117,6 +117,12 @@ class Engine {
     // Loading a scene ends the player's pause: the new scene starts afresh.
     enum class PauseCause : uint8_t { Focus = 1, Player = 2 };
     void setPaused(PauseCause cause, bool on);
+    // At once, between frames: a page hidden while it waits for its next frame may get none
+    // until it is shown again, and must not play that frame on before stopping.
+    void setPausedNow(PauseCause cause, bool on) {
+        setPaused(cause, on);
+        applyPause();
+    }
     // The window or an input file: losing focus (or being minimised) pauses.
     void setFocused(bool focused) { setPaused(PauseCause::Focus, !focused); }
     bool paused() const { return pauseActive_ != 0; }

@@ -1,7 +1,9 @@
 // The page's canvas as the game's window: a WebGL 2 context for the desktop's GL renderer,
 // touch and mouse as the pointer (the first finger down steers; others are ignored until it
-// lifts), keys, the letterboxed portrait view, and pausing while the page is hidden. present()
-// waits for the browser's next animation frame, so the app's own loop runs unchanged.
+// lifts), keys, the letterboxed portrait view, pausing at once while the page is hidden, a lost
+// GL context rebuilt when the browser gives it back, and a drawing resolution kept within what
+// the device draws in time. present() waits for the browser's next animation frame, so the
+// app's own loop runs unchanged.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <epoxy/gl.h>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineHost.h"
@@ -23,6 +26,10 @@
 extern "C" {
 // web/bridge.js: resumes on the next animation frame; the page hears the game time.
 void hewn_web_wait_frame(double gameTime);
+// web/bridge.js: drops every GL object name of a lost context.
+void hewn_web_gl_forget();
+// web/bridge.js: 1 when the context draws on a software rasteriser.
+int hewn_web_gl_software(int context);
 }
 
 namespace hewn {
@@ -30,6 +37,17 @@ namespace hewn {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+
+// The canvas's pixels at most, however dense the screen: a phone's 3x screen has three times
+// the pixels a 2x one has, for a picture the eye barely tells apart at arm's length.
+constexpr double kMaxPixels = 540.0 * 960.0;
+// Frames that run long scale the drawing down a step, and quick ones scale it back up, judged
+// over this many frames; never below this share of the capped resolution.
+constexpr int kJudgeFrames = 45;
+constexpr double kSlowFrameMs = 1000.0 / 30.0;
+constexpr double kQuickFrameMs = 1000.0 / 50.0;
+constexpr double kScaleStep = 0.85;
+constexpr double kMinScale = 0.5;
 
 std::optional<Key> keyOf(const char* code) {
     std::string c(code);
@@ -74,18 +92,68 @@ class CanvasSurface : public GlSurface {
     const ViewRect& view_;
 };
 
+class WebWindow;
+WebWindow* theWindow = nullptr;  // the page's calls reach the one window through it
+
 class WebWindow : public Window {
   public:
     WebWindow(Engine& engine, WindowOptions options)
         : engine_(engine), options_(std::move(options)) {}
 
     ~WebWindow() override {
+        if (theWindow == this) theWindow = nullptr;
         emscripten_html5_remove_all_event_listeners();
         renderer_.reset();  // its GL objects go while the context lives
         if (context_) emscripten_webgl_destroy_context(context_);
     }
 
     bool open(std::string& error) {
+        if (!createContext(error)) return false;
+        updateScreen();
+        if (!startRenderer(error)) return false;
+        listenCanvas();
+        listenPage();
+        pad_.open();
+        return true;
+    }
+
+    bool pumpEvents() override {
+        // The browser delivers events between frames, straight into handlers below; a resize
+        // is noticed here, and so is a context given back after a loss.
+        if (restored_) restoreRenderer();
+        auto [w, h] = canvasSize();
+        if (w != canvasW_ || h != canvasH_) updateScreen();
+        pad_.poll();
+        return !engine_.quitRequested();
+    }
+
+    void present() override {
+        if (!hidden_ && !lost_) {
+            renderer_->drawFrame();
+            showView();
+            ++drawn_;
+            EM_ASM({ Module['hewnDrawn'] = $0; }, drawn_);
+        }
+        judgeFrameTime();
+        // The page reads the trace from the console as it happens, not in large blocks.
+        engine_.trace().flush();
+        hewn_web_wait_frame(engine_.time().time);
+    }
+
+    std::vector<uint8_t> capture() override {
+        if (lost_) return {};
+        renderer_->drawFrame();
+        return renderer_->readPixels();
+    }
+
+    Renderer& renderer() override { return *renderer_; }
+    int drawableWidth() const override { return canvasW_; }
+    int drawableHeight() const override { return canvasH_; }
+    bool vsyncActive() const override { return true; }  // animation frames follow the display
+    bool hidden() const override { return hidden_; }
+
+  private:
+    bool createContext(std::string& error) {
         EmscriptenWebGLContextAttributes attrs;
         emscripten_webgl_init_context_attributes(&attrs);
         attrs.majorVersion = 2;
@@ -100,7 +168,18 @@ class WebWindow : public Window {
             return false;
         }
         emscripten_webgl_make_context_current(context_);
-        updateScreen();
+        // WebGL names itself "WebKit WebGL" to the renderer's own check, so the page asks the
+        // browser which rasteriser it really is: a software one gets the renderer's cheap
+        // settings (no multisampling, the smaller shadow map).
+        if (hewn_web_gl_software(context_) != 0) {
+            RenderOptions& r = options_.render;
+            if (r.msaaSamples <= 0) r.msaaSamples = 1;
+            if (r.shadowMapSize <= 0) r.shadowMapSize = 1024;
+        }
+        return true;
+    }
+
+    bool startRenderer(std::string& error) {
         auto gl = std::make_unique<GlRenderer>(
             engine_, std::make_unique<CanvasSurface>(context_, view_), options_.render);
         if (!gl->ready()) {
@@ -108,54 +187,82 @@ class WebWindow : public Window {
             return false;
         }
         renderer_ = std::move(gl);
-        listen();
-        pad_.open();
         return true;
     }
 
-    bool pumpEvents() override {
-        // The browser delivers events between frames, straight into handlers below; a resize
-        // is noticed here.
-        int w = 0, h = 0;
+    // The same context comes back with nothing in it: the old renderer's objects are gone, its
+    // extensions are switched on again and every buffer, texture and shader is made anew by a
+    // new renderer.
+    void restoreRenderer() {
+        restored_ = false;
+        emscripten_webgl_make_context_current(context_);
+        // The lost objects are forgotten first, so that the old renderer's deletes find
+        // nothing (the browser would warn about each one).
+        hewn_web_gl_forget();
+        renderer_.reset();
+        EM_ASM({ GL.initExtensions(GL.contexts[$0]); }, context_);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        std::string error;
+        if (!startRenderer(error)) {
+            engine_.log().error("window: the GL context came back, but " + error);
+            engine_.requestQuit(1);
+            return;
+        }
+        lost_ = false;
+        engine_.log().info("window: the GL context came back; drawing again");
+    }
+
+    void showView() { blitView(canvasW_, canvasH_, view_); }
+
+    // Device pixels per CSS pixel that the canvas draws: the screen's, within the pixel cap,
+    // times the scale that slow frames have brought it down to.
+    double drawingRatio(double cw, double ch) const {
+        double ratio = emscripten_get_device_pixel_ratio();
+        if (!(ratio > 0)) ratio = 1;
+        const double area = std::max(cw * ch, 1.0);
+        ratio = std::min(ratio, std::sqrt(kMaxPixels / area));
+        return ratio * scale_;
+    }
+
+    std::pair<int, int> canvasSize() const {
         double cw = 0, ch = 0;
         emscripten_get_element_css_size(kCanvas, &cw, &ch);
-        double ratio = emscripten_get_device_pixel_ratio();
-        w = std::max(1, static_cast<int>(std::lround(cw * ratio)));
-        h = std::max(1, static_cast<int>(std::lround(ch * ratio)));
-        if (w != canvasW_ || h != canvasH_) updateScreen();
-        pad_.poll();
-        return !engine_.quitRequested();
+        const double r = drawingRatio(cw, ch);
+        return {std::max(1, static_cast<int>(std::lround(cw * r))),
+                std::max(1, static_cast<int>(std::lround(ch * r)))};
     }
 
-    void present() override {
-        if (!hidden_) {
-            renderer_->drawFrame();
-            showView();
+    // Real frame intervals (the page's clock): a run of long ones draws fewer pixels, a run of
+    // quick ones more, up to the cap.
+    void judgeFrameTime() {
+        const double now = emscripten_get_now();
+        const double interval = now - lastFrameMs_;
+        lastFrameMs_ = now;
+        if (hidden_ || lost_ || interval <= 0 || interval > 1000) {
+            judged_ = 0;
+            judgedMs_ = 0;
+            return;
         }
-        // The page reads the trace from the console as it happens, not in large blocks.
-        engine_.trace().flush();
-        hewn_web_wait_frame(engine_.time().time);
+        judgedMs_ += interval;
+        if (++judged_ < kJudgeFrames) return;
+        const double mean = judgedMs_ / judged_;
+        judged_ = 0;
+        judgedMs_ = 0;
+        double next = scale_;
+        if (mean > kSlowFrameMs)
+            next = std::max(kMinScale, scale_ * kScaleStep);
+        else if (mean < kQuickFrameMs)
+            next = std::min(1.0, scale_ / kScaleStep);
+        if (next == scale_) return;
+        scale_ = next;
+        EM_ASM({ Module['hewnDrawingScale'] = $0; }, scale_);
     }
-
-    std::vector<uint8_t> capture() override {
-        renderer_->drawFrame();
-        return renderer_->readPixels();
-    }
-
-    Renderer& renderer() override { return *renderer_; }
-    int drawableWidth() const override { return canvasW_; }
-    int drawableHeight() const override { return canvasH_; }
-    bool vsyncActive() const override { return true; }  // animation frames follow the display
-    bool hidden() const override { return hidden_; }
-
-  private:
-    void showView() { blitView(canvasW_, canvasH_, view_); }
 
     void updateScreen() {
         double cw = 0, ch = 0;
         emscripten_get_element_css_size(kCanvas, &cw, &ch);
-        ratio_ = emscripten_get_device_pixel_ratio();
-        if (!(ratio_ > 0)) ratio_ = 1;
+        ratio_ = drawingRatio(cw, ch);
         canvasW_ = std::max(1, static_cast<int>(std::lround(cw * ratio_)));
         canvasH_ = std::max(1, static_cast<int>(std::lround(ch * ratio_)));
         emscripten_set_canvas_element_size(kCanvas, canvasW_, canvasH_);
@@ -194,12 +301,17 @@ class WebWindow : public Window {
         if (Input* in = input()) in->injectPointerUp(clampToView(p));
     }
 
-    void listen() {
+    void listenCanvas() {
+        emscripten_set_webglcontextlost_callback(kCanvas, this, false, onContextLost);
+        emscripten_set_webglcontextrestored_callback(kCanvas, this, false, onContextRestored);
         emscripten_set_touchstart_callback(kCanvas, this, false, onTouch);
         emscripten_set_touchmove_callback(kCanvas, this, false, onTouch);
         emscripten_set_touchend_callback(kCanvas, this, false, onTouch);
         emscripten_set_touchcancel_callback(kCanvas, this, false, onTouch);
         emscripten_set_mousedown_callback(kCanvas, this, false, onMouse);
+    }
+
+    void listenPage() {
         emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, onMouse);
         emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, onMouse);
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, false, onKey);
@@ -288,20 +400,53 @@ class WebWindow : public Window {
             w.finger_.reset();
         }
         w.focused_ = type != EMSCRIPTEN_EVENT_BLUR;
-        w.engine_.setFocused(w.focused_ && !w.hidden_);
+        w.engine_.setFocused(w.focused_ && !w.away_);
         return EM_FALSE;
     }
 
     static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
         auto& w = *static_cast<WebWindow*>(self);
         w.hidden_ = e->hidden != 0;
-        if (w.hidden_) {
-            if (Input* in = w.input()) in->injectReleaseAll();
-            w.pointerDown_ = false;
-            w.finger_.reset();
-        }
-        w.engine_.setFocused(w.focused_ && !w.hidden_);
+        w.updateAway();
         return EM_FALSE;
+    }
+
+  public:
+    // The page turned sideways (it shows its own "turn your phone" screen): away as if hidden.
+    void setTurned(bool turned) {
+        turned_ = turned;
+        updateAway();
+    }
+
+  private:
+    // Hidden or turned, the game stops at once (a hidden page may get no frame to apply a
+    // pause until it is back) and the finger is let go; back, the game's own pause panel
+    // greets the player.
+    void updateAway() {
+        const bool away = hidden_ || turned_;
+        if (away == away_) return;
+        away_ = away;
+        if (away) {
+            if (Input* in = input()) in->injectReleaseAll();
+            pointerDown_ = false;
+            finger_.reset();
+            engine_.setPausedNow(Engine::PauseCause::Focus, true);
+        } else {
+            engine_.setFocused(focused_);
+        }
+    }
+
+    // Handled, so that the browser may give the context back.
+    static EM_BOOL onContextLost(int, const void*, void* self) {
+        auto& w = *static_cast<WebWindow*>(self);
+        w.lost_ = true;
+        w.engine_.log().warning("window: the GL context was lost; waiting for it to come back");
+        return EM_TRUE;
+    }
+
+    static EM_BOOL onContextRestored(int, const void*, void* self) {
+        static_cast<WebWindow*>(self)->restored_ = true;
+        return EM_TRUE;
     }
 
     Engine& engine_;
@@ -313,14 +458,26 @@ class WebWindow : public Window {
     int canvasW_ = 1, canvasH_ = 1;
     std::optional<long> finger_;
     bool pointerDown_ = false;
-    bool focused_ = true, hidden_ = false;
+    bool focused_ = true, hidden_ = false, turned_ = false, away_ = false;
+    bool lost_ = false, restored_ = false;
+    int drawn_ = 0;
+    double scale_ = 1;
+    double lastFrameMs_ = 0, judgedMs_ = 0;
+    int judged_ = 0;
     WebPad pad_{engine_};
 };
 
 }  // namespace
 
+// The page: 1 while it shows its "turn your phone" screen, 0 once upright again.
+extern "C" EMSCRIPTEN_KEEPALIVE void hewn_web_page_turned(int turned) {
+    if (theWindow) theWindow->setTurned(turned != 0);
+}
+
 std::unique_ptr<Window> createWindow(Engine& engine, WindowOptions options) {
-    return openBackendWindow<WebWindow>(engine, std::move(options));
+    auto w = openBackendWindow<WebWindow>(engine, std::move(options));
+    theWindow = static_cast<WebWindow*>(w.get());
+    return w;
 }
 
 }  // namespace hewn
