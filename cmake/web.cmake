@@ -36,7 +36,8 @@ target_compile_options(hewn_web_bullet_lib PRIVATE -w -O2)
 set_target_properties(hewn_web_bullet_lib PROPERTIES UNITY_BUILD OFF)  # already one file a module
 
 # FreeType from Debian's source package, the same way: the modules the UI's text needs (TrueType
-# faces rendered as signed distance fields), so text is drawn as on the desktop.
+# faces, and the CFF outlines of the CJK faces, rendered as signed distance fields), so text is
+# drawn as on the desktop.
 file(GLOB HEWN_WEB_FREETYPE_DIR LIST_DIRECTORIES true ${HEWN_WEB_THIRD_PARTY}/freetype-*)
 if(NOT HEWN_WEB_FREETYPE_DIR)
   message(FATAL_ERROR "FreeType's source not found under ${HEWN_WEB_THIRD_PARTY}: run scripts/setup-web")
@@ -47,6 +48,7 @@ add_library(hewn_web_freetype STATIC
   ${ft}/base/ftbitmap.c ${ft}/base/ftglyph.c ${ft}/base/ftmm.c
   ${ft}/truetype/truetype.c ${ft}/sfnt/sfnt.c ${ft}/smooth/smooth.c ${ft}/sdf/sdf.c
   ${ft}/psnames/psnames.c ${ft}/autofit/autofit.c ${ft}/pshinter/pshinter.c
+  ${ft}/cff/cff.c ${ft}/psaux/psaux.c
   ${CMAKE_SOURCE_DIR}/web/include/freetype-config/hewn_ftgzip.c)
 target_include_directories(hewn_web_freetype SYSTEM PUBLIC ${HEWN_WEB_FREETYPE_DIR}/include)
 target_include_directories(hewn_web_freetype PRIVATE ${CMAKE_SOURCE_DIR}/web/include/freetype-config)

@@ -889,8 +889,11 @@ def game_scene():
                      ui("Gems2", (0.5, 0.5), (0, 0), (10, 10), oid="gemparent2")]),
         # Just above the cards, below the scoreboard's sixth row: the hint under the hand's figure,
         # both clear of the rows, the cards and each other.
-        ui("Tutorial", (0.5, 0), (0, 730), (900, 400), oid="tut", active=False, children=[
-            ui("Hint", (0.5, 0.5), (0, -155), (900, 90), comps=[text("HOLD AND DRAG TO MOVE", CAPTION, key="tutorial.hint")]),
+        ui("Tutorial", (0.5, 0), (0, 730), (900, 400), oid="tut", active=False, comps=[
+            # The hint's words follow the device in use.
+            {"type": "DeviceHint", "label": ref("hint")}], children=[
+            ui("Hint", (0.5, 0.5), (0, -155), (900, 90), oid="hint",
+               comps=[text("HOLD AND DRAG TO MOVE", CAPTION, key="tutorial.hint")]),
             ui("Hand", (0.5, 0.5), (0, 50), (130, 130), oid="hand", comps=[
                 # The figure is in canvas units: 520 x 170 of the 1080 x 1920 screen.
                 image("hand", (1, 1, 1, 1)), {"type": "infinityTut", "speed": 2.2, "xScale": 260, "yScale": 85,
@@ -913,7 +916,8 @@ def game_scene():
             switch("CameraShake", "shaketoggle", "Camera shake", "Setting.Setshake", -120, "settings.shake"),
             language_row(-270),
             ui("Close", (0.5, 0), (0, 95), (420, TOUCH), comps=[
-                image("button", BURNT_ORANGE, raycast=True), button(["manager"], ["Setting.hidepanel"])],
+                image("button", BURNT_ORANGE, raycast=True),
+                dict(button(["manager"], ["Setting.hidepanel"]), cancel=True)],  # Escape or B close
                children=[ui("Label", (0.5, 0.5), (0, 0), (400, TOUCH), comps=[text("CLOSE", 56, key="settings.close")])]),
             ui("Developer", (0.5, 0), (0, -15), (820, 560), pivot=(0.5, 1), oid="devsettings", active=False, comps=[
                 image("panel", (0.2, 0.12, 0.12, 0.95), raycast=True)], children=[

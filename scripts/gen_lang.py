@@ -129,6 +129,24 @@ TABLES = {
            "다운로드에 실패했습니다. 연결을 확인하고 페이지를 새로 고쳐 주세요.", "새로 고침"],
 }
 
+# The hint in the words of the keyboard and of a gamepad ("tutorial.hint" is the finger's): the
+# game shows the one for the device the player used last.
+DEVICE_HINTS = {
+    "en": ("PRESS W A S D TO MOVE", "PUSH THE STICK TO MOVE"),
+    "fr": ("APPUIE SUR W A S D POUR BOUGER", "POUSSE LE STICK POUR BOUGER"),
+    "de": ("W A S D DRÜCKEN ZUM LAUFEN", "STICK DRÜCKEN ZUM LAUFEN"),
+    "es": ("PULSA W A S D PARA MOVERTE", "MUEVE EL STICK PARA MOVERTE"),
+    "pt-BR": ("APERTE W A S D PARA ANDAR", "MOVA O ANALÓGICO PARA ANDAR"),
+    "it": ("PREMI W A S D PER MUOVERTI", "SPINGI LO STICK PER MUOVERTI"),
+    "ru": ("НАЖИМАЙ W A S D, ЧТОБЫ ИДТИ", "НАКЛОНИ СТИК, ЧТОБЫ ИДТИ"),
+    "ja": ("W A S D で移動", "スティックで移動"),
+    "zh-Hans": ("按 W A S D 移动", "推动摇杆来移动"),
+    "ko": ("W A S D로 이동", "스틱으로 이동"),
+}
+KEYS += ["tutorial.keys", "tutorial.pad"]
+for _code, _hints in DEVICE_HINTS.items():
+    TABLES[_code] += list(_hints)
+
 # What the settings store for each: fixed once given, never reused.
 NUMBERS = {"en": 1, "fr": 2, "de": 3, "es": 4, "pt-BR": 5, "it": 6, "ru": 7, "ja": 8, "zh-Hans": 9, "ko": 10}
 

@@ -86,6 +86,8 @@ def main(build):
     page = open(os.path.join(HERE, 'index.html')).read()
     page = page.replace('{/*hewn-files*/}', json.dumps(files))
     page = page.replace('{/*hewn-names*/}', json.dumps(names))
+    with open(os.path.join(HERE, '..', 'assets', 'lang', 'web.json'), encoding='utf-8') as f:
+        page = page.replace('{/*hewn-web-texts*/}', json.dumps(json.load(f)['texts']))
     with open(os.path.join(build, 'index.html'), 'w') as out:
         out.write(page)
     # The worker's list of what one start needs; its version is the page's and every file's.

@@ -114,6 +114,16 @@ class Table:
                 f"{', '.join(allowed + ['the standard library']) }")
 
 
+# What the compiler opens for itself and lists with the includes (-H and the depfile): a
+# sanitizer's ignore list from its own folder (clang's asan_ignorelist.txt). Headers have one of
+# these extensions, or none.
+HEADER_EXTENSIONS = {"", ".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".inl", ".ipp", ".tcc", ".def"}
+
+
+def looks_included(path):
+    return os.path.splitext(path)[1].lower() in HEADER_EXTENSIONS
+
+
 def read_depfile(path):
     with open(path, encoding="utf-8", errors="replace") as f:
         text = f.read().replace("\\\n", " ")
@@ -172,7 +182,7 @@ def main():
     depfile = arg_after(cmd, "-MF")
     if depfile and os.path.exists(depfile) and not failed:
         for dep in read_depfile(depfile):
-            if dep not in seen and dep != source:
+            if dep not in seen and dep != source and looks_included(dep):
                 edges.append((source, dep))
 
     breaches = []
@@ -180,6 +190,8 @@ def main():
         room = table.room_of(parent)
         if room is None:
             continue  # a library's own includes, or a unity unit opening its sources
+        if not looks_included(child):
+            continue  # a file the compiler reads for itself
         why = table.verdict(room, child, standard)
         if why:
             breaches.append(f"{os.path.relpath(parent, root) if parent.startswith(root) else parent}:"

@@ -27,6 +27,8 @@ const char* usage() {
            "  --autoplay          a bot steers the player through the joystick\n"
            "  --player MODEL      who --autoplay plays as: bot (default), plain (a plain\n"
            "                      scripted player) or first-time (a slow, wandering newcomer)\n"
+           "  --device D          what --autoplay plays with: touch (default), keys or pad;\n"
+           "                      with keys or pad it also leaves the end panels with Enter or A\n"
            "  --input FILE        timed input actions, one JSON object per line\n"
            "  --prefs FILE        preference file (default $XDG_DATA_HOME/hewn/prefs.json;\n"
            "                      headless and --autoplay runs use a temporary one)\n"
@@ -122,6 +124,13 @@ std::optional<std::string> parseOptions(int argc, char** argv, Options& o) {
             if (!v) return need("--at");
             if (!parseNumber(*v, o.screenshotAt) || o.screenshotAt < 0)
                 return "--at: '" + std::string(*v) + "' is not a time";
+        } else if (a == "--device") {
+            auto v = value("--device");
+            if (!v) return need("--device");
+            if (*v != "touch" && *v != "keys" && *v != "pad")
+                return "--device: '" + std::string(*v) +
+                       "' is not a device; expected touch, keys or pad";
+            o.device = std::string(*v);
         } else if (a == "--player") {
             auto v = value("--player");
             if (!v) return need("--player");

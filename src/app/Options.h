@@ -13,7 +13,8 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool autoplay = false;
-    std::string player = "bot";  // the player model that --autoplay plays
+    std::string player = "bot";    // the player model that --autoplay plays
+    std::string device = "touch";  // what --autoplay plays with: touch, keys or pad
     bool devKeys = false;
     bool fps = false;  // frame rate and frame time in a corner of the window
     uint64_t seed = 1;

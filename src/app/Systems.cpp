@@ -110,6 +110,7 @@ void addSystems(Engine& engine, const Options& o, RunMode mode) {
     HarnessOptions harness{.input = o.input,
                            .autoplay = o.autoplay,
                            .player = o.player,
+                           .device = o.device,
                            .matches = o.matches.value_or(0)};
     // A headless run with no limit plays one match.
     if (mode == RunMode::Headless && !o.seconds && !o.matches) harness.matches = 1;

@@ -84,6 +84,21 @@ bool Autoplay::closeAd(Engine& engine) {
         closableFrames_ = 0;
         return true;
     }
+    if (finger_.device() != BotDevice::Touch) {
+        // Keys or a pad: the way back closes it, Escape or B.
+        if (++closableFrames_ >= kCloseReactionFrames) {
+            const bool pad = finger_.device() == BotDevice::Pad;
+            if (pad) {
+                input->injectPadButton(PadButton::B, true);
+                input->injectPadButton(PadButton::B, false);
+            } else {
+                input->injectKey(Key::Escape, true);
+                input->injectKey(Key::Escape, false);
+            }
+            closableFrames_ = 0;
+        }
+        return true;
+    }
     auto c = rect->screenCorners();
     const Vec2 middle = (c[0] + c[2]) * 0.5f;
     if (onClose_) {

@@ -33,6 +33,7 @@ class Autoplay : public EngineSystem {
     int order() const override { return -150; }
     void beginFrame(Engine& engine) override;
     void sceneLoaded(Engine&) override { reset(); }
+    void setDevice(BotDevice d) { finger_.setDevice(d); }
 
   private:
     enum class Goal { None, Tree, Log, House };

@@ -59,22 +59,32 @@ void PlayerMovement::update() {
     if (isfall || stopmove) return;
     Input* input = engine().system<Input>();
     if (!input) return;
+    // The finger first; keys and pads steer when it is off the screen.
+    const bool finger = input->pointerHeld() || input->pointerReleased();
     // The frame of the press itself does nothing; steering starts on the next held frame.
     if (input->pointerHeld() && !input->pointerPressed()) Move();
-    if (input->pointerReleased()) {
+    const Vec2 intent = finger ? Vec2{} : input->moveIntent();
+    const bool devices = intent.length() > 0;
+    // The pad's dead zone is already taken off; the run's speed is one, whatever the push.
+    if (devices) Move(intent.x / intent.length(), intent.y / intent.length());
+    // Letting go of every key (or the stick) is lifting the finger.
+    if (input->pointerReleased() || (devicesHeld_ && !devices && !finger)) {
         Stopmovement();
         ismoved = false;
         notmove = false;
         setVelocity(Vec3::zero());
     }
+    devicesHeld_ = devices;
     if (engine().devKeys() && input->keyHeld(Key::Space)) Movementparent::ishit();
 }
 
 void PlayerMovement::Move() {
     Input* input = engine().system<Input>();
     if (!input) return;
-    float h = input->axis("Horizontal");
-    float v = input->axis("Vertical");
+    Move(input->axis("Horizontal"), input->axis("Vertical"));
+}
+
+void PlayerMovement::Move(float h, float v) {
     point = Vec3{h, v, 0};
     if (point.length() <= kDeadZone) return;
 

@@ -64,6 +64,7 @@ class PlayerMovement : public Movementparent {
     // Won: the body is held still.
     bool iswin = false;
     bool steering_ = false;
+    bool devicesHeld_ = false;  // keys or a pad steered last frame
 
   public:
     void SetCutting();
@@ -78,6 +79,8 @@ class PlayerMovement : public Movementparent {
     void Stophammer();
     void Climbstairs();
     void Move();
+    // One step toward (h, v), x right and y up the screen, as the joystick reads.
+    void Move(float h, float v);
 
     // The finger drove the body in the latest frame; otherwise the body brakes to a stop.
     bool steering() const { return steering_; }

@@ -43,10 +43,16 @@ void addHarness(Engine& engine, const HarnessOptions& options) {
             if (!takeScreenshot(engine, file)) noteScreenshotFailed();
         };
     }
-    EngineHost(engine).addSystem(std::make_unique<Autoplay>(
-        options.autoplay, playerModelNamed(options.player).value_or(PlayerModelKind::Bot)));
-    EngineHost(engine).addSystem(
-        std::make_unique<MatchWatcher>(options.matches, options.autoplay, stdout));
+    const BotDevice device = options.device == "keys"  ? BotDevice::Keys
+                             : options.device == "pad" ? BotDevice::Pad
+                                                       : BotDevice::Touch;
+    EngineHost(engine)
+        .addSystem(std::make_unique<Autoplay>(
+            options.autoplay, playerModelNamed(options.player).value_or(PlayerModelKind::Bot)))
+        .setDevice(device);
+    EngineHost(engine)
+        .addSystem(std::make_unique<MatchWatcher>(options.matches, options.autoplay, stdout))
+        .setDevice(device);
     // The bot's matches are the long runs tests and tools watch: what the world does to the
     // characters, logs and trees must hold in every one.
     if (options.autoplay) EngineHost(engine).addSystem(std::make_unique<WorldWatcher>(stderr));

@@ -13,8 +13,9 @@ namespace hewn::app {
 struct HarnessOptions {
     std::string input;  // an input file to play, empty for none
     bool autoplay = false;
-    std::string player = "bot";  // the player model the bot plays as
-    int matches = 0;             // matches to play before quitting, 0 for no limit
+    std::string player = "bot";    // the player model the bot plays as
+    std::string device = "touch";  // touch, keys or pad: what the bot plays with
+    int matches = 0;               // matches to play before quitting, 0 for no limit
 };
 
 void addHarness(Engine& engine, const HarnessOptions& options);

@@ -7,7 +7,10 @@
 #include "harness/UiTools.h"
 #include "match/Gamemanager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
 
 namespace hewn::app {
 
@@ -16,6 +19,8 @@ namespace {
 constexpr double kReadSeconds = 0.5;
 // Continue appears once the claimed coins have landed; a player waits for it.
 constexpr double kClaimWaitSeconds = 6.0;
+// Between two presses of Enter or A on a panel, as a player's thumb would.
+constexpr double kConfirmGapSeconds = 0.5;
 
 GameObject* activePanel(const Gamemanager& gm, bool& win) {
     if (gm.winpanel && gm.winpanel->activeInHierarchy()) {
@@ -137,6 +142,10 @@ void MatchWatcher::leavePanel(Engine& engine, bool win) {
     GameObject* panel = activePanel(*gm, w);
     double waited = engine.time().time - panelSince_;
     if (!panel || waited < kReadSeconds) return;
+    if (device_ != BotDevice::Touch) {
+        confirmFocused(engine, *panel);
+        return;
+    }
     if (win) {
         if (Button* next = buttonNamed(*panel, "Next")) next->click();
         return;
@@ -152,6 +161,30 @@ void MatchWatcher::leavePanel(Engine& engine, bool win) {
     if (ready || waited > kReadSeconds + kClaimWaitSeconds) {
         if (cont) cont->click();
     }
+}
+
+void MatchWatcher::confirmFocused(Engine& engine, GameObject& panel) {
+    // The panel puts its focus on its main control (Claim, then Continue once it shows, or
+    // Next): Enter or A alone leaves it. Nothing is pressed while the focus is elsewhere.
+    double now = engine.time().unscaledTime;
+    if (now - lastConfirm_ < kConfirmGapSeconds) return;
+    auto* ui = engine.system<UiSystem>();
+    UiSelectable* focused = ui ? ui->focus().focused() : nullptr;
+    if (!focused) return;
+    bool inPanel = false;
+    for (Transform* t = &focused->transform(); t; t = t->parent())
+        inPanel = inPanel || &t->gameObject() == &panel;
+    if (!inPanel) return;
+    Input* input = engine.system<Input>();
+    if (!input) return;
+    if (device_ == BotDevice::Pad) {
+        input->injectPadButton(PadButton::A, true);
+        input->injectPadButton(PadButton::A, false);
+    } else {
+        input->injectKey(Key::Return, true);
+        input->injectKey(Key::Return, false);
+    }
+    lastConfirm_ = now;
 }
 
 }  // namespace hewn::app

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace hewn {
+class GameObject;
+}
+
+#include "bot/Finger.h"
 #include "platform/core/EngineSystem.h"
 
 namespace hewn::app {
@@ -28,11 +33,14 @@ class MatchWatcher : public EngineSystem {
     // Where results go; null keeps them quiet (benchmarks).
     void setOutput(std::FILE* out) { out_ = out; }
     bool done() const { return matches_ > 0 && finished_ >= matches_; }
+    // Keys or a pad: the panels are left with Enter or A on the control in focus, never a tap.
+    void setDevice(BotDevice d) { device_ = d; }
 
   private:
     void reset();
     void report(Engine& engine, bool win);
     void leavePanel(Engine& engine, bool win);
+    void confirmFocused(Engine& engine, GameObject& panel);
     void reportMemory() const;
 
     int matches_;
@@ -47,6 +55,8 @@ class MatchWatcher : public EngineSystem {
     const void* lastManager_ = nullptr;
     double lastSince_ = -1;
     bool logMemory_ = false;
+    BotDevice device_ = BotDevice::Touch;
+    double lastConfirm_ = -1;
 };
 
 // Resident and peak resident memory of this process in kB (VmRSS, VmHWM), 0 when unknown.

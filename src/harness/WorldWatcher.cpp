@@ -159,7 +159,8 @@ void WorldWatcher::watchTree(Engine& engine, const Attackorb& orb) {
     float floor = trunk ? trunk->position().y : orb.transform().position().y;
     float worst = 0;
     Vec3 worstBottom{};
-    for (const Attackorb::Piece& piece : orb.pieces()) {
+    orb.pieces(pieces_);
+    for (const Attackorb::Piece& piece : pieces_) {
         const float bottom = piece.centre.y - piece.height / 2;
         if (bottom - floor > worst) {
             worst = bottom - floor;

@@ -11,9 +11,9 @@
 
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
+#include "world/Attackorb.h"  // its pieces, kept between frames
 
 namespace hewn {
-class Attackorb;
 class Collider;
 class Movementparent;
 }  // namespace hewn
@@ -69,6 +69,7 @@ class WorldWatcher : public EngineSystem {
     std::map<const Movementparent*, Watched> characters_;
     std::map<const Attackorb*, double> gapSince_;
     std::map<const Attackorb*, std::set<std::string>> treeReported_;
+    std::vector<Attackorb::Piece> pieces_;  // kept for its capacity
 };
 
 }  // namespace hewn::app

@@ -31,6 +31,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiEventSystem.h"
 #include "platform/ui/UiRaycaster.h"
+#include "platform/ui/UiSystem.h"
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/HouseSigns.h"
@@ -162,6 +163,8 @@ void Gamemanager::start() {
 void Gamemanager::update() {
     if (!contentFault_.empty()) return;
     developerKeys();
+    // While the player steers, the arrows and the d-pad are the player's, not the menus'.
+    if (auto* ui = engine().system<UiSystem>()) ui->focus().setPlayerSteers(startgame && !stop);
     if (stop) return;
     float t = initilatime;
     if (startgame) {
@@ -176,6 +179,15 @@ void Gamemanager::update() {
         setClockText("00:00");
     }
     if (isclick && !startgame && pointerHeld()) Checkgraphic();
+    if (isclick && !startgame && keysOrPadStart()) startMatch();
+}
+
+bool Gamemanager::keysOrPadStart() const {
+    // A move, a key that asks for nothing else, or A that no control took, starts the match
+    // as a tap does.
+    Input* in = engine().system<Input>();
+    return in && (in->moveIntent().length() > 0 || in->plainKeyPressed() ||
+                  in->padButtonPressed(PadButton::A));
 }
 
 void Gamemanager::onDestroy() {
@@ -320,6 +332,10 @@ void Gamemanager::DisplayTime(float timeToDisplay) {
 
 void Gamemanager::Checkgraphic() {
     if (buttonUnderPointer()) return;
+    startMatch();
+}
+
+void Gamemanager::startMatch() {
     startgame = true;
     playSound(engine(), "start");
     playMusic(engine(), "music_match");

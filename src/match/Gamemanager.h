@@ -143,6 +143,8 @@ class Gamemanager : public Component {
     // Clock, start and end.
     void DisplayTime(float timeToDisplay);
     void Checkgraphic();
+    // The match begins: the start tap past its checks, or a key or a pad.
+    void startMatch();
     void Gamestop();
     void Finishhouse();
     void WIn();
@@ -194,6 +196,7 @@ class Gamemanager : public Component {
     void fadeOutCards();
     void developerKeys();
     bool pointerHeld() const;
+    bool keysOrPadStart() const;
     Vec2 pointerPosition() const;
     // True when the tap belongs to the UI: a button, or with a play area in the scene, anything
     // that takes the finger above it.

@@ -30,6 +30,8 @@ void Camera_Movement::reflect(FieldTable<Camera_Movement>& t) {
 }
 
 void Camera_Movement::update() {
+    // W A S D steer the player; the flying camera keeps them only for developers.
+    if (!engine().devKeys()) return;
     look();
     fly();
 }

@@ -55,9 +55,16 @@ void PauseMenu::refresh() {
     }
 }
 
+namespace {
+// Escape or the pad's Start pause the match; while paused, B also goes back.
+bool pauseAsked(const Input& in) {
+    return in.keyPressed(Key::Escape) || in.padButtonPressed(PadButton::Start);
+}
+}  // namespace
+
 void PauseMenu::update() {
     Input* input = engine().system<Input>();
-    if (!input || !input->keyPressed(Key::Escape) || !running() || engine().paused()) return;
+    if (!input || !pauseAsked(*input) || !running() || engine().paused()) return;
     // Let go of the finger first: the frame before the pause sees the release and stops the
     // player, so the match resumes standing rather than sliding.
     input->injectReleaseAll();
@@ -65,7 +72,8 @@ void PauseMenu::update() {
 }
 
 void PauseMenu::whilePaused() {
-    if (Input* input = engine().system<Input>(); input && input->keyPressed(Key::Escape)) {
+    if (Input* input = engine().system<Input>();
+        input && (pauseAsked(*input) || input->padButtonPressed(PadButton::B))) {
         if (settingsOpen())
             settings->hidepanel();
         else

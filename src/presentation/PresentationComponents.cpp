@@ -5,6 +5,7 @@
 #include "presentation/ButtonManager.h"
 #include "presentation/CameraMovement.h"
 #include "presentation/Camera_Movement.h"
+#include "presentation/DeviceHint.h"
 #include "presentation/EndPanelGate.h"
 #include "presentation/HouseMarker.h"
 #include "presentation/HouseSigns.h"
@@ -23,6 +24,7 @@ void registerPresentationComponents(ComponentRegistry& registry) {
     registry.add<Camera_Movement>("Camera_Movement");
     registry.add<EndPanelGate>("EndPanelGate");
     registry.add<PauseMenu>("PauseMenu");
+    registry.add<DeviceHint>("DeviceHint");
     registry.add<HouseSigns>("HouseSigns");
     registry.add<HouseMarker>("HouseMarker");
     registry.add<MatchEndClear>("MatchEndClear");

@@ -271,6 +271,12 @@ void Attackorb::setPieceColliders(bool on) {
 
 std::vector<Attackorb::Piece> Attackorb::pieces() const {
     std::vector<Piece> out;
+    pieces(out);
+    return out;
+}
+
+void Attackorb::pieces(std::vector<Piece>& out) const {
+    out.clear();
     for (size_t i = static_cast<size_t>(std::max(index, 0)); i < tree.size(); ++i) {
         GameObject* b = tree[i].get();
         if (!b || !b->activeInHierarchy()) continue;
@@ -285,7 +291,6 @@ std::vector<Attackorb::Piece> Attackorb::pieces() const {
     }
     std::sort(out.begin(), out.end(),
               [](const Piece& a, const Piece& b) { return a.centre.y < b.centre.y; });
-    return out;
 }
 
 GameObject& Attackorb::rootObject() const {

@@ -69,6 +69,7 @@ class Attackorb : public Component {
         float height = 0;
     };
     std::vector<Piece> pieces() const;
+    void pieces(std::vector<Piece>& out) const;  // into a kept list, for a look every frame
     Treemanager* manager() const { return _treemanger.get(); }
 
   private:

@@ -15,6 +15,9 @@ namespace {
 // The probe for ground underfoot: from a little above the feet to a little below.
 constexpr float kProbeLift = 0.3f;
 constexpr float kProbeReach = 0.6f;
+// Each character's ground is probed every this many steps, the characters in turn: a place
+// stood on a few steps ago is as good a place to be put back as the last one.
+constexpr size_t kProbeEvery = 4;
 }  // namespace
 
 void Fieldguard::reflect(FieldTable<Fieldguard>& t) {
@@ -29,7 +32,9 @@ void Fieldguard::start() {
 
 void Fieldguard::fixedUpdate() {
     Physics* physics = engine().system<Physics>();
-    for (Watched& w : watched) {
+    ++steps_;
+    for (size_t i = 0; i < watched.size(); ++i) {
+        Watched& w = watched[i];
         Movementparent* m = w.character.get();
         if (!m) continue;
         const Vec3 at = m->transform().position();
@@ -37,6 +42,7 @@ void Fieldguard::fixedUpdate() {
             putBack(w);
             continue;
         }
+        if ((steps_ + i) % kProbeEvery != 0) continue;
         // Characters are on the layer the default ray mask leaves out: the ray sees the ground.
         if (physics && physics->raycast(at + Vec3::up() * kProbeLift, Vec3{0, -1, 0}, kProbeReach))
             w.stood = at;

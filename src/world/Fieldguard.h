@@ -28,6 +28,7 @@ class Fieldguard : public Component {
         Vec3 stood;  // the last place it stood on something; its start until then
     };
     std::vector<Watched> watched;
+    size_t steps_ = 0;  // fixed steps so far, for the probes' turns
 
     void putBack(Watched& w);
 };

@@ -186,7 +186,7 @@ struct ScenarioMatch {
 TEST(MatchScenario, PlayerAndTwoRivalsFillTheHouseAndTheBoardAddsUp) {
     // A seed in which both rivals reach their appetite (15 logs or more) before the house is
     // full: in some seeds the player fills it first and a rival never delivers.
-    ScenarioMatch m(12);
+    ScenarioMatch m(14);
     Engine& e = *m.engine;
     stepEngine(e, kFrame);
     ASSERT_NE(Gamemanager::instance, nullptr);

@@ -49,4 +49,18 @@ TEST(Haptics, EveryPulseGoesToTheTraceAndTheSinkWhileInitialised) {
     EXPECT_EQ(kinds, (std::vector<std::string>{"medium", "heavy", "success", "failure"}));
 }
 
+TEST(Haptics, WithVibrationOffNothingRumbles) {
+    auto e = test::makeEngine();
+    Haptics& h = addHaptics(*e);
+    int felt = 0;
+    h.setRumbleSink([&](HapticKind, const Haptics::Pulse&) { ++felt; });
+    h.setEnabled(false);  // the player's Vibration switch
+    h.heavy();
+    h.failure();
+    EXPECT_EQ(felt, 0);
+    h.setEnabled(true);
+    h.heavy();
+    EXPECT_EQ(felt, 1);
+}
+
 }  // namespace

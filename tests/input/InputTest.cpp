@@ -2,6 +2,7 @@
 // mouse axes are per-frame motion, and code steering wins over the on-screen joystick.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ std::vector<Device> devices() {
          [](const Input& in) { return in.mouseButtonPressed(1); },
          [](const Input& in) { return in.mouseButtonHeld(1); },
          [](const Input& in) { return in.mouseButtonReleased(1); }},
+        {"pad button A",
+         [](Input& in, bool d) {
+             in.injectPadConnected(true);
+             in.injectPadButton(PadButton::A, d);
+         },
+         [](const Input& in) { return in.padButtonPressed(PadButton::A); },
+         [](const Input& in) { return in.padButtonHeld(PadButton::A); },
+         [](const Input& in) { return in.padButtonReleased(PadButton::A); }},
         {"key F", [](Input& in, bool d) { in.injectKey(Key::F, d); },
          [](const Input& in) { return in.keyPressed(Key::F); },
          [](const Input& in) { return in.keyHeld(Key::F); },
@@ -164,10 +173,92 @@ TEST(Input, KeyNames) {
     } cases[] = {{"F", Key::F},           {"f", Key::F},
                  {"Space", Key::Space},   {"leftshift", Key::LeftShift},
                  {"Digit1", Key::Digit1}, {"F12", Key::F12},
+                 {"Enter", Key::Return},  {"return", Key::Return},
                  {"Shift", std::nullopt}, {"", std::nullopt}};
     for (auto& c : cases) EXPECT_EQ(keyFromName(c.name), c.key) << c.name;
     for (int k = 0; k < kKeyCount; ++k)
         EXPECT_EQ(keyFromName(keyName(static_cast<Key>(k))), static_cast<Key>(k));
+}
+
+TEST(Input, KeysAndPadsFeedOneMoveIntentAsTheJoystickWould) {
+    const float diag = std::sqrt(0.5f);
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        std::vector<PadButton> buttons;
+        Vec2 stick;  // the pad's own axes: y down
+        bool menusTakeArrows;
+        Vec2 want;  // x right, y up the screen
+    } cases[] = {
+        {"W", {Key::W}, {}, {}, false, {0, 1}},
+        {"arrow left", {Key::Left}, {}, {}, false, {-1, 0}},
+        {"W and D: a diagonal no faster", {Key::W, Key::D}, {}, {}, false, {diag, diag}},
+        {"opposite keys cancel", {Key::A, Key::D}, {}, {}, false, {0, 0}},
+        {"the menus take the arrows", {Key::Down}, {}, {}, true, {0, 0}},
+        {"but not W A S D", {Key::S}, {}, {}, true, {0, -1}},
+        {"d-pad", {}, {PadButton::DpUp, PadButton::DpLeft}, {}, false, {-diag, diag}},
+        {"the menus take the d-pad", {}, {PadButton::DpUp}, {}, true, {0, 0}},
+        {"stick up", {}, {}, {0, -1}, false, {0, 1}},
+        {"stick inside its dead zone", {}, {}, {0.2f, 0.1f}, false, {0, 0}},
+        {"stick half way", {}, {}, {0.625f, 0}, false, {0.5f, 0}},
+        {"stick with the menus up", {}, {}, {-1, 0}, true, {-1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto e = test::makeEngine();
+        Input& in = addInput(*e);
+        in.setMenusTakeArrows(c.menusTakeArrows);
+        in.injectPadConnected(true);
+        for (Key k : c.keys) in.injectKey(k, true);
+        for (PadButton b : c.buttons) in.injectPadButton(b, true);
+        in.injectPadAxis(PadAxis::LeftX, c.stick.x);
+        in.injectPadAxis(PadAxis::LeftY, c.stick.y);
+        stepEngine(*e, test::kFrame);
+        Vec2 got = in.moveIntent();
+        EXPECT_NEAR(got.x, c.want.x, 1e-5f);
+        EXPECT_NEAR(got.y, c.want.y, 1e-5f);
+    }
+}
+
+TEST(Input, APadPulledOutLetsGoAndAPadThatIsGonePressesNothing) {
+    auto e = test::makeEngine();
+    Input& in = addInput(*e);
+    in.injectPadButton(PadButton::A, true);  // no pad yet
+    in.injectPadAxis(PadAxis::LeftX, 1);
+    stepEngine(*e, test::kFrame);
+    EXPECT_FALSE(in.padButtonHeld(PadButton::A));
+    EXPECT_EQ(in.moveIntent(), (Vec2{0, 0}));
+    EXPECT_EQ(in.lastDevice(), InputDevice::Touch);
+
+    in.injectPadConnected(true);
+    in.injectPadButton(PadButton::B, true);
+    in.injectPadAxis(PadAxis::LeftY, -1);
+    stepEngine(*e, test::kFrame);
+    EXPECT_TRUE(in.padButtonHeld(PadButton::B));
+    EXPECT_EQ(in.lastDevice(), InputDevice::Pad);
+    in.injectPadConnected(false);
+    stepEngine(*e, test::kFrame);
+    EXPECT_TRUE(in.padButtonReleased(PadButton::B));
+    EXPECT_EQ(in.moveIntent(), (Vec2{0, 0}));
+}
+
+TEST(Input, PlainKeysAreTheOnesThatAskForNothingElse) {
+    struct Case {
+        Key key;
+        bool plain;
+    } cases[] = {{Key::Q, true},       {Key::Digit5, true},     {Key::Space, true},
+                 {Key::Return, true},  {Key::Up, false},        {Key::Tab, false},
+                 {Key::Escape, false}, {Key::LeftShift, false}, {Key::F11, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(keyName(c.key));
+        auto e = test::makeEngine();
+        Input& in = addInput(*e);
+        in.injectKey(c.key, true);
+        stepEngine(*e, test::kFrame);
+        EXPECT_EQ(in.plainKeyPressed(), c.plain);
+        in.consumeKey(c.key);
+        EXPECT_FALSE(in.plainKeyPressed()) << "a press a control took";
+    }
 }
 
 }  // namespace

@@ -155,15 +155,16 @@ TEST(SteadyFrames, TheStartScreenAllocatesNothing) {
     EXPECT_EQ(allocationsOver(g, kFrames, false, &counted), 0);
 }
 
-// Not yet nothing: a log's pop-out tween, a new contact pair and a tree's compound rebuilt after
-// a cut still allocate (about 0.3 a frame, from 8.8 before the kept lists). The bound keeps the
-// kept lists kept.
-TEST(SteadyFrames, AMatchWithTheRivalsAtWorkAllocatesUnderHalfAnAllocationAFrameBetweenSpawns) {
+// Not yet nothing: a log's start (its pop-out routine and tween) still allocates, about 0.2 a
+// frame; new contact pairs and rebuilt compounds take lists kept from the start. The bound keeps
+// the kept lists kept.
+TEST(SteadyFrames,
+     AMatchWithTheRivalsAtWorkAllocatesUnderAQuarterOfAnAllocationAFrameBetweenSpawns) {
     hewn::test::GameOnAssets g(hewn::test::onLevel(0));
     g.startMatch();
     g.seconds(3);
     int counted = 0;
-    EXPECT_LT(allocationsOver(g, kFrames, true, &counted), kFrames / 2);
+    EXPECT_LT(allocationsOver(g, kFrames, true, &counted), kFrames / 4);
     // Most frames make nothing: the test must not pass by leaving them all out.
     EXPECT_GT(counted, kFrames * 2 / 3);
 }

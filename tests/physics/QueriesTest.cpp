@@ -1,6 +1,7 @@
 // Ray casts, the ray against one collider, sphere sweeps and overlaps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "physics/PhysicsScene.h"
@@ -99,6 +100,39 @@ TEST(Queries, RayFromASurfaceHitsIt) {
                 EXPECT_NEAR(hit->distance, c.distance, 1e-4f) << "x " << x << " y " << c.y;
             }
         }
+    }
+}
+
+// Rays onto a box turned about its up axis and onto each box of a body with two: the hit lies
+// on the face the ray meets, at its exact distance, with that face's normal.
+TEST(Queries, RaysMeetTurnedBoxesAndABodysBoxesOnTheirFaces) {
+    PhysicsScene s;
+    s.staticBox("turned", {0, 0, 0}, {2, 2, 2}).transform().setRotation(Quat::euler({0, 45, 0}));
+    GameObject& pair = s.object("pair", {0, 0, 10});
+    pair.addComponent<Rigidbody>().setIsKinematic(true);
+    pair.addComponent<BoxCollider>();
+    auto& upper = pair.addComponent<BoxCollider>();
+    upper.center = {0, 2, 0};
+    const float edge = std::sqrt(2.0f);  // the turned box's vertical edge, from its centre
+    struct Case {
+        Vec3 origin, direction;
+        const char* name;
+        float distance;
+        Vec3 normal;
+    };
+    for (Case c :
+         {Case{{0, 5, 0}, {0, -1, 0}, "turned", 4, {0, 1, 0}},
+          Case{{0.5f, 0, -5}, {0, 0, 1}, "turned", 5 - (edge - 0.5f), {0.7071f, 0, -0.7071f}},
+          Case{{0, 0, 5}, {0, 0, 1}, "pair", 4.5f, {0, 0, -1}},
+          Case{{0, 5, 10}, {0, -1, 0}, "pair", 2.5f, {0, 1, 0}},
+          Case{{3, 2.2f, 10}, {-1, 0, 0}, "pair", 2.5f, {1, 0, 0}}}) {
+        auto hit = s.physics->raycast(c.origin, c.direction, 20);
+        ASSERT_TRUE(hit) << c.name << " from " << c.origin.x << "," << c.origin.z;
+        EXPECT_EQ(hit->gameObject().name(), c.name);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f) << c.name;
+        EXPECT_NEAR(hit->normal.x, c.normal.x, 1e-3f) << c.name;
+        EXPECT_NEAR(hit->normal.y, c.normal.y, 1e-3f) << c.name;
+        EXPECT_NEAR(hit->normal.z, c.normal.z, 1e-3f) << c.name;
     }
 }
 

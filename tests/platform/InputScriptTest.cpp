@@ -27,6 +27,17 @@ TEST(InputScript, BadLinesNameTheLineAndTheField) {
         {R"({"t": 0, "do": "dump", "extra": 1})", "field 'extra': is not a field of this action"},
         {R"({"t": 0, "do": )", "in.jsonl:1: not valid JSON"},
         {R"([1, 2])", "expected a JSON object"},
+        {R"({"t": 0, "do": "pad"})", "field 'do': a pad action needs"},
+        {R"({"t": 0, "do": "pad", "connected": 1})", "field 'connected': expected true or false"},
+        {R"({"t": 0, "do": "pad", "axis": "leftz", "value": 0})", "field 'axis': expected leftx"},
+        {R"({"t": 0, "do": "pad", "axis": "lefty", "value": -1.5})",
+         "field 'value': must be within -1 and 1"},
+        {R"({"t": 0, "do": "pad", "axis": "lefty"})", "field 'value': is missing"},
+        {R"({"t": 0, "do": "pad", "button": "z", "action": "down"})",
+         "field 'button': names no gamepad button"},
+        {R"({"t": 0, "do": "pad", "button": "a", "action": "press"})", "field 'action'"},
+        {R"({"t": 0, "do": "pad", "button": "a", "action": "up", "value": 1})",
+         "field 'value': is not a field of this action"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -63,4 +74,33 @@ TEST(InputScript, ActionsLandOnTheFrameOfTheirTime) {
     EXPECT_TRUE(input.pointerReleased());
     EXPECT_EQ(clicks, std::vector<std::string>{"Canvas/Cards/Income"});
     EXPECT_TRUE(script.finished());
+}
+
+TEST(InputScript, PadEventsAndEnterReachTheInput) {
+    std::string err;
+    auto actions = InputScript::parse(
+        "{\"t\": 0.1, \"do\": \"pad\", \"connected\": true}\n"
+        "{\"t\": 0.1, \"do\": \"key\", \"key\": \"Enter\", \"action\": \"down\"}\n"
+        "{\"t\": 0.2, \"do\": \"pad\", \"axis\": \"leftx\", \"value\": -1}\n"
+        "{\"t\": 0.2, \"do\": \"pad\", \"axis\": \"righttrigger\", \"value\": 0.5}\n"
+        "{\"t\": 0.2, \"do\": \"pad\", \"button\": \"dpup\", \"action\": \"down\"}\n"
+        "{\"t\": 0.3, \"do\": \"pad\", \"connected\": false}\n",
+        "in.jsonl", err);
+    ASSERT_TRUE(actions) << err;
+    auto e = test::makeEngine();
+    Input& input = addInput(*e);
+    EngineHost(*e).addSystem(std::make_unique<InputScript>(std::move(*actions)));
+    test::frames(*e, 6);  // t = 0.1
+    EXPECT_TRUE(input.keyPressed(Key::Return));
+    EXPECT_EQ(input.lastDevice(), InputDevice::Keys);
+    test::frames(*e, 6);  // t = 0.2
+    EXPECT_TRUE(input.padConnected());
+    EXPECT_FLOAT_EQ(input.padAxis(PadAxis::LeftX), -1);
+    EXPECT_FLOAT_EQ(input.padAxis(PadAxis::RightTrigger), 0.5f);
+    EXPECT_TRUE(input.padButtonPressed(PadButton::DpUp));
+    EXPECT_EQ(input.lastDevice(), InputDevice::Pad);
+    test::frames(*e, 6);  // t = 0.3: pulled out
+    EXPECT_FALSE(input.padConnected());
+    EXPECT_TRUE(input.padButtonReleased(PadButton::DpUp));
+    EXPECT_FLOAT_EQ(input.padAxis(PadAxis::LeftX), 0);
 }

@@ -19,6 +19,7 @@ class FreeFly : public ::testing::Test {
   protected:
     void SetUp() override {
         engine = test::makeEngine();
+        EngineHost(*engine).setDevKeys(devKeys);
         input = &addInput(*engine);
         GameObject& o = engine->scene().createObject("FlyCam");
         o.transform().setPosition({0, 10, 0});
@@ -31,7 +32,21 @@ class FreeFly : public ::testing::Test {
     std::unique_ptr<Engine> engine;
     Input* input = nullptr;
     Camera_Movement* cam = nullptr;
+    bool devKeys = true;  // the flying camera is a developer's
 };
+
+TEST_F(FreeFly, WithoutTheDeveloperKeysTheKeysLeaveItAlone) {
+    devKeys = false;
+    SetUp();
+    const Vec3 before = tf().position();
+    for (Key k : {Key::W, Key::D, Key::E}) hold(k);
+    input->injectMouseButton(1, true);
+    frames(*engine, 30);
+    input->injectMouseMotion({0, 300});
+    frames(*engine, 2);
+    EXPECT_EQ(tf().position(), before);
+    EXPECT_EQ(tf().rotation(), Quat::identity());
+}
 
 TEST_F(FreeFly, PitchNeverPassesNinetyDegrees) {
     struct Case {

@@ -83,7 +83,7 @@ TEST_P(Replay, SameSeedAndInputGiveTheSameTrace) {
     EXPECT_TRUE(first == second) << "traces differ at " << firstDifference(first, second);
 }
 
-// A seeded bot run past the first interstitial (shown as match 1 ends, about 76 s in, and closed
+// A seeded bot run past the first interstitial (shown as match 1 ends, about 70 s in, and closed
 // by the bot's tap once its 5 s countdown is over) into the second match, on a fresh store.
 // `prefix` goes before the command.
 std::string playPastTheFirstAd(const hewn::test::TempDir& dir, const std::string& prefix) {
@@ -92,7 +92,7 @@ std::string playPastTheFirstAd(const hewn::test::TempDir& dir, const std::string
     std::filesystem::remove(prefs);
     std::filesystem::remove(trace);
     std::string cmd = prefix + " " + HEWN_BINARY +
-                      " --headless --autoplay --seed 7 --seconds 90 --level 0 --prefs " +
+                      " --headless --autoplay --seed 1 --seconds 90 --level 0 --prefs " +
                       prefs.string() + " --trace " + trace.string() + " >/dev/null 2>&1";
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;

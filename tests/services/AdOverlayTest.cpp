@@ -2,8 +2,12 @@
 // panel whose close control works only once the countdown is over.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ServicesWorld.h"
 #include "platform/core/EngineHost.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSetup.h"
 #include "platform/render/Renderer.h"
 #include "platform/sdk/AdNetworkOverlay.h"
 #include "platform/ui/Button.h"
@@ -98,6 +102,44 @@ TEST_F(ThreadedAdOverlay, ARewardedAdCountsDownToItsReward) {
     EXPECT_TRUE(overlay().closeButton()->click());
     frames(*w.engine, 3);
     EXPECT_FALSE(w.network().shownAd().has_value());
+}
+
+TEST_F(ThreadedAdOverlay, KeysAndPadsCloseItOnceTheCountdownIsOver) {
+    Input& in = addInput(*w.engine);
+    advert& ad = w.controller();
+    struct Case {
+        const char* name;
+        std::function<void(bool down)> press;
+    };
+    const Case cases[] = {
+        {"Escape, the way back", [&](bool d) { in.injectKey(Key::Escape, d); }},
+        {"Enter on the focused Close", [&](bool d) { in.injectKey(Key::Return, d); }},
+        {"the pad's B",
+         [&](bool d) {
+             in.injectPadConnected(true);
+             in.injectPadButton(PadButton::B, d);
+         }},
+        {"the pad's A", [&](bool d) { in.injectPadButton(PadButton::A, d); }},
+    };
+    size_t closed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ad.timer = 40;
+        ad.ShowInterstitialAd();
+        frames(*w.engine, 2);
+        ASSERT_TRUE(overlay().panel()->activeInHierarchy());
+        c.press(true);  // too early: the countdown is on
+        c.press(false);
+        frames(*w.engine, 3);
+        EXPECT_EQ(w.count("close", "interstitial"), closed);
+        w.run(5);
+        c.press(true);
+        c.press(false);
+        frames(*w.engine, 3);
+        EXPECT_EQ(w.count("close", "interstitial"), ++closed);
+        EXPECT_FALSE(overlay().panel()->activeInHierarchy());
+        w.run(1);  // the next interstitial loads
+    }
 }
 
 }  // namespace

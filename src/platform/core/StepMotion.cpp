@@ -95,21 +95,36 @@ void StepMotion::corrections(float alpha, std::vector<Correction>& out) const {
     out.clear();
     const float back = 1 - std::clamp(alpha, 0.0f, 1.0f);
     if (back <= 0) return;
-    for (size_t i = 0; i < hot_.size(); ++i) {
-        const Hot& h = hot_[i];
-        const Cold& c = cold_[i];
-        if (!h.moved || (h.checked && !c.life)) continue;
-        Correction k;
-        k.transform = h.transform;
-        // Measured from the pose now, which later frame-time changes (a camera's shake, a
-        // tween) sit on top of: those stay as they are.
-        k.pivot = h.transform->position();
-        k.shift = c.moved * -back;
-        k.turn = slerp(Quat::identity(), c.turned.inverse(), back).normalized();
-        k.matrix = Mat4::trs(k.pivot + k.shift, k.turn, {1, 1, 1}) *
-                   Mat4::trs(Vec3{} - k.pivot, Quat::identity(), {1, 1, 1});
-        out.push_back(k);
-    }
+    for (size_t i = 0; i < hot_.size(); ++i)
+        if (shows(i)) out.push_back(correctionAt(i, back));
+}
+
+std::optional<StepMotion::Correction> StepMotion::correctionOf(const Transform& t,
+                                                               float alpha) const {
+    const float back = 1 - std::clamp(alpha, 0.0f, 1.0f);
+    if (back <= 0) return std::nullopt;
+    for (size_t i = 0; i < hot_.size(); ++i)
+        if (hot_[i].transform == &t && shows(i)) return correctionAt(i, back);
+    return std::nullopt;
+}
+
+bool StepMotion::shows(size_t i) const {
+    return hot_[i].moved && !(hot_[i].checked && !cold_[i].life);
+}
+
+StepMotion::Correction StepMotion::correctionAt(size_t i, float back) const {
+    const Hot& h = hot_[i];
+    const Cold& c = cold_[i];
+    Correction k;
+    k.transform = h.transform;
+    // Measured from the pose now, which later frame-time changes (a camera's shake, a
+    // tween) sit on top of: those stay as they are.
+    k.pivot = h.transform->position();
+    k.shift = c.moved * -back;
+    k.turn = slerp(Quat::identity(), c.turned.inverse(), back).normalized();
+    k.matrix = Mat4::trs(k.pivot + k.shift, k.turn, {1, 1, 1}) *
+               Mat4::trs(Vec3{} - k.pivot, Quat::identity(), {1, 1, 1});
+    return k;
 }
 
 }  // namespace hewn

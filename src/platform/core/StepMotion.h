@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -49,6 +50,9 @@ class StepMotion {
     // before that step, 1 the pose after it) of the way; `out` is emptied first and keeps its
     // room, so a caller that keeps it allocates nothing once warm.
     void corrections(float alpha, std::vector<Correction>& out) const;
+    // The first of those corrections that is for `t`, if any: one transform's own, without
+    // the whole list.
+    std::optional<Correction> correctionOf(const Transform& t, float alpha) const;
 
   private:
     // What every step reads, apart from the rest: most bodies rest, and a step over a few
@@ -70,6 +74,8 @@ class StepMotion {
         Quat turned;
     };
     void remove(size_t i);
+    bool shows(size_t i) const;  // moved by the last step, its owner still there
+    Correction correctionAt(size_t i, float back) const;
     std::vector<Hot> hot_;
     std::vector<Cold> cold_;
     std::unordered_map<const Component*, size_t> index_;  // where each owner's entry is

@@ -1,7 +1,8 @@
-// The one input interface: the primary pointer (touch or left mouse button), keys, mouse buttons
-// and named axes. The window, an input file or code inject events at any time during a frame;
-// beginFrame latches them, so every press and release edge is seen for exactly one frame.
-// Screen points are pixels from the bottom-left corner of the screen, y up.
+// The one input interface: the primary pointer (touch or left mouse button), keys, mouse buttons,
+// one gamepad (device-neutral: the window's backend feeds it) and named axes, and the movement
+// intent every device but the finger feeds. The window, an input file or code inject events at any
+// time during a frame; beginFrame latches them, so every press and release edge is seen for exactly
+// one frame. Screen points are pixels from the bottom-left corner of the screen, y up.
 #pragma once
 
 #include <array>
@@ -13,11 +14,17 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
 #include "platform/input/InputKey.h"
+#include "platform/input/InputPad.h"
 
 namespace hewn {
 
+// What the player used last: the hint and the menus follow it.
+enum class InputDevice { Touch, Keys, Pad };
+
 class Input : public EngineSystem {
   public:
+    // Stick travel below this reads 0; beyond it the travel is stretched back to 0..1.
+    static constexpr float kPadDeadZone = 0.25f;
     // Mouse axes read pixels of motion times this, so a sensitivity of a few degrees per unit
     // turns a view at a comfortable rate.
     static constexpr float kMouseAxisPerPixel = 0.1f;
@@ -35,6 +42,11 @@ class Input : public EngineSystem {
     void injectMouseMotion(Vec2 pixels);
     // Releases everything held (the window lost focus).
     void injectReleaseAll();
+    // The gamepad: plugged in or out (out lets go of all it held), a button, an axis in -1..1
+    // (triggers 0..1).
+    void injectPadConnected(bool connected);
+    void injectPadButton(PadButton b, bool down);
+    void injectPadAxis(PadAxis a, float value);
 
     // Reading, as latched at the start of this frame.
     bool pointerPressed() const { return pointer_.pressed; }
@@ -51,6 +63,30 @@ class Input : public EngineSystem {
     bool mouseButtonHeld(int b) const { return button(b).held; }
     bool mouseButtonReleased(int b) const { return button(b).released; }
     Vec2 mouseDelta() const { return mouseDelta_; }
+    bool padConnected() const { return padConnected_; }
+    bool padButtonPressed(PadButton b) const { return padButtons_[padIndex(b)].pressed; }
+    bool padButtonHeld(PadButton b) const { return padButtons_[padIndex(b)].held; }
+    bool padButtonReleased(PadButton b) const { return padButtons_[padIndex(b)].released; }
+    float padAxis(PadAxis a) const { return padAxes_[static_cast<size_t>(a)]; }
+
+    // Where the keys (W A S D, arrows), the pad's left stick and its d-pad ask the player to go,
+    // as the on-screen joystick would: x right, y up the screen, length 0..1. Zero when none.
+    // While the menus take the arrows, the arrows and the d-pad move their focus instead.
+    Vec2 moveIntent() const;
+    void setMenusTakeArrows(bool on) { menusTakeArrows_ = on; }
+    bool menusTakeArrows() const { return menusTakeArrows_; }
+    InputDevice lastDevice() const { return lastDevice_; }
+    // Enter, Space or the pad's A; Escape or the pad's B: pressed this frame.
+    bool confirmPressed() const;
+    bool backPressed() const;
+    // A letter, a digit, Space, Enter or Backspace went down this frame: a key that asks for
+    // nothing else (not the arrows, Tab, Escape, a modifier or a function key).
+    bool plainKeyPressed() const;
+    // Takes this frame's press away from later readers (a control already answered it).
+    void consumeKey(Key k) { keys_[index(k)].pressed = false; }
+    void consumePadButton(PadButton b) { padButtons_[padIndex(b)].pressed = false; }
+    void consumeConfirm();
+    void consumeBack();
 
     // "Mouse X" and "Mouse Y" (this frame's motion), and every named axis ("Horizontal",
     // "Vertical"); 0 for a name nothing has set.
@@ -82,7 +118,10 @@ class Input : public EngineSystem {
             Motion,
             Axis,
             ClearAxis,
-            ReleaseAll
+            ReleaseAll,
+            PadConnect,
+            PadButton,
+            PadAxis
         };
         Type type = Type::PointerMove;
         Vec2 pos;
@@ -98,6 +137,10 @@ class Input : public EngineSystem {
         return e;
     }
     static size_t index(Key k) { return static_cast<size_t>(k); }
+    static size_t padIndex(PadButton b) { return static_cast<size_t>(b); }
+    Vec2 keyIntent() const;
+    Vec2 padIntent() const;
+    void releasePad();
     const Button& button(int b) const;
     void push(Event e) { queue_.push_back(std::move(e)); }
     // False when the event waits for the next frame.
@@ -111,6 +154,11 @@ class Input : public EngineSystem {
     std::array<Button, kKeyCount> keys_{};
     std::array<Button, kMouseButtons> buttons_{};  // [0] unused: the pointer stands in
     Vec2 mouseDelta_;
+    bool padConnected_ = false;
+    std::array<Button, kPadButtonCount> padButtons_{};
+    std::array<float, kPadAxisCount> padAxes_{};
+    InputDevice lastDevice_ = InputDevice::Touch;
+    bool menusTakeArrows_ = false;
     std::map<std::string, float, std::less<>> codeAxes_;
     std::map<std::string, float, std::less<>> liveAxes_;
 };

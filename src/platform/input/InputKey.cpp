@@ -35,6 +35,7 @@ bool sameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<Key> keyFromName(std::string_view name) {
+    if (sameName(name, "Enter")) return Key::Return;  // what the key is labelled
     for (int i = 0; i < kKeyCount; ++i)
         if (sameName(name, kNames[static_cast<size_t>(i)])) return static_cast<Key>(i);
     return std::nullopt;

@@ -75,7 +75,8 @@ enum class Key {
 
 constexpr int kKeyCount = static_cast<int>(Key::Count);
 
-// "F", "Space", "LeftShift", "Digit1", "F5" (case-insensitive); nullopt for anything else.
+// "F", "Space", "LeftShift", "Digit1", "F5", "Enter" for Return (case-insensitive); nullopt for
+// anything else.
 std::optional<Key> keyFromName(std::string_view name);
 const char* keyName(Key key);
 

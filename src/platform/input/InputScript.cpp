@@ -97,6 +97,43 @@ void allowOnly(const json& j, std::initializer_list<const char*> keys) {
     }
 }
 
+std::string downOrUp(const json& j, bool& down) {
+    std::string act = text(j, "action");
+    if (act != "down" && act != "up") throw LineError{"action", "expected \"down\" or \"up\""};
+    down = act == "down";
+    return act;
+}
+
+// {"do":"pad"} with exactly one of "connected", "axis" (and "value") or "button" (and "action").
+void parsePad(const json& j, InputAction& a) {
+    if (j.contains("connected")) {
+        allowOnly(j, {"t", "do", "connected"});
+        if (!j["connected"].is_boolean()) throw LineError{"connected", "expected true or false"};
+        a.kind = InputAction::Kind::PadConnect;
+        a.down = j["connected"].get<bool>();
+    } else if (j.contains("axis")) {
+        allowOnly(j, {"t", "do", "axis", "value"});
+        auto axis = padAxisFromName(text(j, "axis"));
+        if (!axis)
+            throw LineError{"axis",
+                            "expected leftx, lefty, rightx, righty, lefttrigger or "
+                            "righttrigger"};
+        a.kind = InputAction::Kind::PadAxis;
+        a.padAxis = *axis;
+        a.value = static_cast<float>(number(j, "value"));
+        if (a.value < -1 || a.value > 1) throw LineError{"value", "must be within -1 and 1"};
+    } else if (j.contains("button")) {
+        allowOnly(j, {"t", "do", "button", "action"});
+        auto b = padButtonFromName(text(j, "button"));
+        if (!b) throw LineError{"button", "names no gamepad button"};
+        a.kind = InputAction::Kind::PadButton;
+        a.padButton = *b;
+        downOrUp(j, a.down);
+    } else {
+        throw LineError{"do", "a pad action needs \"connected\", \"axis\" or \"button\""};
+    }
+}
+
 InputAction parseLine(const json& j) {
     if (!j.is_object()) throw LineError{"", "expected a JSON object"};
     InputAction a;
@@ -115,9 +152,7 @@ InputAction parseLine(const json& j) {
         if (!k) throw LineError{"key", "names no key"};
         a.kind = InputAction::Kind::Key;
         a.key = *k;
-        std::string act = text(j, "action");
-        if (act != "down" && act != "up") throw LineError{"action", "expected \"down\" or \"up\""};
-        a.down = act == "down";
+        downOrUp(j, a.down);
     } else if (what == "click") {
         allowOnly(j, {"t", "do", "path"});
         a.kind = InputAction::Kind::Click;
@@ -141,6 +176,8 @@ InputAction parseLine(const json& j) {
             throw LineError{"on", "expected true or false"};
         a.kind = InputAction::Kind::Focus;
         a.down = j["on"].get<bool>();
+    } else if (what == "pad") {
+        parsePad(j, a);
     } else if (what == "screenshot") {
         allowOnly(j, {"t", "do", "file"});
         a.kind = InputAction::Kind::Screenshot;
@@ -231,6 +268,15 @@ void InputScript::perform(Engine& engine, const InputAction& a) {
             break;
         case InputAction::Kind::Screenshot:
             if (onScreenshot) onScreenshot(a.text);
+            break;
+        case InputAction::Kind::PadConnect:
+            if (input) input->injectPadConnected(a.down);
+            break;
+        case InputAction::Kind::PadButton:
+            if (input) input->injectPadButton(a.padButton, a.down);
+            break;
+        case InputAction::Kind::PadAxis:
+            if (input) input->injectPadAxis(a.padAxis, a.value);
             break;
         case InputAction::Kind::Focus:
             // As the window does: leaving lets go of everything held.

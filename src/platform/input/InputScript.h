@@ -12,16 +12,33 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Math.h"
 #include "platform/input/InputKey.h"
+#include "platform/input/InputPad.h"
 
 namespace hewn {
 
 struct InputAction {
-    enum class Kind { Press, Move, Release, Key, Click, Joystick, Dump, Screenshot, Focus };
+    enum class Kind {
+        Press,
+        Move,
+        Release,
+        Key,
+        Click,
+        Joystick,
+        Dump,
+        Screenshot,
+        Focus,
+        PadConnect,
+        PadButton,
+        PadAxis
+    };
     double t = 0;
     Kind kind = Kind::Press;
-    Vec2 point;          // press / move / release, top-left origin
-    Key key = Key::A;    // key
-    bool down = false;   // key; focus: whether the window has it
+    Vec2 point;         // press / move / release, top-left origin
+    Key key = Key::A;   // key
+    bool down = false;  // key, pad button; focus: whether the window has it; pad: connected
+    PadButton padButton = PadButton::A;
+    PadAxis padAxis = PadAxis::LeftX;
+    float value = 0;     // pad axis
     float h = 0, v = 0;  // joystick
     std::string text;    // click: UI path; screenshot: file; dump: "ui" or "world"
     int line = 0;

@@ -76,14 +76,10 @@ Vec3 Camera::worldToDrawnScreenPoint(Vec3 world) const {
         // What the steps did is fixed for the frame; the pose itself is read on every call, since
         // a frame tick (a shake) may move the camera after the first.
         drawnFrame_ = e.time().frameCount;
-        e.stepMotion().corrections(static_cast<float>(e.time().stepAlpha), corrections_);
+        const auto alpha = static_cast<float>(e.time().stepAlpha);
         drawnMotion_.reset();
         for (const Transform* at = &transform(); at && !drawnMotion_; at = at->parent())
-            for (const StepMotion::Correction& c : corrections_)
-                if (c.transform == at) {
-                    drawnMotion_ = c;
-                    break;
-                }
+            drawnMotion_ = e.stepMotion().correctionOf(*at, alpha);
     }
     const Vec3 p = transform().position();
     const Quat r = transform().rotation();

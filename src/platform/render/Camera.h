@@ -69,7 +69,6 @@ class Camera : public Component {
     // How the last step's motion is drawn this frame, looked up once a frame.
     mutable std::optional<StepMotion::Correction> drawnMotion_;
     mutable uint64_t drawnFrame_ = ~uint64_t{0};
-    mutable std::vector<StepMotion::Correction> corrections_;
 };
 
 // Perspective projection for a camera that looks along +Z (Y up, X right).

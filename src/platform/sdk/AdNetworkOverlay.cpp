@@ -84,6 +84,7 @@ void AdNetworkOverlay::build() {
     GameObject& close = element(e, "Close", panel, {1, 1}, {1, 1}, {1, 1}, {260, 120}, {-40, -60});
     close.addComponent<Image>().color = kCloseColor;
     auto& button = close.addComponent<Button>();
+    button.cancel = true;  // Escape or the pad's B close it too, once it is live
     button.onClick.addListener([net = network_] { net->closeShownAd(); });
     close_ = button.ref<Button>();
     GameObject& closeText = element(e, "Label", close, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});

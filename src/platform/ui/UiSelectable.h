@@ -17,6 +17,7 @@ class UiSelectable : public Component, public UiPointerTarget {
     Color normalColor{1, 1, 1, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};  // greyed out
+    bool cancel = false;  // the way back: Escape or the pad's B press it while it is reachable
 
     template <class T>
     static void reflectSelectable(FieldTable<T>& t) {
@@ -24,7 +25,8 @@ class UiSelectable : public Component, public UiPointerTarget {
             .template field<Ref<UiGraphic>>("targetGraphic", &T::targetGraphic)
             .template field<Color>("normalColor", &T::normalColor)
             .template field<Color>("pressedColor", &T::pressedColor)
-            .template field<Color>("disabledColor", &T::disabledColor);
+            .template field<Color>("disabledColor", &T::disabledColor)
+            .template field<bool>("cancel", &T::cancel);
     }
 
     void awake() override;

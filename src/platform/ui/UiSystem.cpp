@@ -75,6 +75,7 @@ void UiSystem::beginFrame(Engine&) {
     canvases(fitting_);
     for (Canvas* c : fitting_) c->fit();
     routePointer();
+    focus_.update();
 }
 
 void UiSystem::routePointer() {
@@ -131,6 +132,7 @@ bool UiSystem::handOver(Component& held, Vec2 p) {
 }
 
 void UiSystem::sceneLoaded(Engine& engine) {
+    focus_.setPlayerSteers(false);  // a new scene starts on its start screen
     // Canvases enabled before this system was added have not registered themselves.
     for (Canvas* c : engine.scene().findObjectsOfType<Canvas>())
         if (!c->transform().parent()) addCanvas(*c);

@@ -9,6 +9,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiFocus.h"
 
 namespace hewn {
 
@@ -39,6 +40,10 @@ class UiSystem : public EngineSystem {
     void setWorldToScreen(std::function<Vec3(Vec3)> fn) { worldToScreen_ = std::move(fn); }
     Vec3 worldToScreenPoint(Vec3 world) const;
 
+    // Focus and press for keys and pads.
+    UiFocus& focus() { return focus_; }
+    const UiFocus& focus() const { return focus_; }
+
     void beginFrame(Engine&) override;
     void sceneLoaded(Engine&) override;
     int order() const override { return -50; }  // after input
@@ -52,6 +57,7 @@ class UiSystem : public EngineSystem {
     std::vector<Canvas*> fitting_;  // beginFrame's list, kept between frames
     Ref<Component> pressed_;        // the element that took the current press
     std::function<Vec3(Vec3)> worldToScreen_;
+    UiFocus focus_{engine_, *this};
 };
 
 // Canvas, RectTransform, Text, Image, Button, Toggle, CanvasGroup, UiRaycaster, UiEventSystem,

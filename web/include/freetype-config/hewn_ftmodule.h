@@ -1,6 +1,9 @@
-/* FreeType modules of the web build: TrueType faces, hinting, and the SDF renderers. */
+/* FreeType modules of the web build: TrueType and CFF faces (the CJK ones), hinting, and the
+   SDF renderers. */
 FT_USE_MODULE(FT_Module_Class, autofit_module_class)
 FT_USE_MODULE(FT_Driver_ClassRec, tt_driver_class)
+FT_USE_MODULE(FT_Driver_ClassRec, cff_driver_class)
+FT_USE_MODULE(FT_Module_Class, psaux_module_class)
 FT_USE_MODULE(FT_Module_Class, pshinter_module_class)
 FT_USE_MODULE(FT_Module_Class, psnames_module_class)
 FT_USE_MODULE(FT_Module_Class, sfnt_module_class)

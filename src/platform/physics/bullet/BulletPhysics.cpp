@@ -22,6 +22,8 @@ namespace {
 // Solid contacts count from this distance, as a contact offset would.
 constexpr float kTouchDistance = 0.01f;
 
+constexpr size_t kChildRoom = 8;
+
 BodySettings settingsOf(const Rigidbody& rb) {
     BodySettings s;
     s.mass = rb.mass();
@@ -156,6 +158,9 @@ void BulletPhysics::attach(Rigidbody& rb) {
     rec->transform = &rb.transform();
     rec->serial = nextSerial_++;
     rec->tag.body = rec.get();
+    // Room for the colliders of most bodies: a compound rebuilt in a later frame (a tree
+    // after a cut) then allocates nothing.
+    rec->children.reserve(kChildRoom);
     st.backend = rec.get();
     bodies_.push_back(std::move(rec));
     ownersDirty_ = true;
@@ -194,26 +199,42 @@ void BulletPhysics::syncTransforms() {
     for (auto& c : colliders_) syncCollider(*c);
     finishSync();
     syncedChanges_ = engine_.scene().transformChanges();
+    syncedSolids_ = syncedTriggers_ = kAllLayers;
 }
 
-void BulletPhysics::syncForQuery() {
+void BulletPhysics::syncForQuery(uint32_t layerMask, QueryTriggers triggers) {
     // Queries need every moved transform at once; settings changed without a move wait for
     // the step. A fresh attachment takes the full sync.
     if (!adopted_ || attachedSinceSync_ || ownersDirty_) {
         syncTransforms();
         return;
     }
-    // Nothing has moved since the last sync (the queries of one tick, mostly): no record can
-    // have a stale pose.
-    if (engine_.scene().transformChanges() == syncedChanges_) {
-        finishSync();
-        return;
+    // Only the colliders a query can see need their poses: the camera's sweep, for one, looks
+    // at a single layer while whole stacks of logs move every frame.
+    bool withTriggers = triggers == QueryTriggers::Collide;
+    uint64_t changes = engine_.scene().transformChanges();
+    if (changes == syncedChanges_) {
+        // Nothing has moved since the last sync of these layers (the queries of one tick,
+        // mostly): no record they can see has a stale pose.
+        if ((layerMask & ~syncedSolids_) == 0 &&
+            (!withTriggers || (layerMask & ~syncedTriggers_) == 0)) {
+            finishSync();
+            return;
+        }
+    } else {
+        syncedChanges_ = changes;
+        syncedSolids_ = syncedTriggers_ = 0;
     }
-    syncedChanges_ = engine_.scene().transformChanges();
     for (auto& b : bodies_)
-        if (b->transform->worldVersion() != b->worldVersion) syncBody(*b);
-    for (auto& c : colliders_)
+        if ((b->childLayers & layerMask) != 0 && b->transform->worldVersion() != b->worldVersion)
+            syncBody(*b);
+    for (auto& c : colliders_) {
+        if ((layerMask & layerBit(c->object_->layer())) == 0) continue;
+        if (!withTriggers && c->collider->isTrigger()) continue;
         if (c->transform->worldVersion() != c->worldVersion) syncCollider(*c);
+    }
+    syncedSolids_ |= layerMask;
+    if (withTriggers) syncedTriggers_ |= layerMask;
     finishSync();
 }
 
@@ -232,13 +253,20 @@ void BulletPhysics::syncBody(BodyRec& b) {
     unsigned version = t.worldVersion();
     if (version != b.worldVersion) {
         b.worldVersion = version;
+        // A kinematic body with no solid collider meets nothing (its triggers are objects of
+        // their own): it only has to stay awake while it moves, so that its triggers do.
+        if (b.applied.kinematic && b.body->getCollisionShape() == &b.empty) {
+            b.body->activate(true);
+            applyVelocities(b);
+            return;
+        }
         btTransform pose = objectPose(t) * b.frame;
         b.body->setWorldTransform(pose);
         // A kinematic body keeps its last stepped pose as the start of its motion, so that
         // Bullet derives the velocity it pushes with.
         if (!b.applied.kinematic) b.body->setInterpolationWorldTransform(pose);
         b.body->activate(true);
-        if (b.inWorld) world_->world.updateSingleAabb(b.body.get());
+        if (b.inWorld && !stepping_) world_->world.updateSingleAabb(b.body.get());
     }
     applyVelocities(b);
 }
@@ -433,7 +461,7 @@ void BulletPhysics::syncCollider(ColliderRec& r) {
     } else {
         if (moved) {
             r.object->setWorldTransform(colliderPose(c));
-            world_->world.updateSingleAabb(r.object.get());
+            if (!stepping_) world_->world.updateSingleAabb(r.object.get());
             if (!r.trigger && !r.body) wakeTouching(*r.object);
         }
         if (surfaceChanged) {
@@ -445,6 +473,9 @@ void BulletPhysics::syncCollider(ColliderRec& r) {
 
 void BulletPhysics::followBody(ColliderRec& r) {
     BodyRec& b = *r.body;
+    // On the body's own object the collider's place in it is its centre at its scale, which
+    // only a new shape changes (and a new shape puts the collider in again).
+    if (r.transform == b.transform && r.childIndex >= 0) return;
     btTransform local = objectPose(*b.transform).inverse() * colliderPose(*r.collider);
     if (samePose(local, r.local)) return;
     r.local = local;
@@ -454,7 +485,7 @@ void BulletPhysics::followBody(ColliderRec& r) {
         return;
     }
     b.compound.updateChildTransform(r.childIndex, b.frame.inverse() * local, true);
-    if (b.inWorld) world_->world.updateSingleAabb(b.body.get());
+    if (b.inWorld && !stepping_) world_->world.updateSingleAabb(b.body.get());
 }
 
 void BulletPhysics::takeOut(ColliderRec& r) {
@@ -476,6 +507,7 @@ void BulletPhysics::takeOut(ColliderRec& r) {
     b.body->setCollisionShape(&b.empty);
     for (ColliderRec* other : b.children) other->childIndex = -1;
     b.children.clear();
+    b.childLayers = 0;
     if (b.inWorld) {
         wakeTouching(*b.body);
         world_->refreshPairs(*b.body);
@@ -523,11 +555,13 @@ void BulletPhysics::rebuildCompound(BodyRec& b) {
     while (b.compound.getNumChildShapes() > 0)
         b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
     b.children.clear();
+    b.childLayers = 0;
     float friction = 1e9f, bounciness = 0;
     for (auto& c : colliders_) {
         if (c->body != &b || !c->child || !c->inPlace) continue;
         c->childIndex = static_cast<int>(b.children.size());
         b.children.push_back(c.get());
+        b.childLayers |= layerBit(c->layer);
         friction = std::min(friction, c->collider->friction());
         bounciness = std::max(bounciness, c->collider->bounciness());
     }
@@ -644,7 +678,11 @@ std::unique_ptr<PhysicsReplay> BulletPhysics::takeRecording() {
 // ---- Stepping -----------------------------------------------------------------------------
 
 void BulletPhysics::physicsStep(Engine&, double dt) {
+    // The step itself brings every object's bounds up to date in the broadphase (the world
+    // updates all of them): its sync only sets poses.
+    stepping_ = dt > 0;
     syncTransforms();
+    stepping_ = false;
     if (dt > 0) {
         sleepWithBodies();
         clearTriggerManifolds();
@@ -738,6 +776,8 @@ void BulletPhysics::gatherContacts() {
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
         bool asleep = !o0->isActive() && !o1->isActive();
+        // The points of a manifold mostly belong to one pair of colliders: it is looked up once.
+        const ColliderRec *last0 = nullptr, *last1 = nullptr;
         for (int k = 0; k < m->getNumContacts(); ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             ColliderRec* c0 = colliderOf(o0, p.m_index0);
@@ -746,12 +786,15 @@ void BulletPhysics::gatherContacts() {
             bool trigger = c0->trigger || c1->trigger;
             float dist = static_cast<float>(p.getDistance());
             if (trigger ? dist >= 0 : dist > kTouchDistance) continue;
+            bool again = c0 == last0 && c1 == last1;
+            last0 = c0;
+            last1 = c1;
             if (asleep) {
-                tracker_.keepQuiet(c0->serial, c1->serial, trigger);
+                if (!again) tracker_.keepQuiet(c0->serial, c1->serial, trigger);
                 continue;
             }
             if (trigger) {
-                tracker_.touch(sideOf(*c0), sideOf(*c1), true, nullptr);
+                if (!again) tracker_.touch(sideOf(*c0), sideOf(*c1), true, nullptr);
                 continue;
             }
             RawContact raw;
@@ -759,7 +802,10 @@ void BulletPhysics::gatherContacts() {
             raw.pointOnB = fromBt(p.getPositionWorldOnB());
             raw.normalOnB = fromBt(p.m_normalWorldOnB);
             raw.distance = dist;
-            tracker_.touch(sideOf(*c0), sideOf(*c1), false, &raw);
+            if (again)
+                tracker_.addToLast(raw);
+            else
+                tracker_.touch(sideOf(*c0), sideOf(*c1), false, &raw);
         }
     }
     tracker_.endStep();

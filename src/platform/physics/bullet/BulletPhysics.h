@@ -65,7 +65,7 @@ class BulletPhysics final : public Physics {
     // Sync, in order: bodies (settings, teleports, velocities), colliders (shape, owner, pose),
     // then the compounds of bodies whose colliders changed.
     void adoptExisting();
-    void syncForQuery();
+    void syncForQuery(uint32_t layerMask, QueryTriggers triggers);
     void finishSync();
     void syncBody(BodyRec& b);
     void createBody(BodyRec& b);
@@ -124,12 +124,15 @@ class BulletPhysics final : public Physics {
     size_t hearingTypes_ = 0;                               // registry size it was built from
     uint64_t steps_ = 0;
     uint64_t syncedChanges_ = ~uint64_t{0};  // the scene's transform changes at the last sync
+    // The layers whose solid / trigger colliders that sync brought up to date.
+    uint32_t syncedSolids_ = 0, syncedTriggers_ = 0;
     Vec3 gravity_{0, -9.81f, 0};
     uint64_t nextSerial_ = 1;
     bool ownersDirty_ = true;
     bool attachedSinceSync_ = true;
     bool adopted_ = false;
     bool unloading_ = false;
+    bool stepping_ = false;  // the sync before a step, which leaves bounds to the step
 };
 
 }  // namespace hewn::bullet

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/debug/FrameProfiler.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/bullet/BulletMath.h"
@@ -196,6 +197,101 @@ class OverlapGather : public btCollisionWorld::ContactResultCallback {
     Accept accept_;
 };
 
+// Where a segment from `from` to `to` (in the box's frame) first enters a box of these half
+// extents, as a fraction of the way, with the face's normal; none for a segment that starts
+// inside (a ray does not see what it starts in) or misses.
+bool enterBox(const btVector3& from, const btVector3& to, const btVector3& half, btScalar& fraction,
+              btVector3& normal) {
+    const btVector3 d = to - from;
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0) {
+            if (from[i] < -half[i] || from[i] > half[i]) return false;
+            continue;
+        }
+        btScalar t0 = (-half[i] - from[i]) / d[i];
+        btScalar t1 = (half[i] - from[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (axis < 0) return false;  // starts inside
+    normal.setZero();
+    normal[axis] = d[axis] > 0 ? -1 : 1;
+    fraction = enter;
+    return true;
+}
+
+// The world's ray test, but a box (alone or the child of a compound of boxes) is met with a
+// slab test in place of the general convex cast: most rays are ground probes onto boxes, and
+// the cast costs a hundred times as much for the same face.
+class RayWalk : public btBroadphaseRayCallback {
+  public:
+    RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb)
+        : from_(from), to_(to), cb_(cb) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb_.m_closestHitFraction == 0) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb_.needsCollision(o->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        const btTransform& pose = o->getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            box(o, static_cast<const btBoxShape&>(*shape), pose, nullptr);
+            return true;
+        }
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && allBoxes(*shape)) {
+            const auto& compound = static_cast<const btCompoundShape&>(*shape);
+            for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+                btCollisionWorld::LocalShapeInfo info;
+                info.m_shapePart = -1;
+                info.m_triangleIndex = i;
+                box(o, static_cast<const btBoxShape&>(*compound.getChildShape(i)),
+                    pose * compound.getChildTransform(i), &info);
+            }
+            return true;
+        }
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from_),
+                                        btTransform(btQuaternion::getIdentity(), to_), o, shape,
+                                        pose, cb_);
+        return true;
+    }
+
+  private:
+    static bool allBoxes(const btCollisionShape& shape) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            if (compound.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        return true;
+    }
+    void box(const btCollisionObject* o, const btBoxShape& shape, const btTransform& pose,
+             btCollisionWorld::LocalShapeInfo* info) {
+        btTransform inverse = pose.inverse();
+        btScalar fraction = 0;
+        btVector3 normal;
+        if (!enterBox(inverse(from_), inverse(to_), shape.getHalfExtentsWithMargin(), fraction,
+                      normal))
+            return;
+        if (fraction >= cb_.m_closestHitFraction) return;
+        btCollisionWorld::LocalRayResult r(o, info, pose.getBasis() * normal, fraction);
+        cb_.addSingleResult(r, true);
+    }
+
+    btVector3 from_, to_;
+    btCollisionWorld::RayResultCallback& cb_;
+};
+
 // A usable query direction and length, or none for a zero direction or a bad number.
 bool prepare(Vec3 origin, Vec3& direction, float& length) {
     if (!finite(origin) || !finite(direction) || std::isnan(length) || length <= 0) return false;
@@ -241,7 +337,7 @@ void BulletPhysics::raycastAll(std::vector<RaycastHit>& out, Vec3 origin, Vec3 d
     out.clear();
     if (!prepare(origin, direction, maxDistance)) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerMask, triggers);
     HitsByCollider hits(queryHits_);
     RayGather cb(
         hits, origin, direction, maxDistance,
@@ -250,7 +346,8 @@ void BulletPhysics::raycastAll(std::vector<RaycastHit>& out, Vec3 origin, Vec3 d
             return accepts(c, layerMask, triggers);
         },
         [this](const ColliderRec& c, const btVector3& p) { return signedDistance(c, p); });
-    world_->world.rayTest(cb.from(), cb.to(), cb);
+    RayWalk walk(cb.from(), cb.to(), cb);
+    world_->world.getBroadphase()->rayTest(cb.from(), cb.to(), walk);
     std::vector<QueryHit>& found = hits.nearest();
     sortHits(found);
     for (const QueryHit& h : found)
@@ -261,7 +358,7 @@ std::optional<RaycastHit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, fl
                                                  uint32_t layerMask, QueryTriggers triggers) {
     if (!prepare(origin, direction, maxDistance)) return std::nullopt;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerMask, triggers);
     NearestHit hit;
     RayGather cb(
         hit, origin, direction, maxDistance,
@@ -270,7 +367,8 @@ std::optional<RaycastHit> BulletPhysics::raycast(Vec3 origin, Vec3 direction, fl
             return accepts(c, layerMask, triggers);
         },
         [this](const ColliderRec& c, const btVector3& p) { return signedDistance(c, p); });
-    world_->world.rayTest(cb.from(), cb.to(), cb);
+    RayWalk walk(cb.from(), cb.to(), cb);
+    world_->world.getBroadphase()->rayTest(cb.from(), cb.to(), walk);
     const QueryHit& b = hit.best;
     if (!b.collider) return std::nullopt;
     return toHit(*b.collider, b.point, b.normal, b.fraction);
@@ -280,7 +378,7 @@ std::optional<RaycastHit> BulletPhysics::raycast(const Collider& only, Vec3 orig
                                                  float maxDistance) {
     if (!prepare(origin, direction, maxDistance)) return std::nullopt;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerBit(only.gameObject().layer()), QueryTriggers::Collide);
     auto* rec = static_cast<ColliderRec*>(simState(const_cast<Collider&>(only)).backend);
     if (!rec || !rec->inPlace || !rec->shape.shape) return std::nullopt;
     const btCollisionObject* object = rec->child ? rec->body->body.get() : rec->object.get();
@@ -305,7 +403,7 @@ void BulletPhysics::sphereCastAll(std::vector<RaycastHit>& out, Vec3 origin, flo
     out.clear();
     if (!prepare(origin, direction, maxDistance) || !std::isfinite(radius)) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerMask, triggers);
     btSphereShape sphere(std::max(radius, 1e-3f));
     btTransform fromT(btQuaternion::getIdentity(), toBt(origin));
     btTransform toT(btQuaternion::getIdentity(), toBt(origin + direction * maxDistance));
@@ -351,7 +449,7 @@ void BulletPhysics::overlapSphere(std::vector<Collider*>& out, Vec3 center, floa
     out.clear();
     if (!finite(center) || !std::isfinite(radius) || radius <= 0) return;
     ProfileScope profile(engine_.profiler(), FrameCost::Queries);
-    syncForQuery();
+    syncForQuery(layerMask, triggers);
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

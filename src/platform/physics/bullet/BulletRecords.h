@@ -81,6 +81,7 @@ struct BodyRec {
     std::unique_ptr<btRigidBody> body;
     ObjectTag tag;
     std::vector<ColliderRec*> children;  // by compound child index
+    uint32_t childLayers = 0;            // the layers of those children, for queries
     // The body's pose within its object (Bullet bodies sit at their centre of mass).
     btTransform frame = btTransform::getIdentity();
     bool childrenDirty = true;

@@ -13,6 +13,21 @@
 
 namespace hewn::bullet {
 
+namespace {
+// The room the tracker starts with: the touching pairs of a busy level and the points of each,
+// so that a match's new pairs take lists kept from the start instead of allocating.
+constexpr size_t kPairRoom = 512;
+constexpr size_t kPointRoom = 8;
+}  // namespace
+
+ContactTracker::ContactTracker(Log& log) : log_(log) {
+    pairs_.reserve(kPairRoom);
+    spare_.resize(kPairRoom);
+    for (auto& list : spare_) list.reserve(kPointRoom);
+    queue_.reserve(kPairRoom * 2);
+    queuedContacts_.reserve(kPairRoom * kPointRoom);
+}
+
 void ContactTracker::beginStep() {
     for (Pair& p : pairs_) {
         p.seen = false;
@@ -56,8 +71,16 @@ void ContactTracker::touch(const TrackedSide& a, const TrackedSide& b, bool trig
     p.a = lo;
     p.b = hi;
     p.seen = true;
-    if (!contact) return;
-    RawContact c = *contact;
+    last_ = static_cast<size_t>(&p - pairs_.data());
+    lastSwapped_ = swap;
+    if (contact) add(p, *contact, swap);
+}
+
+void ContactTracker::addToLast(const RawContact& contact) {
+    add(pairs_[last_], contact, lastSwapped_);
+}
+
+void ContactTracker::add(Pair& p, RawContact c, bool swap) {
     if (swap) {
         std::swap(c.pointOnA, c.pointOnB);
         c.normalOnB = -c.normalOnB;
@@ -111,6 +134,10 @@ void ContactTracker::queue(Phase phase, const Pair& p) {
 }
 
 void ContactTracker::clear() {
+    for (Pair& p : pairs_) {
+        p.contacts.clear();
+        spare_.push_back(std::move(p.contacts));
+    }
     pairs_.clear();
     queue_.clear();
     queuedContacts_.clear();

@@ -39,11 +39,13 @@ struct TrackedSide {
 
 class ContactTracker {
   public:
-    explicit ContactTracker(Log& log) : log_(log) {}
+    explicit ContactTracker(Log& log);
 
     // Observations of one step: every touching pair once or more (contacts add up).
     void beginStep();
     void touch(const TrackedSide& a, const TrackedSide& b, bool trigger, const RawContact* contact);
+    // One more point of the pair the last touch was about (sides as they were given there).
+    void addToLast(const RawContact& contact);
     // A pair whose bodies both sleep: still touching, but it reports no stay.
     void keepQuiet(uint64_t a, uint64_t b, bool trigger);
     // Pairs not seen since beginStep end; queues exit, enter and stay in pair order.
@@ -90,6 +92,9 @@ class ContactTracker {
     std::vector<Pair> pairs_;
     std::vector<std::vector<RawContact>> spare_;
     Pair& pairAt(const Key& key, bool& inserted);
+    void add(Pair& p, RawContact c, bool swap);
+    size_t last_ = 0;           // the pair of the last touch, until the next touch or end of step
+    bool lastSwapped_ = false;  // whether its sides came in the other order
     void erasePair(size_t i);
     // Queued events and their contacts, emptied (capacity kept) once everything is delivered.
     std::vector<Event> queue_;

@@ -371,6 +371,11 @@ vec4 shape(int kind, vec2 p, float R, float px) {
         float th = atan(p.y, p.x);
         float teeth = smoothstep(-0.25, 0.25, cos(8.0 * th));
         d = max(length(p) - R * (0.74 + 0.24 * teeth), R * 0.3 - length(p));
+    } else if (kind == 7) {  // focus ring: a bright band with dark edges, read on any ground
+        float w = 16.0;
+        float box = roundBox(p, vSize * 0.5 - vec2(w * 0.5 + px), 0.22 * min(vSize.x, vSize.y));
+        d = abs(box) - w * 0.5;
+        line = abs(box) - w * 0.25;
     } else {  // pointing hand
         vec2 q = p / R;
         float palm = roundBox(q - vec2(0.05, -0.42), vec2(0.42, 0.42), 0.2);
@@ -380,7 +385,8 @@ vec4 shape(int kind, vec2 p, float R, float px) {
         line = d + R * 0.08;
     }
     float a = clamp(0.5 - d / px, 0.0, 1.0);
-    if (kind == 6) rgb = mix(vec3(0.12, 0.12, 0.16), rgb, clamp(0.5 - line / px, 0.0, 1.0));
+    if (kind == 6 || kind == 7)
+        rgb = mix(vec3(0.12, 0.12, 0.16), rgb, clamp(0.5 - line / px, 0.0, 1.0));
     return vec4(rgb, a);
 }
 

@@ -52,6 +52,7 @@ int builtInShape(std::string_view name) {
     if (name == "coin") return 4;
     if (name == "gear") return 5;
     if (name == "hand") return 6;
+    if (name == "focus") return 7;
     return 0;
 }
 

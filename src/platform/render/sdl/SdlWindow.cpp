@@ -1,5 +1,6 @@
-// The SDL2 window: GL context, event pump into the input system, screen size and DPI, frame cap,
-// the letterboxed portrait view, full screen, focus and the size kept between runs.
+// The SDL2 window: GL context, event pump into the input system (gamepads in SdlPad), screen size
+// and DPI, frame cap, the letterboxed portrait view, full screen, focus and the size kept between
+// runs.
 #include <SDL.h>       // SDL2
 #include <epoxy/gl.h>  // copying the view into the window
 
@@ -13,6 +14,7 @@
 #include "platform/render/Window.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlSurface.h"
+#include "platform/render/sdl/SdlPad.h"
 
 namespace hewn {
 
@@ -102,6 +104,7 @@ class SdlWindow : public Window {
 
     ~SdlWindow() override {
         saveSize();
+        pad_.reset();
         renderer_.reset();  // its GL objects go while the context lives
         if (context_) SDL_GL_DeleteContext(context_);
         if (window_) SDL_DestroyWindow(window_);
@@ -165,6 +168,8 @@ class SdlWindow : public Window {
             return false;
         }
         renderer_ = std::move(gl);
+        pad_ = std::make_unique<SdlPad>(engine_);
+        pad_->open(engine_.resources().roots().shipped());
         lastPresent_ = SDL_GetPerformanceCounter();
         return true;
     }
@@ -268,6 +273,7 @@ class SdlWindow : public Window {
     }
 
     void handle(const SDL_Event& ev) {
+        if (pad_ && pad_->handle(ev)) return;
         Input* input = engine_.system<Input>();
         switch (ev.type) {
             case SDL_QUIT:
@@ -372,6 +378,7 @@ class SdlWindow : public Window {
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::unique_ptr<GlRenderer> renderer_;
+    std::unique_ptr<SdlPad> pad_;
     bool videoStarted_ = false;
     bool vsync_ = false;
     float pixelScaleX_ = 1, pixelScaleY_ = 1;

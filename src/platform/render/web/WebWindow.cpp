@@ -21,6 +21,7 @@
 #include "platform/render/Window.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/GlSurface.h"
+#include "platform/render/web/WebPad.h"
 
 extern "C" {
 // web/bridge.js: resumes on the next animation frame; the page hears the game time.
@@ -112,6 +113,7 @@ class WebWindow : public Window {
         if (!startRenderer(error)) return false;
         listenCanvas();
         listenPage();
+        pad_.open();
         return true;
     }
 
@@ -121,6 +123,7 @@ class WebWindow : public Window {
         if (restored_) restoreRenderer();
         auto [w, h] = canvasSize();
         if (w != canvasW_ || h != canvasH_) updateScreen();
+        pad_.poll();
         return !engine_.quitRequested();
     }
 
@@ -461,6 +464,7 @@ class WebWindow : public Window {
     double scale_ = 1;
     double lastFrameMs_ = 0, judgedMs_ = 0;
     int judged_ = 0;
+    WebPad pad_{engine_};
 };
 
 }  // namespace
