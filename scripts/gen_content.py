@@ -433,23 +433,25 @@ def newhouse_object(oid, name, pos, tiles, cols, prefix, material):
 # Per level: rivals, tiles per rival house, the rivals' skill (speed: running m/s; chop: the chop
 # clip's speed; near: the share of tree choices that take the nearest free tree; appetite: logs
 # gathered before delivering, from lo up to hi excluded, default (15, 20)), match time, walls,
-# stairs/raised ground. The skill is tuned with `scripts/balance` (docs/balance.md): level 1 won
-# nearly always, the last about 40 % of the time, never much easier than the level before.
+# stairs/raised ground. The skill is tuned with `scripts/balance` (docs/balance.md) for the plain
+# player: level 1 won at least 90 % of the time, the last about 35 %, no level more than 10 points
+# easier than the one before. It was tuned with `near`: a rival that walks to a random tree loses
+# time on the way there.
 LEVELS = [
     # Early levels: few, slow rivals with big houses; later ones: more, quicker rivals, smaller
     # houses, walls, a terrace with stairs, and a short last level.
     dict(rivals=2, tiles=420, speed=2.6, chop=0.55, near=0, time=90, walls=0, raised=False, seed=1, open_grid=True),
-    dict(rivals=2, tiles=400, speed=2.8, chop=0.60, near=0, time=90, walls=1, raised=False, seed=2),
+    dict(rivals=2, tiles=400, speed=2.8, chop=0.60, near=0.15, time=90, walls=1, raised=False, seed=2),
     dict(rivals=3, tiles=380, speed=3.0, chop=0.65, near=0, time=90, walls=1, raised=False, seed=3),
     dict(rivals=3, tiles=360, speed=3.1, chop=0.70, near=0, time=100, walls=2, raised=False, seed=4),
-    dict(rivals=3, tiles=340, speed=3.6, chop=0.75, near=0.45, time=100, walls=2, raised=True, seed=5),
-    dict(rivals=4, tiles=330, speed=3.6, chop=0.80, near=0.3, time=100, walls=2, raised=True, seed=6),
-    dict(rivals=4, tiles=320, speed=3.6, chop=0.85, near=0.4, time=110, walls=3, raised=True, seed=7),
-    dict(rivals=4, tiles=300, speed=3.7, chop=0.90, near=0.55, time=110, walls=3, raised=True, seed=8),
-    dict(rivals=5, tiles=290, speed=3.8, chop=1.15, near=0.7, time=110, walls=3, raised=True, seed=9),
-    dict(rivals=5, tiles=280, speed=3.9, chop=1.20, near=0.8, time=120, walls=4, raised=True, seed=10),
-    dict(rivals=5, tiles=260, speed=4.2, chop=1.15, near=0.9, time=120, walls=4, raised=True, seed=11),
-    dict(rivals=5, tiles=240, speed=4.2, chop=1.10, near=0.8, time=60, walls=2, raised=True, seed=12),
+    dict(rivals=3, tiles=340, speed=3.6, chop=0.75, near=0.2, time=100, walls=2, raised=True, seed=5),
+    dict(rivals=4, tiles=330, speed=3.6, chop=0.80, near=0, time=100, walls=2, raised=True, seed=6),
+    dict(rivals=4, tiles=320, speed=3.6, chop=0.85, near=0.15, time=110, walls=3, raised=True, seed=7),
+    dict(rivals=4, tiles=300, speed=3.7, chop=0.90, near=0.3, time=110, walls=3, raised=True, seed=8),
+    dict(rivals=5, tiles=290, speed=3.8, chop=1.15, near=0.4, time=110, walls=3, raised=True, seed=9),
+    dict(rivals=5, tiles=280, speed=3.9, chop=1.20, near=0.7, time=120, walls=4, raised=True, seed=10),
+    dict(rivals=5, tiles=260, speed=4.2, chop=1.15, near=0.45, time=120, walls=4, raised=True, seed=11),
+    dict(rivals=5, tiles=240, speed=4.2, chop=1.10, near=0.3, time=60, walls=2, raised=True, seed=12),
 ]
 PLAYER_TILES = 400
 

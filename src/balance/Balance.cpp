@@ -46,8 +46,11 @@ constexpr const char* kUsage =
     "  levels are numbered as their caption shows them, from 1: level 1 is \"LEVEL 1\", which\n"
     "  the game's --level counts from 0 (--level 0);\n"
     "  N from 1 to 10000, J from 1 to 256 child runs at once;\n"
-    "  --check fails when level 1 is won less than 90 %% of the time or the last level at least\n"
-    "  as often as level 1\n";
+    "  --check fails when a model misses its goals: the plain player wins level 1 at least\n"
+    "  90 %% of the time, the last level 25-45 %% and no level more than 10 points more often "
+    "than\n"
+    "  the one before; the first-time player wins level 1 at least 75 %%; each figure may miss by\n"
+    "  one match of its level\n";
 
 constexpr int kMaxSeeds = 10000, kMaxJobs = 256;
 
@@ -129,7 +132,7 @@ std::string parse(int argc, char** argv, Args& a) {
 struct Job {
     std::string model;
     int level = 0, seed = 0;
-    fs::path trace, prefs;
+    fs::path trace, prefs, errors;
     pid_t pid = -1;
     int status = 0;
 };
@@ -157,7 +160,8 @@ pid_t spawn(const std::string& self, const Args& a, const Job& j) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, j.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = -1;
     if (posix_spawn(&pid, self.c_str(), &files, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&files);
@@ -171,11 +175,33 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
-int coinsIn(const fs::path& prefs) {
-    nlohmann::json doc = hewn::readJson(readAll(prefs));
-    if (!doc.is_object() || !doc.contains("values")) return 0;
+// The coins a child's preference file holds after its match; a file that is missing or unreadable
+// is an error: its match's coins are unknown, not 0.
+int coinsIn(const fs::path& prefs, std::string& error) {
+    const std::string text = readAll(prefs);
+    if (text.empty()) {
+        error = "left no preferences file";
+        return 0;
+    }
+    nlohmann::json doc = hewn::readJson(text);
+    if (!doc.is_object() || !doc.contains("values") || !doc["values"].is_object()) {
+        error = "left a preferences file without values";
+        return 0;
+    }
     const nlohmann::json& v = doc["values"];
     return v.contains("price") && v["price"].is_number_integer() ? v["price"].get<int>() : 0;
+}
+
+// What the child said on its way out: its last few lines of errors, on one line.
+std::string lastWords(const fs::path& errors) {
+    std::istringstream in(readAll(errors));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    std::string out;
+    for (size_t i = lines.size() > 3 ? lines.size() - 3 : 0; i < lines.size(); ++i)
+        out += (out.empty() ? "" : "; ") + lines[i];
+    return out;
 }
 
 // How many levels the game scene lists, 0 when that cannot be read: a child asked for a level past
@@ -242,10 +268,11 @@ int run(int argc, char** argv) {
     }
     Options options;
     options.assets = a.assets;
-    if (const size_t levels = levelCount(findAssets(options)); levels > 0) {
-        if (!a.levelsGiven) a.last = static_cast<int>(levels);
-        if (static_cast<size_t>(a.last) > levels) {
-            std::fprintf(stderr, "hewn balance: --levels: the game has %zu levels\n%s", levels,
+    const int levels = static_cast<int>(levelCount(findAssets(options)));
+    if (levels > 0) {
+        if (!a.levelsGiven) a.last = levels;
+        if (a.last > levels) {
+            std::fprintf(stderr, "hewn balance: --levels: the game has %d levels\n%s", levels,
                          kUsage);
             return 64;
         }
@@ -272,7 +299,8 @@ int run(int argc, char** argv) {
                 const std::string tag =
                     model + "-" + std::to_string(level) + "-" + std::to_string(seed);
                 jobs.push_back({model, level, seed, work / ("trace-" + tag + ".jsonl"),
-                                work / ("prefs-" + tag + ".json")});
+                                work / ("prefs-" + tag + ".json"),
+                                work / ("errors-" + tag + ".txt")});
             }
     size_t next = 0, done = 0;
     std::map<pid_t, size_t> running;
@@ -305,17 +333,24 @@ int run(int argc, char** argv) {
     for (const Job& j : jobs) {
         std::string error;
         MatchResult m = readMatch(readAll(j.trace), j.level, j.seed, error);
+        if (error.empty()) m.coins = coinsIn(j.prefs, error);
         if (j.status != 0 || !error.empty()) {
-            std::fprintf(stderr, "hewn balance: %s level %d seed %d: %s\n", j.model.c_str(),
+            const std::string said = lastWords(j.errors);
+            std::fprintf(stderr, "hewn balance: %s level %d seed %d: %s%s%s\n", j.model.c_str(),
                          j.level, j.seed,
-                         error.empty() ? "the match exited with an error" : error.c_str());
+                         error.empty() ? "the match exited with an error" : error.c_str(),
+                         said.empty() ? "" : "; it said: ", said.c_str());
             ++failures;
         }
-        m.coins = coinsIn(j.prefs);
         byModel[j.model][j.level].push_back(m);
     }
     fs::remove_all(work, ec);
 
+    // With no match played there is no report: files of empty rows would pass for one.
+    if (failures == static_cast<int>(jobs.size())) {
+        std::fprintf(stderr, "hewn balance: no match could be played; nothing written\n");
+        return 1;
+    }
     const int price = cardPrice(findAssets(options));
     std::vector<ModelCurve> curves;
     std::string table, markdown;
@@ -351,20 +386,11 @@ int run(int argc, char** argv) {
                 (a.out / "balance.svg").c_str());
     if (failures) return 1;
     if (a.check)
-        for (const ModelCurve& c : curves) {
-            if (c.levels.empty()) continue;
-            const LevelFigures &first = c.levels.front(), &last = c.levels.back();
-            if (first.level == 1 && first.winRate < 0.9) {
-                std::fprintf(stderr, "hewn balance: %s won level 1 in %d of %d matches\n",
-                             c.model.c_str(), first.wins, first.matches);
+        for (const ModelCurve& c : curves)
+            if (std::string missed = checkGoals(c, levels); !missed.empty()) {
+                std::fprintf(stderr, "hewn balance: %s\n", missed.c_str());
                 return 1;
             }
-            if (c.levels.size() > 1 && last.winRate >= first.winRate && last.wins > 0) {
-                std::fprintf(stderr, "hewn balance: %s won level %d as often as level %d\n",
-                             c.model.c_str(), last.level, first.level);
-                return 1;
-            }
-        }
     return 0;
 }
 

@@ -192,6 +192,46 @@ double matchesToFirstCard(const std::map<int, std::vector<MatchResult>>& byLevel
     return median(counts);
 }
 
+std::string checkGoals(const ModelCurve& c, int lastLevel) {
+    const bool plain = c.model == "plain";
+    if (!plain && c.model != "first-time") return "";
+    char buf[200];
+    // One match of slack, and a hair more so that a rate right at a bound counts as on it.
+    const auto slack = [](const LevelFigures& f) {
+        return (f.matches ? 1.0 / f.matches : 1.0) + 1e-9;
+    };
+    const auto pct = [](double rate) { return rate * 100; };
+    for (size_t i = 0; i < c.levels.size(); ++i) {
+        const LevelFigures& f = c.levels[i];
+        const double most = f.winRate + slack(f), least = f.winRate - slack(f);
+        if (f.level == 1 && most < (plain ? 0.9 : 0.75)) {
+            std::snprintf(buf, sizeof buf,
+                          "%s won level 1 in %d of %d matches (%.0f %%), under %d %%",
+                          c.model.c_str(), f.wins, f.matches, pct(f.winRate), plain ? 90 : 75);
+            return buf;
+        }
+        if (!plain) continue;
+        if (f.level == lastLevel && (most < 0.25 || least > 0.45)) {
+            std::snprintf(
+                buf, sizeof buf,
+                "plain won the last level, %d, in %d of %d matches (%.0f %%), outside 25-45 "
+                "%%",
+                f.level, f.wins, f.matches, pct(f.winRate));
+            return buf;
+        }
+        if (i == 0 || c.levels[i - 1].level != f.level - 1) continue;
+        const LevelFigures& before = c.levels[i - 1];
+        if (f.winRate - before.winRate > 0.1 + std::max(slack(f), slack(before))) {
+            std::snprintf(buf, sizeof buf,
+                          "plain won level %d %.0f %% of the time and level %d %.0f %%: a rise of "
+                          "more than 10 points",
+                          before.level, pct(before.winRate), f.level, pct(f.winRate));
+            return buf;
+        }
+    }
+    return "";
+}
+
 namespace {
 // "-" when the player never scored.
 std::string firstPoint(const LevelFigures& f) {

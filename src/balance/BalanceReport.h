@@ -66,6 +66,14 @@ double matchesToFirstCard(const std::map<int, std::vector<MatchResult>>& byLevel
                           int campaigns, int cap = 200);
 double median(std::vector<double> values);
 
+// The goals a player model's curve is tuned to: the plain player wins the first level at least
+// 90 % of the time, the game's last level 25 to 45 %, and no level more than 10 points more often
+// than the one before; the first-time player wins the first level at least 75 %. A level played
+// n times only measures to one match in n, so each figure may miss by one match (2.5 points at 40
+// seeds). `lastLevel` is the game's last level: its goal holds only when it was played. "" when
+// the goals hold or the model has none, else what missed.
+std::string checkGoals(const ModelCurve& curve, int lastLevel);
+
 // The table (plain and Markdown), the JSON and the chart (SVG) of a report.
 std::string toTable(const std::vector<LevelFigures>& levels);
 std::string toMarkdown(const std::vector<LevelFigures>& levels);

@@ -126,4 +126,51 @@ TEST(BalanceReport, MatchesUntilTheFirstCardFollowAWalkThroughTheLevels) {
     EXPECT_DOUBLE_EQ(matchesToFirstCard(byLevel, 100, 2), -1);  // the walk starts at level 1
 }
 
+// The goals with one match of slack a level: at 40 seeds 35 wins of level 1 (87.5 %) pass for
+// 90 %, 34 do not; the last level's 9 and 19 wins pass, 8 and 20 do not; a rise of 5 matches
+// (12.5 points) passes, 6 do not. The first-time player has only level 1's 75 %; the bot none.
+TEST(BalanceReport, TheGoalsGiveEachFigureOneMatchOfSlack) {
+    auto curve = [](const char* model, std::vector<int> wins) {
+        ModelCurve c{model, {}};
+        for (size_t i = 0; i < wins.size(); ++i) {
+            LevelFigures f;
+            f.level = static_cast<int>(i) + 1;
+            f.matches = 40;
+            f.wins = wins[i];
+            f.winRate = wins[i] / 40.0;
+            c.levels.push_back(f);
+        }
+        return c;
+    };
+    struct Case {
+        const char* model;
+        std::vector<int> wins;
+        const char* missed;  // "" when the goals hold
+    };
+    const Case cases[] = {
+        {"plain", {39, 33, 27, 22, 14}, ""},
+        {"plain", {35, 30, 20, 19, 19}, ""},
+        {"plain", {34, 30, 20, 19, 19}, "plain won level 1 in 34 of 40 matches (85 %), under 90 %"},
+        {"plain", {39, 30, 20, 15, 9}, ""},
+        {"plain",
+         {39, 30, 20, 15, 8},
+         "plain won the last level, 5, in 8 of 40 matches (20 %), outside 25-45 %"},
+        {"plain",
+         {39, 30, 20, 20, 20},
+         "plain won the last level, 5, in 20 of 40 matches (50 %), outside 25-45 %"},
+        {"plain", {39, 30, 20, 25, 16}, ""},
+        {"plain",
+         {39, 30, 20, 26, 16},
+         "plain won level 3 50 % of the time and level 4 65 %: a rise of more than 10 points"},
+        {"first-time", {29, 0, 0, 0, 40}, ""},
+        {"first-time",
+         {28, 40, 40, 40, 40},
+         "first-time won level 1 in 28 of 40 matches (70 %), under 75 %"},
+        {"bot", {0, 40, 0, 40, 40}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checkGoals(curve(c.model, c.wins), 5), c.missed);
+    // A run that does not reach the game's last level has no last level to hold to a range.
+    EXPECT_EQ(checkGoals(curve("plain", {39, 30, 20, 20, 20}), 12), "");
+}
+
 }  // namespace
