@@ -282,6 +282,9 @@ async function session(open) {
   // the game waiting for its next frame from a given game time on, so that a touch lands at
   // that time however slowly this machine draws.
   await context.addInitScript(() => {
+    // The phone's vibration, counted: the Vibration switch is on, so haptic pulses reach it.
+    window.hewnVibrations = 0;
+    navigator.vibrate = () => { window.hewnVibrations += 1; return true; };
     const raf = window.requestAnimationFrame.bind(window);
     let now = 0, lastReal = -1;
     window.hewnFrameMs = 1000 / 60;
@@ -436,6 +439,9 @@ async function session(open) {
   }
   check(player >= 5 && player % 5 === 0, `the delivered logs scored: ${player} points, five a log`);
   check(steps, 'the score climbed a tile at a time, after walking home');
+  const buzzes = await page.evaluate(() => window.hewnVibrations);
+  const pulses = trace.filter((e) => e.ev === 'haptic').length;
+  check(buzzes > 0 && buzzes <= pulses, `haptic pulses buzz the phone (${buzzes} of ${pulses})`);
   if (ended) {
     const board = ended.board;
     let ranked = board.length === Object.keys(last).length;

@@ -1,4 +1,5 @@
-// The browser's gamepads into the input system's pad, and rumble for heavy pulses.
+// The browser's gamepads into the input system's pad, rumble for heavy pulses, and the phone's
+// own vibration for every pulse when no pad plays.
 #include "platform/render/web/WebPad.h"
 
 #include <emscripten.h>
@@ -52,7 +53,20 @@ void WebPad::open() {
     h->setRumbleSink(
         [self = std::weak_ptr<WebPad*>(self_)](HapticKind kind, const Haptics::Pulse& p) {
             auto pad = self.lock();
-            if (!pad || kind != HapticKind::Heavy || (*pad)->index_ < 0) return;
+            if (!pad) return;
+            if ((*pad)->index_ < 0) {
+                // No pad in play: the phone itself buzzes, where the browser lets a page.
+                EM_ASM(
+                    {
+                        if (navigator.vibrate) try {
+                                navigator.vibrate($0);
+                            } catch (e) {
+                            }
+                    },
+                    p.milliseconds);
+                return;
+            }
+            if (kind != HapticKind::Heavy) return;
             // A pad or browser without motors has no actuator: nothing to feel, nothing to report.
             EM_ASM(
                 {
