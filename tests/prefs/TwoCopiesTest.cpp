@@ -101,9 +101,12 @@ TEST(PrefsTwoCopies, ACountSetOutrightIsNotAddedToTheOthers) {
     // copy earned meanwhile.
     test::TempDir dir;
     fs::path file = dir / "prefs.json";
+    {
+        Prefs earlier(file);  // gone before the fork: its writer thread with it
+        earlier.addInt("price", 70);
+        ASSERT_TRUE(earlier.flush());
+    }
     Prefs mine(file);
-    mine.addInt("price", 70);
-    ASSERT_TRUE(mine.flush());
     pid_t other = startCopy([&] {
         Prefs theirs(file);
         theirs.addInt("price", 500);
