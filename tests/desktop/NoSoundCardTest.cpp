@@ -2,40 +2,16 @@
 // one line about it at most: none of the sound libraries' own noise, also from their late threads.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
+#include "support/EnvFor.h"
 #include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
 namespace {
 
-// Sets (or, given null, removes) an environment variable for the life of the object.
-class EnvFor {
-  public:
-    EnvFor(const char* name, const char* value) : name_(name) {
-        if (const char* was = std::getenv(name)) before_ = was;
-        had_ = std::getenv(name) != nullptr;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvFor() {
-        if (had_)
-            ::setenv(name_, before_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvFor(const EnvFor&) = delete;
-    EnvFor& operator=(const EnvFor&) = delete;
-
-  private:
-    const char* name_;
-    std::string before_;
-    bool had_ = false;
-};
+using hewn::test::EnvFor;
 
 TEST(Window, WithoutSoundTheStartPrintsNoAudioLibraryNoise) {
     hewn::test::TempDir dir;

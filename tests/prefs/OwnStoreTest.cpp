@@ -2,7 +2,6 @@
 // as it was, and nothing of the run's store is left behind.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,36 +9,14 @@
 
 #include "platform/content/Prefs.h"
 #include "prefs/TempDir.h"
+#include "support/EnvFor.h"
 #include "support/HewnRun.h"
 
 namespace hewn {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Points an environment variable elsewhere for the life of the object.
-class EnvFor {
-  public:
-    EnvFor(const char* name, const std::string& value) : name_(name) {
-        const char* was = std::getenv(name);
-        had_ = was != nullptr;
-        if (was) before_ = was;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~EnvFor() {
-        if (had_)
-            ::setenv(name_, before_.c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    EnvFor(const EnvFor&) = delete;
-    EnvFor& operator=(const EnvFor&) = delete;
-
-  private:
-    const char* name_;
-    std::string before_;
-    bool had_ = false;
-};
+using test::EnvFor;
 
 std::string contentsOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
