@@ -47,9 +47,9 @@ constexpr const char* kUsage =
     "  the game's --level counts from 0 (--level 0);\n"
     "  N from 1 to 10000, J from 1 to 256 child runs at once;\n"
     "  --check fails when a model misses its goals: the plain player wins level 1 at least\n"
-    "  90 %% of the time, the last level 25-45 %% and no level more than 10 points more often "
+    "  90 % of the time, the last level 25-45 % and no level more than 10 points more often "
     "than\n"
-    "  the one before; the first-time player wins level 1 at least 75 %%; each figure may miss by\n"
+    "  the one before; the first-time player wins level 1 at least 75 %; each figure may miss by\n"
     "  one match of its level\n";
 
 constexpr int kMaxSeeds = 10000, kMaxJobs = 256;
