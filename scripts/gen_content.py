@@ -445,7 +445,7 @@ LEVELS = [
     dict(rivals=3, tiles=380, speed=3.0, chop=0.65, near=0, time=90, walls=1, raised=False, seed=3),
     dict(rivals=3, tiles=370, speed=2.6, chop=0.70, near=0, time=100, walls=2, raised=False, seed=4),
     dict(rivals=3, tiles=340, speed=3.6, chop=0.75, near=0, time=100, walls=2, raised=True, seed=5),
-    dict(rivals=4, tiles=340, speed=3.5, chop=0.80, near=0, time=100, walls=2, raised=True, seed=6),
+    dict(rivals=4, tiles=340, speed=3.2, chop=0.80, near=0, time=100, walls=2, raised=True, seed=6),
     dict(rivals=4, tiles=345, speed=3.6, chop=0.85, near=0, time=110, walls=3, raised=True, seed=207),
     dict(rivals=4, tiles=300, speed=3.7, chop=0.90, near=0.05, time=110, walls=3, raised=True, seed=8),
     dict(rivals=5, tiles=290, speed=3.8, chop=1.00, near=0.35, time=110, walls=3, raised=True, seed=9),
