@@ -240,15 +240,21 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     std::fprintf(stderr, "hewn bench: windowed frames\n");
     WindowFigures wf = measureWindow(assets, work, seed);
     if (wf.available) {
-        out["window_frames"] = {{"frames", wf.frames},
-                                {"avg_ms", wf.frameMs.avg},
-                                {"p50_ms", wf.frameMs.p50},
-                                {"p99_ms", wf.frameMs.p99},
-                                {"max_ms", wf.frameMs.max}};
-        table.add("windowed frame level 1 (720x1280, shadows on, no vsync) median/p99 ms",
+        out["window_frames"] = {{"frames", wf.frames},      {"width", wf.width},
+                                {"height", wf.height},      {"avg_ms", wf.frameMs.avg},
+                                {"p50_ms", wf.frameMs.p50}, {"p99_ms", wf.frameMs.p99},
+                                {"max_ms", wf.frameMs.max}, {"cpu_ms_per_frame", wf.cpuMsPerFrame}};
+        // The size drawn, not the size asked: xvfb-run's default screen (1280 x 1024) shrinks
+        // a 720 x 1280 window to 526 x 935.
+        std::string size = std::to_string(wf.width) + "x" + std::to_string(wf.height);
+        bool asked = wf.width == kDrawW && wf.height == kDrawH;
+        table.add("windowed frame level 1 (" + size +
+                      (asked ? "" : ", the display was too small for 720x1280") +
+                      ", shadows on, no vsync) median/p99 ms",
                   format("%.2f", wf.frameMs.p50) + " / " + format("%.2f", wf.frameMs.p99) + " (" +
-                      std::to_string(wf.frames) + " frames)",
-                  "median <= 16.7 ms");
+                      std::to_string(wf.frames) + " frames; CPU of all threads " +
+                      format("%.1f", wf.cpuMsPerFrame) + " ms a frame)",
+                  "median <= 16.7 ms at 720x1280");
     } else {
         out["window_frames"] = {{"unavailable", wf.why}};
         table.add("windowed frame time", "unavailable: " + wf.why);
@@ -271,13 +277,25 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         if (largest == 0) break;
     }
     if (haveDisplay()) {
-        std::vector<std::string> args = {"--autoplay", "--seconds", format("%.0f", kWindowSeconds),
-                                         "--prefs", prefsAt(work, "window.json", 0).string()};
-        args.insert(args.end(), common.begin(), common.end());
-        ChildRun c = runChild(args);
-        memory["window"] = {{"peak_kb", c.peakKb}, {"exit", c.code}, {"seconds", kWindowSeconds}};
-        table.add("peak memory windowed, " + format("%.0f", kWindowSeconds) + " s of level 1",
-                  format("%.1f", c.peakKb / 1024.0) + " MB", "< 150 MB");
+        // The window's size comes from the size file beside the child's preferences, scaled down
+        // only if the display cannot hold it.
+        for (auto [w, h] : {std::pair{kDrawW, kDrawH}, std::pair{1080, 1920}}) {
+            std::string size = std::to_string(w) + "x" + std::to_string(h);
+            fs::path dir = work / ("window-" + size);
+            fs::create_directories(dir);
+            std::ofstream(dir / "window-size") << w << ' ' << h << '\n';
+            std::vector<std::string> args = {"--autoplay", "--seconds",
+                                             format("%.0f", kWindowSeconds), "--prefs",
+                                             prefsAt(dir, "window.json", 0).string()};
+            args.insert(args.end(), common.begin(), common.end());
+            ChildRun c = runChild(args);
+            json m = {{"peak_kb", c.peakKb}, {"exit", c.code}, {"seconds", kWindowSeconds}};
+            if (w == kDrawW) memory["window"] = m;
+            memory["window_" + size] = m;
+            table.add("peak memory windowed " + size + ", " + format("%.0f", kWindowSeconds) +
+                          " s of level 1",
+                      format("%.1f", c.peakKb / 1024.0) + " MB", "< 150 MB");
+        }
     } else {
         memory["window"] = {{"unavailable", "no display (run under xvfb-run)"}};
         table.add("peak memory windowed", "unavailable: no display", "< 150 MB");

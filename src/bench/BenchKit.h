@@ -76,6 +76,13 @@ inline double threadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// CPU time of the whole process: a software rasteriser's threads included.
+inline double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 inline std::string loadAverage() {
     std::ifstream in("/proc/loadavg");
     std::string a, b, c;
@@ -277,6 +284,8 @@ struct WindowFigures {
     std::string why;
     Spread frameMs;
     int frames = 0;
+    int width = 0, height = 0;  // what was drawn: a display smaller than asked shrinks the window
+    double cpuMsPerFrame = 0;   // every thread of the process, the rasteriser's included
 };
 
 struct AllocationFigures {
