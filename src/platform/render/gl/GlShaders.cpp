@@ -117,7 +117,12 @@ uniform float uShadowSoftness;
 out vec4 fragColor;
 
 #ifdef PATCHES
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Arithmetic only: a sine costs a software rasteriser a long polynomial, four times per noise.
+float hash(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
 float noise(vec2 p) {
     vec2 i = floor(p);
     vec2 f = fract(p);
