@@ -422,6 +422,14 @@ void main() {
 }
 )";
 
+GLint Program::uniform(const char* name) const {
+    for (const auto& [n, at] : uniforms_)
+        if (n == name) return at;
+    GLint at = glGetUniformLocation(id_, name);
+    uniforms_.emplace_back(name, at);
+    return at;
+}
+
 Program::~Program() {
     if (id_) glDeleteProgram(id_);
 }

@@ -44,8 +44,9 @@ GLuint framebuffer(GLuint color, GLuint depth) {
 }  // namespace
 
 void GlTargets::ensure(int width, int height, int samples, bool windowOutput) {
-    GLint maxSamples = 1;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    // Asked once: a query every frame would stall a threaded GL.
+    if (maxSamples_ <= 0) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    GLint maxSamples = maxSamples_;
     samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
     if (width == w_ && height == h_ && samples == samples_ && windowOutput == window_ &&
         (drawFbo_ || windowOutput))

@@ -39,6 +39,7 @@ class GlTargets {
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
     GLuint outFbo_ = 0, outColor_ = 0, outDepth_ = 0;
     GLuint drawFbo_ = 0;
+    GLint maxSamples_ = 0;
 };
 
 }  // namespace hewn::gl
