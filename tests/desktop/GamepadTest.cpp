@@ -1,0 +1,294 @@
+// The window's gamepads on the shipped game, through SDL's own game-controller layer: virtual
+// pads plugged in and out mid-game steer the player and press the menus, heavy pulses rumble the
+// pad until the Vibration switch is off, and mappings come from SDL_GAMECONTROLLERCONFIG or a
+// gamecontrollerdb.txt beside the assets (a bad line in it is named, not fatal).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/input/Input.h"
+#include "platform/render/Window.h"
+#include "platform/ui/UiFocus.h"
+#include "platform/ui/UiSelectable.h"
+#include "support/EnvFor.h"
+#include "support/GameOnAssets.h"
+
+using namespace hewn;
+using namespace hewn::test;
+
+namespace {
+
+// Motors of a virtual pad: how often they were asked to turn.
+struct Motors {
+    int pulses = 0;
+};
+
+int SDLCALL onRumble(void* motors, Uint16 low, Uint16 high) {
+    if (low > 0 || high > 0) ++static_cast<Motors*>(motors)->pulses;
+    return 0;
+}
+
+// A pad SDL knows how to read by itself, or a plain joystick only a mapping makes into one.
+SDL_VirtualJoystickDesc padDesc(Motors* motors) {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    d.naxes = SDL_CONTROLLER_AXIS_MAX;
+    d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    d.name = "Test pad";
+    d.userdata = motors;
+    d.Rumble = onRumble;
+    return d;
+}
+SDL_VirtualJoystickDesc stickDesc(Uint16 product) {
+    SDL_VirtualJoystickDesc d{};
+    d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    d.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    d.naxes = 2;
+    d.nbuttons = 4;
+    d.vendor_id = 0x1234;
+    d.product_id = product;
+    d.name = "Odd stick";
+    return d;
+}
+
+// SDL's GUID for a virtual joystick, found by plugging it in for a moment.
+std::string guidOf(const SDL_VirtualJoystickDesc& desc) {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return {};
+    int index = SDL_JoystickAttachVirtualEx(&desc);
+    char text[33] = {};
+    if (index >= 0) SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), text, sizeof text);
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    return text;
+}
+
+// A virtual joystick plugged in, held open so that the test can move its sticks and buttons.
+class Plugged {
+  public:
+    explicit Plugged(const SDL_VirtualJoystickDesc& desc) {
+        int index = SDL_JoystickAttachVirtualEx(&desc);
+        joystick_ = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+        id_ = joystick_ ? SDL_JoystickInstanceID(joystick_) : -1;
+    }
+    ~Plugged() { pull(); }
+    Plugged(const Plugged&) = delete;
+    Plugged& operator=(const Plugged&) = delete;
+    bool ok() const { return joystick_ != nullptr; }
+    void axis(int a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick_, a, v); }
+    void button(int b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
+    void pull() {
+        if (!joystick_) return;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
+        SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+    }
+
+  private:
+    SDL_Joystick* joystick_ = nullptr;
+    SDL_JoystickID id_ = -1;
+};
+
+// SDL's offscreen window for the whole test, before any SDL layer starts.
+struct Offscreen {
+    EnvFor video{"SDL_VIDEODRIVER", "offscreen"};
+    EnvFor display{"DISPLAY", ":hewn-test"};
+    // SDL reads pads only for a window with the keyboard focus, which an offscreen one never has.
+    EnvFor background{"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"};
+};
+
+// The shipped game in an offscreen SDL window, its assets reached through a folder of the test's
+// own so that a mapping file can lie beside them.
+class PadGame {
+  public:
+    explicit PadGame(const std::string& besideAssets = {}) {
+        std::filesystem::create_directory_symlink(sourceAssets(), root_.path / "assets");
+        if (!besideAssets.empty()) root_.write("gamecontrollerdb.txt", besideAssets);
+        GameSetup setup;
+        setup.assets = root_.path / "assets";
+        game_ = std::make_unique<GameOnAssets>(setup);
+        WindowOptions options;
+        options.width = 270;
+        options.height = 480;
+        options.vsync = false;
+        options.frameCap = 0;
+        window_ = createWindow(**game_, options);
+    }
+    ~PadGame() {
+        window_.reset();
+        game_.reset();
+    }
+    PadGame(const PadGame&) = delete;
+    PadGame& operator=(const PadGame&) = delete;
+
+    bool open() const { return window_ != nullptr; }
+    GameOnAssets& game() { return *game_; }
+    Input& input() { return *(*game_)->system<Input>(); }
+    std::filesystem::path mappingFile() const { return root_.path / "gamecontrollerdb.txt"; }
+    // What the host does each frame, without the drawing.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            window_->pumpEvents();
+            game_->step();
+        }
+    }
+    Vec3 playerAt() {
+        return game_->manager()._allcharcter.at(0).character->transform().position();
+    }
+    bool shown(const char* path) {
+        GameObject* o = (*game_)->scene().find(path);
+        return o && o->activeInHierarchy();
+    }
+    std::string focused() {
+        UiSelectable* s = (*game_)->system<UiSystem>()->focus().focused();
+        return s ? UiSelectable::pathOf(s->gameObject()) : "";
+    }
+    bool logged(const std::string& text) { return (*game_)->log().contains(text); }
+
+  private:
+    TempDir root_;
+    std::unique_ptr<GameOnAssets> game_;
+    std::unique_ptr<Window> window_;
+};
+
+void tap(PadGame& g, Plugged& pad, int button) {
+    pad.button(button, true);
+    g.frames(2);
+    pad.button(button, false);
+    g.frames(2);
+}
+
+TEST(Gamepad, PluggedInMidGameItSteersPressesRumblesAndComesBack) {
+    Offscreen offscreen;
+    PadGame g;
+    if (!g.open()) GTEST_SKIP() << "no offscreen window here";
+    for (int i = 0; i < 600 && !g.game().manager().acceptsStartTap(); ++i) g.frames(1);
+    ASSERT_FALSE(g.input().padConnected());
+
+    Motors motors;
+    auto pad = std::make_unique<Plugged>(padDesc(&motors));
+    ASSERT_TRUE(pad->ok()) << SDL_GetError();
+    g.frames(2);
+    EXPECT_TRUE(g.input().padConnected()) << "a pad plugged in mid-game is picked up";
+    EXPECT_TRUE(g.logged("gamepad connected: Test pad"));
+
+    g.game().haptics().heavy();
+    EXPECT_EQ(motors.pulses, 1) << "a heavy pulse rumbles the pad";
+    g.game().haptics().medium();
+    EXPECT_EQ(motors.pulses, 1) << "only heavy pulses rumble";
+
+    // The d-pad up to the gear, A opens the settings on their first switch; down twice to
+    // Vibration, A turns it off; B closes the panel.
+    tap(g, *pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    EXPECT_EQ(g.focused(), "Canvas/Settings");
+    tap(g, *pad, SDL_CONTROLLER_BUTTON_A);
+    g.frames(20);
+    ASSERT_TRUE(g.shown("Canvas/SettingsPanel"));
+    tap(g, *pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    tap(g, *pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(g.focused(), "Canvas/SettingsPanel/Vibration");
+    tap(g, *pad, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(g.game().haptics().enabled());
+    g.game().haptics().heavy();
+    EXPECT_EQ(motors.pulses, 1) << "with Vibration off the pad stays still";
+    tap(g, *pad, SDL_CONTROLLER_BUTTON_B);
+    g.frames(20);
+    EXPECT_FALSE(g.shown("Canvas/SettingsPanel"));
+
+    // The stick up starts the match and walks the player; pulled out, the player stops.
+    const Vec3 start = g.playerAt();
+    pad->axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    g.frames(60);
+    EXPECT_TRUE(g.game().manager().started());
+    const Vec3 walked = g.playerAt();
+    EXPECT_GT(distance(start, walked), 3.0f) << "the stick walked the player";
+    pad->pull();
+    g.frames(10);
+    EXPECT_FALSE(g.input().padConnected());
+    EXPECT_TRUE(g.logged("gamepad disconnected"));
+    const Vec3 stopped = g.playerAt();
+    g.frames(30);
+    EXPECT_LT(distance(stopped, g.playerAt()), 0.05f) << "a pad pulled out lets go of its stick";
+
+    // Plugged in again: it steers again.
+    pad = std::make_unique<Plugged>(padDesc(&motors));
+    g.frames(2);
+    EXPECT_TRUE(g.input().padConnected());
+    pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    g.frames(48);
+    EXPECT_GT(distance(stopped, g.playerAt()), 2.0f) << "the pad plugged in again steers";
+}
+
+TEST(Gamepad, MappingsFromTheEnvironmentAndAFileBesideTheAssets) {
+    Offscreen offscreen;
+    const SDL_VirtualJoystickDesc envStick = stickDesc(0x0001), fileStick = stickDesc(0x0002),
+                                  unknown = stickDesc(0x0003);
+    const std::string envGuid = guidOf(envStick), fileGuid = guidOf(fileStick);
+    ASSERT_EQ(envGuid.size(), 32u) << SDL_GetError();
+    auto mapping = [](const std::string& guid, const char* name) {
+        return guid + "," + name + ",a:b0,b:b1,leftx:a0,lefty:a1,platform:" + SDL_GetPlatform();
+    };
+    struct Case {
+        const char* what;
+        std::string env;   // SDL_GAMECONTROLLERCONFIG, none when empty
+        std::string file;  // gamecontrollerdb.txt beside the assets, none when empty
+        const SDL_VirtualJoystickDesc* stick;
+        bool before;          // plugged in before the window opens
+        const char* name;     // the mapping's name, or null: not a pad
+        const char* warning;  // a log line that must be there
+    };
+    const std::string otherPlatform = fileGuid + ",Elsewhere,a:b3,platform:Other OS";
+    const Case cases[] = {
+        {"the environment's mapping, plugged in mid-game", mapping(envGuid, "Env pad"), "",
+         &envStick, false, "Env pad", nullptr},
+        {"the file's mapping, plugged in before the start", "",
+         "# pads\n" + otherPlatform + "\n" + mapping(fileGuid, "File pad") + "\n", &fileStick, true,
+         "File pad", nullptr},
+        {"a bad line in the file", "", "not a mapping\n" + mapping(fileGuid, "File pad") + "\n",
+         &fileStick, false, "File pad", "gamecontrollerdb.txt:1: gamepad mapping skipped"},
+        {"a joystick nothing maps", "", mapping(fileGuid, "File pad"), &unknown, false, nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EnvFor config("SDL_GAMECONTROLLERCONFIG", c.env.empty() ? nullptr : c.env.c_str());
+        // Plugging in before the window opens needs the joystick layer up already.
+        const bool held = c.before && SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+        std::optional<Plugged> early;
+        if (held) early.emplace(*c.stick);
+        {
+            PadGame g(c.file);
+            if (!g.open()) GTEST_SKIP() << "no offscreen window here";
+            std::optional<Plugged> late;
+            if (!c.before) late.emplace(*c.stick);
+            Plugged& stick = early ? *early : *late;
+            ASSERT_TRUE(stick.ok()) << SDL_GetError();
+            stick.axis(1, -32768);  // held as it comes in
+            g.frames(2);
+            stick.button(0, true);
+            g.frames(2);
+            EXPECT_EQ(g.input().padConnected(), c.name != nullptr);
+            if (c.name) {
+                EXPECT_TRUE(g.logged(std::string("gamepad connected: ") + c.name));
+                EXPECT_LT(g.input().padAxis(PadAxis::LeftY), -0.9f) << "its axis 1 is the stick";
+                EXPECT_TRUE(g.input().padButtonHeld(PadButton::A)) << "its button 0 is A";
+            }
+            if (c.warning) {
+                bool named = false;
+                for (const std::string& line : g.game()->log().history())
+                    named = named || (line.find(g.mappingFile().string()) != std::string::npos &&
+                                      line.find(c.warning) != std::string::npos);
+                EXPECT_TRUE(named) << "no log line names the file and the line";
+            }
+            if (early) early->pull();
+        }
+        if (held) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+}
+
+}  // namespace
