@@ -222,6 +222,21 @@ TEST(Gamepad, PluggedInMidGameItSteersPressesRumblesAndComesBack) {
     pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
     g.frames(48);
     EXPECT_GT(distance(stopped, g.playerAt()), 2.0f) << "the pad plugged in again steers";
+    pad->axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    g.frames(10);
+
+    // A second pad, its stick held down the screen, waits while the first plays; the first
+    // pulled out, it takes over and steers at once.
+    Plugged spare(padDesc(&motors));
+    spare.axis(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    g.frames(30);
+    const Vec3 waited = g.playerAt();
+    g.frames(30);
+    EXPECT_LT(distance(waited, g.playerAt()), 0.05f) << "only the first pad plugged in plays";
+    pad->pull();
+    g.frames(40);
+    EXPECT_TRUE(g.input().padConnected()) << "the pad still plugged in took over";
+    EXPECT_GT(distance(waited, g.playerAt()), 2.0f) << "its held stick steers at once";
 }
 
 TEST(Gamepad, MappingsFromTheEnvironmentAndAFileBesideTheAssets) {

@@ -173,7 +173,8 @@ try {
   await pad(ended.t + 5.0, 'window.hewnPad.connected = true');
   await tap(ended.t + 5.5, A);
   await heldOn('"state":"waiting"', async () => {});
-  const waiting = await last((e) => e.ev === 'match' && e.state === 'waiting' && e.t > ended.t);
+  const waiting = await last((e) => e.ev === 'match' && e.state === 'waiting' &&
+    e.t > ended.t);
   await key(waiting.t + 0.3, 'Enter');
   await page.waitForFunction((t) => Module.gameTime >= t, waiting.t + 1, { timeout: 600000,
     polling: 'raf' });
