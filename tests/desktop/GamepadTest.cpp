@@ -12,6 +12,7 @@
 
 #include "platform/input/Input.h"
 #include "platform/render/Window.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiFocus.h"
 #include "platform/ui/UiSelectable.h"
 #include "support/EnvFor.h"
@@ -148,6 +149,11 @@ class PadGame {
         UiSelectable* s = (*game_)->system<UiSystem>()->focus().focused();
         return s ? UiSelectable::pathOf(s->gameObject()) : "";
     }
+    std::string hint() {
+        GameObject* o = (*game_)->scene().find("Canvas/Tutorial/Hint");
+        Text* t = o ? o->getComponent<Text>() : nullptr;
+        return t ? t->text : "";
+    }
     bool logged(const std::string& text) { return (*game_)->log().contains(text); }
 
   private:
@@ -186,6 +192,7 @@ TEST(Gamepad, PluggedInMidGameItSteersPressesRumblesAndComesBack) {
     // Vibration, A turns it off; B closes the panel.
     tap(g, *pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
     EXPECT_EQ(g.focused(), "Canvas/Settings");
+    EXPECT_EQ(g.hint(), "PUSH THE STICK TO MOVE") << "the hint names the pad once it is used";
     tap(g, *pad, SDL_CONTROLLER_BUTTON_A);
     g.frames(20);
     ASSERT_TRUE(g.shown("Canvas/SettingsPanel"));
