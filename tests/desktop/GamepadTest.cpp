@@ -269,8 +269,8 @@ TEST(Gamepad, MappingsFromTheEnvironmentAndAFileBesideTheAssets) {
         {"the environment's mapping, plugged in mid-game", mapping(envGuid, "Env pad"), "",
          &envStick, false, "Env pad", nullptr},
         {"the file's mapping, plugged in before the start", "",
-         "# pads\n" + otherPlatform + "\n" + mapping(fileGuid, "File pad") + "\n", &fileStick, true,
-         "File pad", nullptr},
+         "\xEF\xBB\xBF" + mapping(fileGuid, "File pad") + "\r\n# pads\r\n" + otherPlatform + "\r\n",
+         &fileStick, true, "File pad", nullptr},
         {"a bad line in the file", "", "not a mapping\n" + mapping(fileGuid, "File pad") + "\n",
          &fileStick, false, "File pad", "gamecontrollerdb.txt:1: gamepad mapping skipped"},
         {"a joystick nothing maps", "", mapping(fileGuid, "File pad"), &unknown, false, nullptr,
@@ -300,13 +300,16 @@ TEST(Gamepad, MappingsFromTheEnvironmentAndAFileBesideTheAssets) {
                 EXPECT_LT(g.input().padAxis(PadAxis::LeftY), -0.9f) << "its axis 1 is the stick";
                 EXPECT_TRUE(g.input().padButtonHeld(PadButton::A)) << "its button 0 is A";
             }
-            if (c.warning) {
-                bool named = false;
-                for (const std::string& line : g.game()->log().history())
-                    named = named || (line.find(g.mappingFile().string()) != std::string::npos &&
-                                      line.find(c.warning) != std::string::npos);
-                EXPECT_TRUE(named) << "no log line names the file and the line";
+            bool named = false, skipped = false;
+            for (const std::string& line : g.game()->log().history()) {
+                skipped = skipped || line.find("mapping skipped") != std::string::npos;
+                named = named || (c.warning && line.find(c.warning) != std::string::npos &&
+                                  line.find(g.mappingFile().string()) != std::string::npos);
             }
+            if (c.warning)
+                EXPECT_TRUE(named) << "no log line names the file and the line";
+            else
+                EXPECT_FALSE(skipped) << "a good file, or another system's line, is no fault";
             if (early) early->pull();
         }
         if (held) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);

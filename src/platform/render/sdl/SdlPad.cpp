@@ -157,8 +157,10 @@ void SdlPad::open(const std::filesystem::path& assets) {
                                       ": gamepad mapping skipped: " + why);
         }
     }
+    std::filesystem::path dir = assets.lexically_normal();
+    if (!dir.has_filename()) dir = dir.parent_path();  // "assets/" is the folder "assets"
     for (const auto& db :
-         {assets / "gamecontrollerdb.txt", assets.parent_path() / "gamecontrollerdb.txt"}) {
+         {dir / "gamecontrollerdb.txt", dir.parent_path() / "gamecontrollerdb.txt"}) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(db, ec)) addMappings(db);
     }
@@ -186,6 +188,7 @@ void SdlPad::addMappings(const std::filesystem::path& file) {
     for (std::string text; std::getline(in, text);) {
         ++n;
         std::string_view line = trimmed(text);
+        if (n == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // a UTF-8 mark
         if (line.empty() || line.front() == '#') continue;
         std::string_view on = platformOf(line);
         if (!on.empty() && !sameText(on, platform)) continue;  // another system's pad
