@@ -11,12 +11,8 @@
 #include <string>
 
 #include "platform/input/Input.h"
-#include "platform/render/Window.h"
-#include "platform/ui/Text.h"
-#include "platform/ui/UiFocus.h"
-#include "platform/ui/UiSelectable.h"
 #include "support/EnvFor.h"
-#include "support/GameOnAssets.h"
+#include "support/WindowGame.h"
 
 using namespace hewn;
 using namespace hewn::test;
@@ -95,74 +91,7 @@ class Plugged {
     SDL_JoystickID id_ = -1;
 };
 
-// SDL's offscreen window for the whole test, before any SDL layer starts.
-struct Offscreen {
-    EnvFor video{"SDL_VIDEODRIVER", "offscreen"};
-    EnvFor display{"DISPLAY", ":hewn-test"};
-    // SDL reads pads only for a window with the keyboard focus, which an offscreen one never has.
-    EnvFor background{"SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1"};
-};
-
-// The shipped game in an offscreen SDL window, its assets reached through a folder of the test's
-// own so that a mapping file can lie beside them.
-class PadGame {
-  public:
-    explicit PadGame(const std::string& besideAssets = {}) {
-        std::filesystem::create_directory_symlink(sourceAssets(), root_.path / "assets");
-        if (!besideAssets.empty()) root_.write("gamecontrollerdb.txt", besideAssets);
-        GameSetup setup;
-        setup.assets = root_.path / "assets";
-        game_ = std::make_unique<GameOnAssets>(setup);
-        WindowOptions options;
-        options.width = 270;
-        options.height = 480;
-        options.vsync = false;
-        options.frameCap = 0;
-        window_ = createWindow(**game_, options);
-    }
-    ~PadGame() {
-        window_.reset();
-        game_.reset();
-    }
-    PadGame(const PadGame&) = delete;
-    PadGame& operator=(const PadGame&) = delete;
-
-    bool open() const { return window_ != nullptr; }
-    GameOnAssets& game() { return *game_; }
-    Input& input() { return *(*game_)->system<Input>(); }
-    std::filesystem::path mappingFile() const { return root_.path / "gamecontrollerdb.txt"; }
-    // What the host does each frame, without the drawing.
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            window_->pumpEvents();
-            game_->step();
-        }
-    }
-    Vec3 playerAt() {
-        return game_->manager()._allcharcter.at(0).character->transform().position();
-    }
-    bool shown(const char* path) {
-        GameObject* o = (*game_)->scene().find(path);
-        return o && o->activeInHierarchy();
-    }
-    std::string focused() {
-        UiSelectable* s = (*game_)->system<UiSystem>()->focus().focused();
-        return s ? UiSelectable::pathOf(s->gameObject()) : "";
-    }
-    std::string hint() {
-        GameObject* o = (*game_)->scene().find("Canvas/Tutorial/Hint");
-        Text* t = o ? o->getComponent<Text>() : nullptr;
-        return t ? t->text : "";
-    }
-    bool logged(const std::string& text) { return (*game_)->log().contains(text); }
-
-  private:
-    TempDir root_;
-    std::unique_ptr<GameOnAssets> game_;
-    std::unique_ptr<Window> window_;
-};
-
-void tap(PadGame& g, Plugged& pad, int button) {
+void tap(WindowGame& g, Plugged& pad, int button) {
     pad.button(button, true);
     g.frames(2);
     pad.button(button, false);
@@ -171,7 +100,7 @@ void tap(PadGame& g, Plugged& pad, int button) {
 
 TEST(Gamepad, PluggedInMidGameItSteersPressesRumblesAndComesBack) {
     Offscreen offscreen;
-    PadGame g;
+    WindowGame g;
     if (!g.open()) GTEST_SKIP() << "no offscreen window here";
     for (int i = 0; i < 600 && !g.game().manager().acceptsStartTap(); ++i) g.frames(1);
     ASSERT_FALSE(g.input().padConnected());
@@ -266,8 +195,9 @@ TEST(Gamepad, MappingsFromTheEnvironmentAndAFileBesideTheAssets) {
     };
     const std::string otherPlatform = fileGuid + ",Elsewhere,a:b3,platform:Other OS";
     const Case cases[] = {
-        {"the environment's mapping, plugged in mid-game", mapping(envGuid, "Env pad"), "",
-         &envStick, false, "Env pad", nullptr},
+        {"the environment's mapping after a bad line, plugged in mid-game",
+         "nonsense\n" + mapping(envGuid, "Env pad"), "", &envStick, false, "Env pad",
+         "SDL_GAMECONTROLLERCONFIG line 1: gamepad mapping skipped"},
         {"the file's mapping, plugged in before the start", "",
          "\xEF\xBB\xBF" + mapping(fileGuid, "File pad") + "\r\n# pads\r\n" + otherPlatform + "\r\n",
          &fileStick, true, "File pad", nullptr},
@@ -284,7 +214,7 @@ TEST(Gamepad, MappingsFromTheEnvironmentAndAFileBesideTheAssets) {
         std::optional<Plugged> early;
         if (held) early.emplace(*c.stick);
         {
-            PadGame g(c.file);
+            WindowGame g(c.file);
             if (!g.open()) GTEST_SKIP() << "no offscreen window here";
             std::optional<Plugged> late;
             if (!c.before) late.emplace(*c.stick);
@@ -303,11 +233,13 @@ TEST(Gamepad, MappingsFromTheEnvironmentAndAFileBesideTheAssets) {
             bool named = false, skipped = false;
             for (const std::string& line : g.game()->log().history()) {
                 skipped = skipped || line.find("mapping skipped") != std::string::npos;
-                named = named || (c.warning && line.find(c.warning) != std::string::npos &&
-                                  line.find(g.mappingFile().string()) != std::string::npos);
+                named =
+                    named ||
+                    (c.warning && line.find(c.warning) != std::string::npos &&
+                     (c.file.empty() || line.find(g.mappingFile().string()) != std::string::npos));
             }
             if (c.warning)
-                EXPECT_TRUE(named) << "no log line names the file and the line";
+                EXPECT_TRUE(named) << "no log line names the place and the line";
             else
                 EXPECT_FALSE(skipped) << "a good file, or another system's line, is no fault";
             if (early) early->pull();
