@@ -1,7 +1,8 @@
 // The window's gamepads on the shipped game, through SDL's own game-controller layer: virtual
-// pads plugged in and out mid-game steer the player and press the menus, heavy pulses rumble the
-// pad until the Vibration switch is off, and mappings come from SDL_GAMECONTROLLERCONFIG or a
-// gamecontrollerdb.txt beside the assets (a bad line in it is named, not fatal).
+// pads plugged in and out mid-game buy a card, press the settings and steer the player, a second
+// pad takes over from one pulled out, heavy pulses rumble the pad until the Vibration switch is
+// off, and mappings come from SDL_GAMECONTROLLERCONFIG or a gamecontrollerdb.txt beside the
+// assets (a bad line in either is named, not fatal).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/content/Prefs.h"
 #include "platform/input/Input.h"
 #include "support/EnvFor.h"
 #include "support/WindowGame.h"
@@ -100,7 +102,9 @@ void tap(WindowGame& g, Plugged& pad, int button) {
 
 TEST(Gamepad, PluggedInMidGameItSteersPressesRumblesAndComesBack) {
     Offscreen offscreen;
-    WindowGame g;
+    GameSetup setup;
+    setup.prefs = {{"price", 1000}};  // coins for a card
+    WindowGame g({}, setup);
     if (!g.open()) GTEST_SKIP() << "no offscreen window here";
     for (int i = 0; i < 600 && !g.game().manager().acceptsStartTap(); ++i) g.frames(1);
     ASSERT_FALSE(g.input().padConnected());
@@ -117,11 +121,15 @@ TEST(Gamepad, PluggedInMidGameItSteersPressesRumblesAndComesBack) {
     g.game().haptics().medium();
     EXPECT_EQ(motors.pulses, 1) << "only heavy pulses rumble";
 
-    // The d-pad up to the gear, A opens the settings on their first switch; down twice to
-    // Vibration, A turns it off; B closes the panel.
+    // The d-pad down to the income card, A buys it; up to the gear, A opens the settings on
+    // their first switch; down twice to Vibration, A turns it off; B closes the panel.
+    tap(g, *pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(g.focused(), "Canvas/Cards/Income");
+    EXPECT_EQ(g.hint(), "PUSH THE STICK TO MOVE") << "the hint names the pad once it is used";
+    tap(g, *pad, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_EQ(g.game()->prefs().getInt("pricelevel"), 1) << "A bought the income card";
     tap(g, *pad, SDL_CONTROLLER_BUTTON_DPAD_UP);
     EXPECT_EQ(g.focused(), "Canvas/Settings");
-    EXPECT_EQ(g.hint(), "PUSH THE STICK TO MOVE") << "the hint names the pad once it is used";
     tap(g, *pad, SDL_CONTROLLER_BUTTON_A);
     g.frames(20);
     ASSERT_TRUE(g.shown("Canvas/SettingsPanel"));
