@@ -95,7 +95,7 @@ void* allocate(std::size_t size) {
 void release(void* p, std::size_t size) noexcept {
     if (!p) return;
     if (!kPooled || size > kLargestBlock) {
-        ::operator delete(p, size);
+        ::operator delete(p);
         return;
     }
     const std::size_t c = classOf(size ? size : 1);

@@ -21,8 +21,14 @@ struct Allocator {
     Allocator() = default;
     template <class U>
     Allocator(const Allocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(pool::allocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { pool::release(p, n * sizeof(T)); }
+    // T may be a pointer (a list of pointers): its size is meant.
+    T* allocate(std::size_t n) {
+        return static_cast<T*>(
+            pool::allocate(n * sizeof(T)));  // NOLINT(bugprone-sizeof-expression)
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        pool::release(p, n * sizeof(T));  // NOLINT(bugprone-sizeof-expression)
+    }
     template <class U>
     bool operator==(const Allocator<U>&) const noexcept {
         return true;
