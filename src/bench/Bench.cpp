@@ -91,6 +91,13 @@ int runBench(const Options& o, const fs::path& assetsIn) {
             }
         }
         AloneFigures alone = measureAlone(assets, work, seed, level, m.wallSeconds);
+        // The bot and the world watcher are test tools, not the game a player runs: their share
+        // of the profiled frames, taken out of the match's time for a second figure.
+        const double toolsShare =
+            c.total.avg > 0 ? c.costs[static_cast<size_t>(FrameCost::Tools)].avg / c.total.avg : 0;
+        const double gameOnlySeconds = m.wallSeconds * (1 - toolsShare);
+        const double overheadGameOnly =
+            alone.bulletSeconds > 0 ? gameOnlySeconds / alone.bulletSeconds - 1 : 0;
         json j = {
             {"level", level},
             {"name", name},
@@ -113,6 +120,8 @@ int runBench(const Options& o, const fs::path& assetsIn) {
               {"bullet_s", alone.bulletSeconds},
               {"steps", alone.steps},
               {"overhead", alone.overhead()},
+              {"tools_share", toolsShare},
+              {"overhead_without_tools", overheadGameOnly},
               {"game_pairs_tested", alone.gamePairs},
               {"bullet_pairs_tested", alone.bulletPairs}}}};
         matches.push_back(j);
@@ -133,6 +142,13 @@ int runBench(const Options& o, const fs::path& assetsIn) {
                           std::to_string(alone.gamePairs) + " / " +
                           std::to_string(alone.bulletPairs) + ")",
                       "<= 0.5x");
+        if (alone.available)
+            table.add(
+                "overhead over Bullet alone " + tag + ", the bot's and the watcher's own time out",
+                format("%.2f", overheadGameOnly) + "x (match less " +
+                    format("%.0f", toolsShare * 100) +
+                    " % tools = " + format("%.3f", gameOnlySeconds) + " s)",
+                "<= 0.5x (the whole figure is the one above)");
         table.add("allocations per frame autoplay " + tag,
                   format("%.2f", m.frames ? static_cast<double>(m.allocations) /
                                                 static_cast<double>(m.frames)

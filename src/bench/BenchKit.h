@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/Systems.h"
+#include "bench/AllocationCounter.h"
 #include "bot/Autoplay.h"
 #include "game/GameComponents.h"
 #include "harness/MatchWatcher.h"
@@ -346,9 +347,6 @@ DrawFigures measureDrawing(const fs::path& assets, const fs::path& work, uint64_
 // Level 1 from the start screen in a window, the bot playing: each frame's step and present,
 // with vsync and the frame cap off so that the time is the frame's own work.
 WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64_t seed);
-
-// Heap allocations (operator new) on the calling thread so far.
-uint64_t allocationsOnThisThread();
 
 AllocationFigures measureAllocations(const fs::path& assets, const fs::path& work, uint64_t seed);
 
