@@ -50,7 +50,8 @@ const within = (ms, what, promise) => {
 
 // Where an element of the shipped layout is on the page, in CSS pixels: the scene's UI
 // rectangles (anchors, pivot, position, size) on the canvas's reference resolution, scaled as
-// the game scales it (width and height blended) in the 9:16 view above the banner's strip.
+// the game scales it (width and height blended) in the portrait view (9:16 to 9:21), in its
+// safe area above the banner's strip.
 const scene = JSON.parse(readFileSync(new URL('../../assets/scenes/Game.json', import.meta.url)));
 function sceneObject(path) {
   let list = scene.objects, found = null;
@@ -67,16 +68,22 @@ const componentOf = (o, type) => (o.components || []).find((c) => c.type === typ
 async function uiPoint(page, path) {
   const [canvas, ...rects] = sceneObject(path);
   const c = componentOf(canvas, 'Canvas');
-  const [W, H, cssW] = await page.evaluate(() => [Module.canvas.width, Module.canvas.height,
-    Module.canvas.clientWidth]);
+  const [W, H, cssW, safe] = await page.evaluate(() => {
+    const s = getComputedStyle(document.getElementById('safe'));
+    return [Module.canvas.width, Module.canvas.height, Module.canvas.clientWidth,
+      ['paddingLeft', 'paddingRight', 'paddingTop', 'paddingBottom'].map((k) => parseFloat(s[k]) || 0)];
+  });
   const ratio = W / cssW;
   const vw = W * 16 > H * 9 ? Math.floor((H * 9 + 8) / 16) : W;
-  const vh = W * 16 > H * 9 ? H : Math.min(H, Math.floor((W * 16 + 4) / 9));
+  const vh = W * 16 > H * 9 ? H : Math.min(H, Math.floor((W * 21 + 4) / 9));
   const vx = Math.floor((W - vw) / 2), vy = Math.floor((H - vh) / 2);
+  // The page's insets less what the bars take, in the view's pixels.
+  const [left, right, top, bottom] = [vx, W - vx - vw, H - vy - vh, vy].map((bar, i) =>
+    Math.min(Math.max(0, safe[i] * ratio - bar), i < 2 ? vw / 2 : vh / 2));
   // The banner's strip, as the ad overlay sizes it for this screen (160 dots an inch is 1).
   const dpi = 96 * ratio;
-  const inset = c.keepAboveBanner ? Math.min((vh > 720 ? 90 : vh > 400 ? 50 : 32) * dpi / 160, vh / 2) : 0;
-  const aw = vw, ah = vh - inset;
+  const inset = bottom + (c.keepAboveBanner ? Math.min((vh > 720 ? 90 : vh > 400 ? 50 : 32) * dpi / 160, vh / 2) : 0);
+  const aw = vw - left - right, ah = vh - inset - top;
   const [rw, rh] = c.referenceResolution;
   const s = 2 ** (Math.log2(aw / rw) + (Math.log2(ah / rh) - Math.log2(aw / rw)) * c.matchWidthOrHeight);
   // Down the chain in the canvas's units: each rectangle is placed in its parent's.
@@ -95,7 +102,7 @@ async function uiPoint(page, path) {
     parent = { x: -r.pivot[0] * size.w, y: -r.pivot[1] * size.h, ...size };
   }
   // Screen pixels from the view's bottom left, then CSS pixels from the page's top left.
-  const px = aw / 2 + centre.x * s, py = inset + ah / 2 + centre.y * s;
+  const px = left + aw / 2 + centre.x * s, py = inset + ah / 2 + centre.y * s;
   return { x: (vx + px) / ratio, y: (H - vy - py) / ratio };
 }
 

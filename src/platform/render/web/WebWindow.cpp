@@ -1,6 +1,7 @@
 // The page's canvas as the game's window: a WebGL 2 context for the desktop's GL renderer,
 // touch and mouse as the pointer (the first finger down steers; others are ignored until it
-// lifts), keys, the letterboxed portrait view, pausing at once while the page is hidden, a lost
+// lifts), keys, the portrait view (the page's whole shape from 9:16 to 9:21, the safe-area
+// insets handed to the game), pausing at once while the page is hidden, a lost
 // GL context rebuilt when the browser gives it back, and a drawing resolution kept within what
 // the device draws in time. present() waits for the browser's next animation frame, so the
 // app's own loop runs unchanged.
@@ -30,6 +31,8 @@ void hewn_web_wait_frame(double gameTime);
 void hewn_web_gl_forget();
 // web/bridge.js: 1 when the context draws on a software rasteriser.
 int hewn_web_gl_software(int context);
+// web/bridge.js: the page's safe-area insets in CSS pixels: left, right, top, bottom.
+void hewn_web_safe_insets(float* out);
 }
 
 namespace hewn {
@@ -269,6 +272,11 @@ class WebWindow : public Window {
         view_ = portraitView(canvasW_, canvasH_);
         // CSS pixels are 1/96 inch.
         EngineHost(engine_).setScreen(view_.width, view_.height, static_cast<float>(96.0 * ratio_));
+        float css[4] = {0, 0, 0, 0};
+        hewn_web_safe_insets(css);
+        const auto px = [this](float v) { return static_cast<float>(v * ratio_); };
+        EngineHost(engine_).setSafeInsets(insetsInView(
+            canvasW_, canvasH_, view_, {px(css[0]), px(css[1]), px(css[2]), px(css[3])}));
     }
 
     // CSS pixels from the canvas's top left to the view's pixels from its bottom left.
