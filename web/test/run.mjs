@@ -210,18 +210,38 @@ async function twoTabs(open) {
 }
 
 // Storage switched off: the game plays from its defaults and says progress will not be kept.
+// The page is a tall phone's (9:19.5, a notch and a home indicator, set on the page's probe as
+// headless Chromium has none): the view fills it and a tap on the gear, placed in the safe
+// area, opens the settings.
 async function storageOff(open) {
-  const context = await open(phone);
+  const context = await open({ ...phone, viewport: { width: 180, height: 390 } });
   await context.addInitScript(() => {
     Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('off', 'SecurityError'); } });
+    document.addEventListener('DOMContentLoaded', () => {
+      const s = document.createElement('style');
+      s.textContent = '#safe { padding: 24px 0 17px 0 !important; }';
+      document.head.appendChild(s);
+    });
   });
   const page = await context.newPage();
-  await page.goto(gameUrl());
+  const clicks = [];
+  page.on('console', (m) => { if (/"click"/.test(m.text())) clicks.push(m.text()); });
+  await page.goto(gameUrl().replace('?', '?trace=1&'));
   // The notice shows for a while from the first frame on; the first is when it must be up.
   const plays = await waitsUntil(page, 'the first frame', () => typeof Module !== 'undefined' &&
     Module.gameTime > 0, null, 180000);
   check(plays && (await shown(page, 'notice')) !== null,
     `storage switched off: it plays and says "${await shown(page, 'notice')}"`);
+  const [w, h] = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  await waitsUntil(page, 'taps taken', () => Module.gameTime > 2.5, null, 60000);
+  const gear = await uiPoint(page, 'Canvas/Settings');
+  await tap(page, gear);
+  const opened = await waitsUntil(page, 'a frame after the tap', (n) => Module.hewnDrawn > n + 5,
+    await page.evaluate(() => Module.hewnDrawn), 30000);
+  check(plays && Math.abs(w / h - 180 / 390) < 0.01 && opened &&
+    clicks.some((c) => c.includes('Canvas/Settings')),
+    `a tall phone's page is filled (${w} x ${h}) and the gear under its notch's inset takes the tap ` +
+    `at ${gear.x.toFixed(0)}, ${gear.y.toFixed(0)}`);
   await context.close();
 }
 

@@ -77,22 +77,25 @@ std::optional<Key> keyOf(const char* code) {
     return std::nullopt;
 }
 
-// The renderer draws the view into a buffer of its own; present() copies it into the middle of
-// the canvas with bars round it, as the desktop window does.
+// When the view fills the canvas (a phone in portrait), the renderer draws straight into the
+// canvas's own buffer: no copy of the frame, no second clear, one pass fewer for the GPU each
+// frame. With bars round the view, it draws into a buffer of its own and present() copies that
+// into the middle of the canvas, as the desktop window does.
 class CanvasSurface : public GlSurface {
   public:
-    CanvasSurface(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE c, const ViewRect& view)
-        : context_(c), view_(view) {}
+    CanvasSurface(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE c, const ViewRect& view, const bool& direct)
+        : context_(c), view_(view), direct_(direct) {}
     bool makeCurrent() override {
         return emscripten_webgl_make_context_current(context_) == EMSCRIPTEN_RESULT_SUCCESS;
     }
     int width() const override { return std::max(view_.width, 1); }
     int height() const override { return std::max(view_.height, 1); }
-    bool defaultFramebuffer() const override { return false; }
+    bool defaultFramebuffer() const override { return direct_; }
 
   private:
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_;
     const ViewRect& view_;
+    const bool& direct_;
 };
 
 class WebWindow;
@@ -133,7 +136,7 @@ class WebWindow : public Window {
     void present() override {
         if (!hidden_ && !lost_) {
             renderer_->drawFrame();
-            showView();
+            if (!direct_) showView();
             ++drawn_;
             EM_ASM({ Module['hewnDrawn'] = $0; }, drawn_);
         }
@@ -162,7 +165,7 @@ class WebWindow : public Window {
         attrs.majorVersion = 2;
         attrs.minorVersion = 0;
         attrs.alpha = false;
-        attrs.depth = false;      // the renderer draws into its own buffer
+        attrs.depth = true;       // for drawing straight into it
         attrs.antialias = false;  // the renderer multisamples its own buffer
         attrs.preserveDrawingBuffer = false;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
@@ -184,7 +187,7 @@ class WebWindow : public Window {
 
     bool startRenderer(std::string& error) {
         auto gl = std::make_unique<GlRenderer>(
-            engine_, std::make_unique<CanvasSurface>(context_, view_), options_.render);
+            engine_, std::make_unique<CanvasSurface>(context_, view_, direct_), options_.render);
         if (!gl->ready()) {
             error = "the renderer could not start (see the log)";
             return false;
@@ -270,6 +273,8 @@ class WebWindow : public Window {
         canvasH_ = std::max(1, static_cast<int>(std::lround(ch * ratio_)));
         emscripten_set_canvas_element_size(kCanvas, canvasW_, canvasH_);
         view_ = portraitView(canvasW_, canvasH_);
+        direct_ =
+            view_.x == 0 && view_.y == 0 && view_.width == canvasW_ && view_.height == canvasH_;
         // CSS pixels are 1/96 inch.
         EngineHost(engine_).setScreen(view_.width, view_.height, static_cast<float>(96.0 * ratio_));
         float css[4] = {0, 0, 0, 0};
@@ -462,6 +467,7 @@ class WebWindow : public Window {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<GlRenderer> renderer_;
     ViewRect view_;
+    bool direct_ = false;  // the renderer draws into the canvas's buffer
     double ratio_ = 1;
     int canvasW_ = 1, canvasH_ = 1;
     std::optional<long> finger_;
