@@ -283,11 +283,14 @@ void Attackorb::pieces(std::vector<Piece>& out) const {
         Transform* piece = physicalPiece(*b);
         if (!piece) continue;
         auto* box = piece->gameObject().getComponent<BoxCollider>();
-        if (box)
-            out.push_back({piece->transformPoint(box->center),
-                           box->size.y * std::fabs(piece->lossyScale().y)});
-        else
-            out.push_back({piece->position(), 0});
+        if (box) {
+            const Vec3 scale = piece->lossyScale();
+            out.push_back({piece->transformPoint(box->center), box->size.y * std::fabs(scale.y),
+                           0.5f * std::min(box->size.x * std::fabs(scale.x),
+                                           box->size.z * std::fabs(scale.z))});
+        } else {
+            out.push_back({piece->position(), 0, 0});
+        }
     }
     std::sort(out.begin(), out.end(),
               [](const Piece& a, const Piece& b) { return a.centre.y < b.centre.y; });
