@@ -611,7 +611,7 @@ struct GlRenderer::Impl {
         Plane shadowPlanes[6];
         if (light.shadows) {
             int size = std::clamp(options.shadowMapSize, 256, 8192);
-            sv = gl::GlShadowMap::fit(camPos, camRot, cam.fieldOfView, aspect,
+            sv = gl::GlShadowMap::fit(camPos, camRot, cam.verticalFieldOfView(aspect), aspect,
                                       std::max(cam.nearClipPlane, 0.01f),
                                       std::min(light.distance, cam.farClipPlane), light.dir, size);
             frustumPlanes(sv.viewProj, shadowPlanes);
