@@ -976,7 +976,9 @@ def game_scene():
         obj("Navigation", oid="surface", comps=[{"type": "NavMeshSurface", "layerMask": ALL_LAYERS & ~(1 << LAYER_TREE),
                                                  "agentRadius": 0.35, "agentHeight": 1.8,
                                                  "agentClimb": 0.3, "agentSlope": 40, "cellSize": 0.3}]),
-        obj("Field", pos=(0, -0.5, 6), scale=(60, 1, 70), comps=[mesh("box", "materials/Grass", shadows=False)]),
+        # A hair below the level's ground, whose top it would share: the ground hides it and
+        # is drawn first (nearer), so the pixels where both lie are shaded once, not twice.
+        obj("Field", pos=(0, -0.51, 6), scale=(60, 1, 70), comps=[mesh("box", "materials/Grass", shadows=False)]),
         player_house,
         player,
         obj("Manager", oid="manager", comps=[

@@ -1,5 +1,6 @@
 // The web build's JavaScript side, linked into hewn.js (--js-library): Web Audio, the frame
-// wait of the window loop, the GL context's rasteriser and lost names, and the console trace.
+// wait of the window loop, the GL context's rasteriser and lost names, the safe-area insets, and
+// the console trace.
 mergeInto(LibraryManager.library, {
   // The window loop's wait between frames: the wasm stack is put aside (asyncify) until the
   // browser's next animation frame; the page's frame hook (given the game time) keeps the
@@ -34,6 +35,17 @@ mergeInto(LibraryManager.library, {
     var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
     var name = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
     return /SwiftShader|llvmpipe|softpipe/i.test(name) ? 1 : 0;
+  },
+
+  // The screen's safe-area insets in CSS pixels (left, right, top, bottom), as the page's probe
+  // element reads env(safe-area-inset-*): a notch, rounded corners, the home indicator.
+  hewn_web_safe_insets: function (out) {
+    var probe = typeof document !== 'undefined' && document.getElementById('safe');
+    var style = probe ? getComputedStyle(probe) : null;
+    ['paddingLeft', 'paddingRight', 'paddingTop', 'paddingBottom'].forEach(function (k, i) {
+      var v = style ? parseFloat(style[k]) : 0;
+      HEAPF32[(out >> 2) + i] = isFinite(v) && v > 0 ? v : 0;
+    });
   },
 
   hewn_web_audio_open: function (device) {

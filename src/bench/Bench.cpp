@@ -91,6 +91,13 @@ int runBench(const Options& o, const fs::path& assetsIn) {
             }
         }
         AloneFigures alone = measureAlone(assets, work, seed, level, m.wallSeconds);
+        // The bot and the world watcher are test tools, not the game a player runs: their share
+        // of the profiled frames, taken out of the match's time for a second figure.
+        const double toolsShare =
+            c.total.avg > 0 ? c.costs[static_cast<size_t>(FrameCost::Tools)].avg / c.total.avg : 0;
+        const double gameOnlySeconds = m.wallSeconds * (1 - toolsShare);
+        const double overheadGameOnly =
+            alone.bulletSeconds > 0 ? gameOnlySeconds / alone.bulletSeconds - 1 : 0;
         json j = {
             {"level", level},
             {"name", name},
@@ -113,6 +120,8 @@ int runBench(const Options& o, const fs::path& assetsIn) {
               {"bullet_s", alone.bulletSeconds},
               {"steps", alone.steps},
               {"overhead", alone.overhead()},
+              {"tools_share", toolsShare},
+              {"overhead_without_tools", overheadGameOnly},
               {"game_pairs_tested", alone.gamePairs},
               {"bullet_pairs_tested", alone.bulletPairs}}}};
         matches.push_back(j);
@@ -133,6 +142,13 @@ int runBench(const Options& o, const fs::path& assetsIn) {
                           std::to_string(alone.gamePairs) + " / " +
                           std::to_string(alone.bulletPairs) + ")",
                       "<= 0.5x");
+        if (alone.available)
+            table.add(
+                "overhead over Bullet alone " + tag + ", the bot's and the watcher's own time out",
+                format("%.2f", overheadGameOnly) + "x (match less " +
+                    format("%.0f", toolsShare * 100) +
+                    " % tools = " + format("%.3f", gameOnlySeconds) + " s)",
+                "<= 0.5x (the whole figure is the one above)");
         table.add("allocations per frame autoplay " + tag,
                   format("%.2f", m.frames ? static_cast<double>(m.allocations) /
                                                 static_cast<double>(m.frames)
@@ -240,15 +256,21 @@ int runBench(const Options& o, const fs::path& assetsIn) {
     std::fprintf(stderr, "hewn bench: windowed frames\n");
     WindowFigures wf = measureWindow(assets, work, seed);
     if (wf.available) {
-        out["window_frames"] = {{"frames", wf.frames},
-                                {"avg_ms", wf.frameMs.avg},
-                                {"p50_ms", wf.frameMs.p50},
-                                {"p99_ms", wf.frameMs.p99},
-                                {"max_ms", wf.frameMs.max}};
-        table.add("windowed frame level 1 (720x1280, shadows on, no vsync) median/p99 ms",
+        out["window_frames"] = {{"frames", wf.frames},      {"width", wf.width},
+                                {"height", wf.height},      {"avg_ms", wf.frameMs.avg},
+                                {"p50_ms", wf.frameMs.p50}, {"p99_ms", wf.frameMs.p99},
+                                {"max_ms", wf.frameMs.max}, {"cpu_ms_per_frame", wf.cpuMsPerFrame}};
+        // The size drawn, not the size asked: xvfb-run's default screen (1280 x 1024) shrinks
+        // a 720 x 1280 window to 526 x 935.
+        std::string size = std::to_string(wf.width) + "x" + std::to_string(wf.height);
+        bool asked = wf.width == kDrawW && wf.height == kDrawH;
+        table.add("windowed frame level 1 (" + size +
+                      (asked ? "" : ", the display was too small for 720x1280") +
+                      ", shadows on, no vsync) median/p99 ms",
                   format("%.2f", wf.frameMs.p50) + " / " + format("%.2f", wf.frameMs.p99) + " (" +
-                      std::to_string(wf.frames) + " frames)",
-                  "median <= 16.7 ms");
+                      std::to_string(wf.frames) + " frames; CPU of all threads " +
+                      format("%.1f", wf.cpuMsPerFrame) + " ms a frame)",
+                  "median <= 16.7 ms at 720x1280");
     } else {
         out["window_frames"] = {{"unavailable", wf.why}};
         table.add("windowed frame time", "unavailable: " + wf.why);
@@ -271,13 +293,25 @@ int runBench(const Options& o, const fs::path& assetsIn) {
         if (largest == 0) break;
     }
     if (haveDisplay()) {
-        std::vector<std::string> args = {"--autoplay", "--seconds", format("%.0f", kWindowSeconds),
-                                         "--prefs", prefsAt(work, "window.json", 0).string()};
-        args.insert(args.end(), common.begin(), common.end());
-        ChildRun c = runChild(args);
-        memory["window"] = {{"peak_kb", c.peakKb}, {"exit", c.code}, {"seconds", kWindowSeconds}};
-        table.add("peak memory windowed, " + format("%.0f", kWindowSeconds) + " s of level 1",
-                  format("%.1f", c.peakKb / 1024.0) + " MB", "< 150 MB");
+        // The window's size comes from the size file beside the child's preferences, scaled down
+        // only if the display cannot hold it.
+        for (auto [w, h] : {std::pair{kDrawW, kDrawH}, std::pair{1080, 1920}}) {
+            std::string size = std::to_string(w) + "x" + std::to_string(h);
+            fs::path dir = work / ("window-" + size);
+            fs::create_directories(dir);
+            std::ofstream(dir / "window-size") << w << ' ' << h << '\n';
+            std::vector<std::string> args = {"--autoplay", "--seconds",
+                                             format("%.0f", kWindowSeconds), "--prefs",
+                                             prefsAt(dir, "window.json", 0).string()};
+            args.insert(args.end(), common.begin(), common.end());
+            ChildRun c = runChild(args);
+            json m = {{"peak_kb", c.peakKb}, {"exit", c.code}, {"seconds", kWindowSeconds}};
+            if (w == kDrawW) memory["window"] = m;
+            memory["window_" + size] = m;
+            table.add("peak memory windowed " + size + ", " + format("%.0f", kWindowSeconds) +
+                          " s of level 1",
+                      format("%.1f", c.peakKb / 1024.0) + " MB", "< 150 MB");
+        }
     } else {
         memory["window"] = {{"unavailable", "no display (run under xvfb-run)"}};
         table.add("peak memory windowed", "unavailable: no display", "< 150 MB");

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/Systems.h"
+#include "bench/AllocationCounter.h"
 #include "bot/Autoplay.h"
 #include "game/GameComponents.h"
 #include "harness/MatchWatcher.h"
@@ -73,6 +74,13 @@ inline double secondsSince(Clock::time_point t0) {
 inline double threadCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// CPU time of the whole process: a software rasteriser's threads included.
+inline double processCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
@@ -277,6 +285,8 @@ struct WindowFigures {
     std::string why;
     Spread frameMs;
     int frames = 0;
+    int width = 0, height = 0;  // what was drawn: a display smaller than asked shrinks the window
+    double cpuMsPerFrame = 0;   // every thread of the process, the rasteriser's included
 };
 
 struct AllocationFigures {
@@ -337,9 +347,6 @@ DrawFigures measureDrawing(const fs::path& assets, const fs::path& work, uint64_
 // Level 1 from the start screen in a window, the bot playing: each frame's step and present,
 // with vsync and the frame cap off so that the time is the frame's own work.
 WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64_t seed);
-
-// Heap allocations (operator new) on the calling thread so far.
-uint64_t allocationsOnThisThread();
 
 AllocationFigures measureAllocations(const fs::path& assets, const fs::path& work, uint64_t seed);
 

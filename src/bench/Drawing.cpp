@@ -73,7 +73,9 @@ WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64
     }
     loadGame(e);
     std::vector<double> frames;
+    double cpu0 = 0;
     for (int i = 0; i < kWindowFrames && window->pumpEvents(); ++i) {
+        if (i == kWindowWarmup) cpu0 = processCpuSeconds();
         auto t0 = Clock::now();
         stepEngine(e, kFrame);
         // The game asks for 60 frames a second when its scene starts: the hold would be timed.
@@ -88,6 +90,9 @@ WindowFigures measureWindow(const fs::path& assets, const fs::path& work, uint64
     wf.available = true;
     wf.frames = static_cast<int>(frames.size());
     wf.frameMs = spreadOf(frames);
+    wf.cpuMsPerFrame = (processCpuSeconds() - cpu0) * 1e3 / static_cast<double>(frames.size());
+    wf.width = window->renderer().width();
+    wf.height = window->renderer().height();
     return wf;
 }
 

@@ -158,18 +158,19 @@ void Autoplay::traceRivals(Engine& engine) {
     // The rivals as the bot sees them, for reading a match from its trace: every second, also
     // while the player is down or backing out of a corner. "cut" is how many blocks its target
     // tree has lost.
-    if (engine.time().frameCount % 60 == 0)
-        for (auto* rival : engine.scene().findObjectsOfType<AiPlayer>()) {
-            char buf[160];
-            Vec3 p = rival->transform().position();
-            std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", p.x, p.y, p.z);
-            const Attackorb* tree = rival->_orbtoact.get();
-            engine.trace().event("rival", {{"name", rival->gameObject().name()},
-                                           {"state", static_cast<int>(rival->_state)},
-                                           {"pos", RawJson{buf}},
-                                           {"logs", rival->logindex},
-                                           {"cut", tree ? tree->removedBlocks() : -1}});
-        }
+    if (engine.time().frameCount % 60 != 0 || !engine.trace().enabled()) return;
+    engine.scene().findObjectsOfType(rivals_);
+    for (auto* rival : rivals_) {
+        char buf[160];
+        Vec3 p = rival->transform().position();
+        std::snprintf(buf, sizeof buf, "[%.2f,%.2f,%.2f]", p.x, p.y, p.z);
+        const Attackorb* tree = rival->_orbtoact.get();
+        engine.trace().event("rival", {{"name", rival->gameObject().name()},
+                                       {"state", static_cast<int>(rival->_state)},
+                                       {"pos", RawJson{buf}},
+                                       {"logs", rival->logindex},
+                                       {"cut", tree ? tree->removedBlocks() : -1}});
+    }
 }
 
 void Autoplay::steerMatch(Engine& engine, PlayerMovement& player) {

@@ -15,6 +15,7 @@
 #include "platform/core/Ref.h"
 
 namespace hewn {
+class AiPlayer;
 class Engine;
 class GameObject;
 class PlayerMovement;
@@ -41,6 +42,7 @@ class Autoplay : public EngineSystem {
     void steerMatch(Engine& engine, PlayerMovement& player);
     std::optional<Vec3> chooseTarget(Engine& engine, PlayerMovement& player);
     std::vector<characters::Log*> logs_;  // kept for its capacity
+    std::vector<AiPlayer*> rivals_;       // likewise
     void traceRivals(Engine& engine);
     void hold(Engine& engine, Vec2 dir) { finger_.hold(engine, dir); }
     void release(Engine& engine) { finger_.release(engine); }

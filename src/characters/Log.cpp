@@ -32,7 +32,7 @@ Routine Log::popout() {
     collect = false;
 }
 
-Routine Log::MOve(Ref<Transform> point, std::function<void()> makeparent) {
+Routine Log::MOve(Ref<Transform> point, Action makeparent) {
     Ref<Log> self = ref<Log>();
     collect = true;
     setFlying(true);
@@ -56,7 +56,7 @@ Routine Log::MOve(Ref<Transform> point, std::function<void()> makeparent) {
     if (makeparent) makeparent();
 }
 
-Routine Log::SimpleMOve(Ref<Transform> point, std::function<void()> _action) {
+Routine Log::SimpleMOve(Ref<Transform> point, Action _action) {
     Ref<Log> self = ref<Log>();
     transform().setParent(nullptr);
     float t = 0;
@@ -107,7 +107,7 @@ Routine Log::reassignlog() {
 
 void Log::setFlying(bool flying) {
     if (auto* body = gameObject().getComponent<Rigidbody>()) body->setIsKinematic(flying);
-    for (Collider* c : gameObject().getComponents<Collider>()) c->setEnabled(!flying);
+    gameObject().forEachComponent<Collider>([flying](Collider& c) { c.setEnabled(!flying); });
 }
 
 void Log::reflect(FieldTable<Log>& t) {

@@ -1,10 +1,9 @@
 // One log: pops out of a cut tree, flies to a stack slot, flies to a house tile, drops on a fall.
 #pragma once
 
-#include <functional>
-
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
+#include "platform/core/InlineFunction.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Routine.h"
 
@@ -32,10 +31,12 @@ class Log : public Component {
     Ref<GameObject> tempbuff;
 
   public:
+    // The callbacks live in the routine's frame: a flight starts every few frames.
+    using Action = InlineFunction<void()>;
     // Pickup flight to a slot marker; run by the carrying character.
-    Routine MOve(Ref<Transform> point, std::function<void()> makeparent);
+    Routine MOve(Ref<Transform> point, Action makeparent);
     // Delivery flight: rise, then fly to the tile; calls back once at 80 %.
-    Routine SimpleMOve(Ref<Transform> point, std::function<void()> _action);
+    Routine SimpleMOve(Ref<Transform> point, Action _action);
     // Drop from a falling carrier: physics takes the log, free again after 1 s.
     void Reassignlog();
 

@@ -113,10 +113,13 @@ void WorldWatcher::watchCharacter(Engine& engine, Movementparent& m,
     // Once the match has ended the end panels cover the field and the characters are stopped where
     // they stood (on a stair edge some settle a little): sliding counts while the match runs.
     const bool running = Gamemanager::instance && !Gamemanager::instance->stopped();
-    if (running && now - w.steeredAt > kRestAfter && speed > kRestSpeed &&
-        now - w.pushedAt > kPushExcuse)
+    const bool drifting = running && now - w.steeredAt > kRestAfter && speed > kRestSpeed &&
+                          now - w.pushedAt > kPushExcuse;
+    w.drift = drifting ? w.drift + speed * static_cast<float>(engine.time().deltaTime) : 0;
+    if (w.drift > kMostDrift)
         fault(engine, w.reported, "slides", who,
-              "moves at " + metres(speed) + "/s with nobody steering it");
+              "moves at " + metres(speed) + "/s with nobody steering it (" + metres(w.drift) +
+                  " so far)");
 
     // A log on the back of a character that has been down for a while.
     if (down && now - w.downSince > kEmptyAfter) {
@@ -159,20 +162,18 @@ void WorldWatcher::watchTree(Engine& engine, const Attackorb& orb) {
     float floor = trunk ? trunk->position().y : orb.transform().position().y;
     float worst = 0;
     Vec3 worstBottom{};
+    float worstHalfWidth = 0;
     orb.pieces(pieces_);
     for (const Attackorb::Piece& piece : pieces_) {
         const float bottom = piece.centre.y - piece.height / 2;
         if (bottom - floor > worst) {
             worst = bottom - floor;
             worstBottom = {piece.centre.x, bottom, piece.centre.z};
+            worstHalfWidth = piece.halfWidth;
         }
         floor = bottom + piece.height;
     }
-    // A piece resting on something else in the gap (a dropped log, a character) stands.
-    if (worst > kGap)
-        if (auto* physics = engine.system<Physics>())
-            if (physics->raycast(worstBottom - Vec3{0, kGap / 2, 0}, Vec3{0, -1, 0}, worst - kGap))
-                worst = 0;
+    if (worst > kGap && restsOnSomething(engine, worstBottom, worstHalfWidth, worst)) worst = 0;
     if (worst <= kGap) {
         gapSince_.erase(&orb);
         return;
@@ -186,6 +187,26 @@ void WorldWatcher::watchTree(Engine& engine, const Attackorb& orb) {
         fault(engine, treeReported_[&orb], "hangs", where,
               "a piece hangs " + metres(worst) + " above what it should stand on");
     }
+}
+
+// A piece resting on something else in the gap (a dropped log half under it, a character)
+// stands: rays down from a grid over its footprint, past the tree's own layers. Only a piece
+// with a gap under it pays for them.
+bool WorldWatcher::restsOnSomething(Engine& engine, Vec3 bottom, float halfWidth, float gap) {
+    auto* physics = engine.system<Physics>();
+    if (!physics) return false;
+    constexpr uint32_t kNotTrees =
+        kDefaultRaycastLayers & ~layerBit(kTreeBlockLayer) & ~layerBit(kTreeLayer);
+    constexpr int kAcross = 5;
+    const float step = 2 * 0.95f * halfWidth / (kAcross - 1);
+    for (int i = 0; i < kAcross; ++i)
+        for (int j = 0; j < kAcross; ++j) {
+            // From inside the piece (its own layer is skipped): a log it sits on may reach above
+            // its bottom, and a ray starting inside a collider does not see it.
+            const Vec3 at = bottom + Vec3{(i - kAcross / 2) * step, kGap, (j - kAcross / 2) * step};
+            if (physics->raycast(at, Vec3{0, -1, 0}, gap, kNotTrees)) return true;
+        }
+    return false;
 }
 
 void WorldWatcher::fault(Engine& engine, std::set<std::string>& reported, const std::string& kind,

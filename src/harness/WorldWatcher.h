@@ -31,6 +31,9 @@ class WorldWatcher : public EngineSystem {
     static constexpr float kRestSpeed = 0.1f;
     // Pushed by someone or something this recently, it may still be slowing down.
     static constexpr double kPushExcuse = 0.5;
+    // Farther than this along the ground, unsteered and unpushed, is a slide a player sees; a
+    // frame's nudge (a stair's push as a character gets up) moves it millimetres.
+    static constexpr float kMostDrift = 0.05f;
     // Down longer than this, a character carries nothing.
     static constexpr double kEmptyAfter = 1.0;
     // A gap under a piece of a standing tree that lasts longer than this is a piece hanging.
@@ -52,12 +55,14 @@ class WorldWatcher : public EngineSystem {
         double pushedAt = -1e9;
         double downSince = -1;
         bool wasDown = false;
-        int probeIn = 0;                 // frames until its ground is probed again
+        float drift = 0;  // along the ground since it last moved on its own at rest speed
+        int probeIn = 0;  // frames until its ground is probed again
         std::set<std::string> reported;  // each kind of fault once per character
     };
     void reset();
     void watchCharacter(Engine& engine, Movementparent& m, const std::vector<Movementparent*>& all);
     void watchTree(Engine& engine, const Attackorb& orb);
+    static bool restsOnSomething(Engine& engine, Vec3 bottom, float halfWidth, float gap);
     bool steered(const Movementparent& m) const;
     bool pushed(Engine& engine, const Movementparent& m, const std::vector<Movementparent*>& all);
     void fault(Engine& engine, std::set<std::string>& reported, const std::string& kind,

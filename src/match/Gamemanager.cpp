@@ -3,6 +3,7 @@
 #include "match/Gamemanager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -45,6 +46,13 @@ namespace hewn {
 Gamemanager* Gamemanager::instance = nullptr;
 
 namespace {
+
+// Plain decimal, onto the end of a kept string.
+void appendNumber(std::string& out, int64_t v) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, end);
+}
 
 // Whole number with at least two digits, "{0:00}".
 std::string twoDigits(int v) {
@@ -426,6 +434,7 @@ void Gamemanager::INitialisename() {
             contentError(namespos.size() < n ? "namespos" : "_allnames",
                          "needs one entry per competitor (" + std::to_string(n) + ")"));
     rowShown_.clear();
+    rowText_.reserve(64);
     std::vector<std::string> shown;
     for (size_t i = 0; i < n; ++i) {
         const int32_t row = static_cast<int32_t>(i);
@@ -433,6 +442,8 @@ void Gamemanager::INitialisename() {
         const std::string name = row == 0 ? "You" : firstWord(randomRivalName(shown));
         shown.push_back(name);
         setRowLabel(i, name);
+        // Room for the longest row the board shows, "12. Name - 1234 pts": none grows in play.
+        if (_allnames[i]) _allnames[i]->text.reserve(64);
         names[row] = name;
         if (Movementparent* m = movementOf(_allcharcter[i])) tintRow(i, m->textcolor);
         scoreBoard[row] = 0;
@@ -517,8 +528,15 @@ void Gamemanager::rankingPass() {
         if (k >= rowShown_.size()) rowShown_.resize(k + 1, {~size_t{0}, 0});
         if (rowShown_[k] == std::pair<size_t, int32_t>{j, points}) continue;
         rowShown_[k] = {j, points};
-        setRowLabel(
-            k, std::to_string(j + 1) + ". " + names[row] + " - " + std::to_string(points) + " pts");
+        // Built in a kept string: the board changes a row every few frames.
+        rowText_.clear();
+        appendNumber(rowText_, static_cast<int64_t>(j + 1));
+        rowText_ += ". ";
+        rowText_ += names[row];
+        rowText_ += " - ";
+        appendNumber(rowText_, points);
+        rowText_ += " pts";
+        setRowLabel(k, rowText_);
     }
 }
 

@@ -215,6 +215,7 @@ class Gamemanager : public Component {
     // pass allocates nothing while the board stands still.
     std::vector<std::pair<int32_t, int32_t>> ranking_;
     std::vector<std::pair<size_t, int32_t>> rowShown_;
+    std::string rowText_;
 
     // Labels and the dial.
     void setClockText(const std::string& text);

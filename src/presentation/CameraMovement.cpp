@@ -166,13 +166,18 @@ void CameraMovement::fadeHit(MeshRenderer& r, Tweens* tweens) {
         return;
     }
     rec.material = nullptr;  // the next sweep looks again, after the fade has landed
-    auto setAlpha = [m](float a) {
-        Color c = m->color();
+    // The renderer's material, looked up at each call: a pointer fits std::function's own room,
+    // and the tween ends with its target, the renderer.
+    MeshRenderer* rp = &r;
+    auto setAlpha = [rp](float a) {
+        MaterialPtr mat = rp->material();
+        Color c = mat->color();
         c.a = a;
-        m->setColor(c);
+        mat->setColor(c);
     };
     if (tweens)
-        tweens->to([m] { return m->color().a; }, setAlpha, kFadedAlpha, 0, TweenTarget(r));
+        tweens->to([rp] { return rp->material()->color().a; }, setAlpha, kFadedAlpha, 0,
+                   TweenTarget(r));
     else
         setAlpha(kFadedAlpha);
     ChangeRenderMode(*m, BlendMode::Transparent);

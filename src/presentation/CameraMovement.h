@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Component.h"
 #include "platform/core/Fields.h"
 #include "platform/core/Math.h"
@@ -52,7 +53,11 @@ class CameraMovement : public Component {
         const Material* material = nullptr;
         uint32_t version = 0;
     };
-    std::unordered_map<const MeshRenderer*, FadeRecord> fades_;
+    // Its nodes on the block lists: a renderer leaves and enters the sweep every few frames.
+    std::unordered_map<const MeshRenderer*, FadeRecord, std::hash<const MeshRenderer*>,
+                       std::equal_to<const MeshRenderer*>,
+                       pool::Allocator<std::pair<const MeshRenderer* const, FadeRecord>>>
+        fades_;
     uint64_t sweep_ = 0;
     std::vector<RaycastHit> hits_;         // the sweep's, kept for their capacity
     std::vector<MeshRenderer*> children_;  // a volume's renderers, likewise

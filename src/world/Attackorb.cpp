@@ -207,10 +207,15 @@ Attackorb::Column Attackorb::column() const {
 namespace {
 // The bodies physics moves whose solid colliders reach into the column, each once. The tree
 // blocks of any tree are left out: a shared planting position holds another tree's column.
+// One pair of lists for every tree's look into its column, which a revival makes each step: kept
+// from the first look on. The game runs on one thread; an engine per test thread gets its own.
+thread_local std::vector<Collider*> columnHits;
+thread_local std::vector<Rigidbody*> columnBodies;
+
 void bodiesInColumn(Physics& physics, Vec3 base, float radius, float height,
                     std::vector<Rigidbody*>& out) {
+    std::vector<Collider*>& hits = columnHits;
     out.clear();
-    std::vector<Collider*> hits;
     for (float y = radius; y < height + radius; y += radius) {
         physics.overlapSphere(hits, base + Vec3{0, std::min(y, height), 0}, radius);
         for (Collider* c : hits) {
@@ -236,7 +241,7 @@ bool Attackorb::bodiesInPlace(Column& c, std::vector<Rigidbody*>& out) {
 
 bool Attackorb::characterInColumn() {
     Column c;
-    std::vector<Rigidbody*> bodies;
+    std::vector<Rigidbody*>& bodies = columnBodies;
     if (!bodiesInPlace(c, bodies)) return false;
     return std::any_of(bodies.begin(), bodies.end(), [](Rigidbody* rb) {
         return rb->gameObject().getComponent<Movementparent>() != nullptr;
@@ -247,7 +252,7 @@ bool Attackorb::characterInColumn() {
 // is left.
 bool Attackorb::pushAside() {
     Column c;
-    std::vector<Rigidbody*> bodies;
+    std::vector<Rigidbody*>& bodies = columnBodies;
     if (!bodiesInPlace(c, bodies)) return false;
     const float step = kPushSpeed * static_cast<float>(engine().time().fixedDeltaTime);
     for (Rigidbody* rb : bodies) {
@@ -265,7 +270,7 @@ void Attackorb::setPieceColliders(bool on) {
     for (const Ref<GameObject>& b : tree) {
         Transform* piece = b ? physicalPiece(*b) : nullptr;
         if (!piece) continue;
-        for (Collider* col : piece->gameObject().getComponents<Collider>()) col->setEnabled(on);
+        piece->gameObject().forEachComponent<Collider>([on](Collider& col) { col.setEnabled(on); });
     }
 }
 
@@ -283,11 +288,14 @@ void Attackorb::pieces(std::vector<Piece>& out) const {
         Transform* piece = physicalPiece(*b);
         if (!piece) continue;
         auto* box = piece->gameObject().getComponent<BoxCollider>();
-        if (box)
-            out.push_back({piece->transformPoint(box->center),
-                           box->size.y * std::fabs(piece->lossyScale().y)});
-        else
-            out.push_back({piece->position(), 0});
+        if (box) {
+            const Vec3 scale = piece->lossyScale();
+            out.push_back({piece->transformPoint(box->center), box->size.y * std::fabs(scale.y),
+                           0.5f * std::min(box->size.x * std::fabs(scale.x),
+                                           box->size.z * std::fabs(scale.z))});
+        } else {
+            out.push_back({piece->position(), 0, 0});
+        }
     }
     std::sort(out.begin(), out.end(),
               [](const Piece& a, const Piece& b) { return a.centre.y < b.centre.y; });

@@ -67,6 +67,7 @@ class Attackorb : public Component {
     struct Piece {
         Vec3 centre;
         float height = 0;
+        float halfWidth = 0;  // the narrower half of its footprint
     };
     std::vector<Piece> pieces() const;
     void pieces(std::vector<Piece>& out) const;  // into a kept list, for a look every frame

@@ -1,5 +1,5 @@
-// A resized window: the game's view keeps its 9:16 shape in any window, and the match's
-// clock, caption, coins, scoreboard and the ad banner stay whole on the new screen.
+// A resized window: the game's view keeps a portrait shape (9:16 to 9:21) in any window, and the
+// match's clock, caption, coins, scoreboard and the ad banner stay whole on the new screen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,7 +20,8 @@ TEST(Resize, AnyWindowShapeGivesACentredPortraitView) {
         {540, 960, {0, 0, 540, 960}},       // the game's own shape
         {1920, 1080, {656, 0, 608, 1080}},  // landscape: bars left and right
         {1000, 1000, {218, 0, 563, 1000}},
-        {540, 1200, {0, 120, 540, 960}},  // taller than the game: bars above and below
+        {540, 1200, {0, 0, 540, 1200}},    // taller, up to 9:21: the whole window
+        {540, 1500, {0, 120, 540, 1260}},  // taller than 9:21: bars above and below
         {1, 1, {0, 0, 1, 1}},
     };
     for (const Case& c : cases) {

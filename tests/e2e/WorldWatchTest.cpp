@@ -1,7 +1,8 @@
 // The world watcher over autoplay on every shipped level with several seeds: nobody thrown,
 // nobody sliding that nobody steers, no log on the back of a character that is down, no piece
 // of a cut tree hanging. And on content whose cut blocks cannot drop, it sees the hanging piece
-// (as does the world dump) and the run fails.
+// (as does the world dump) and the run fails. A push that nobody steers counts as a slide once it
+// has carried the character a few centimetres, not for a frame's nudge.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +12,11 @@
 #include <tuple>
 #include <vector>
 
+#include "characters/Movementparent.h"
+#include "harness/WorldWatcher.h"
+#include "platform/physics/Rigidbody.h"
 #include "support/EditedAssets.h"
+#include "support/GameOnAssets.h"
 #include "support/HewnRun.h"
 #include "support/TestEngine.h"
 
@@ -99,6 +104,36 @@ TEST(WorldWatchFaults, APieceLeftHangingIsSeenByTheWatcherAndTheDump) {
         }
     }
     EXPECT_TRUE(gap) << "no dump showed the hanging piece";
+}
+
+// The player, standing idle in a running match, is given a speed along the ground before each of
+// a number of frames, as an unseen push would; the brake takes most of it each step.
+TEST(WorldWatchFaults, AnUnsteeredPushIsASlideOnlyOnceItCarriesTheCharacterAway) {
+    struct Case {
+        const char* what;
+        float speed;  // m/s, set before each frame
+        int frames;
+        bool slide;
+    };
+    const Case cases[] = {
+        {"a nudge as it gets up", 0.6f, 2, false},
+        {"a push that goes on", 0.6f, 20, true},
+    };
+    for (const Case& c : cases) {
+        hewn::test::GameOnAssets game(hewn::test::onLevel(0));
+        auto& watcher =
+            hewn::EngineHost(*game).addSystem(std::make_unique<hewn::app::WorldWatcher>(nullptr));
+        game.startMatch();
+        game.seconds(2);  // well past the last steering
+        hewn::Rigidbody& body = *game.movementOf(0)->gameObject().getComponent<hewn::Rigidbody>();
+        ASSERT_EQ(watcher.faults(), 0) << c.what;
+        for (int i = 0; i < c.frames; ++i) {
+            body.setVelocity({c.speed, body.velocity().y, 0});
+            game.step();
+        }
+        game.seconds(1);
+        EXPECT_EQ(watcher.faults() > 0, c.slide) << c.what;
+    }
 }
 
 }  // namespace

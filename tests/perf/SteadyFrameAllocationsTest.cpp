@@ -1,16 +1,20 @@
-// A steady frame of the shipped game allocates nothing: a counting operator new in this test
-// executable only, over a few hundred frames on the start screen (none) and in a match (few).
+// A steady frame of the shipped game allocates nothing: the bench's counting operator new, linked
+// into this test executable, over a few hundred frames on the start screen and in a match.
 #include <execinfo.h>  // the stacks of the first few allocations, when one happens
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
+#include "bot/Autoplay.h"
+#include "platform/core/EngineHost.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSetup.h"
 #include "support/GameOnAssets.h"
 
 namespace {
@@ -20,19 +24,16 @@ std::atomic<long> allocations{0};
 
 // The stacks of the first allocations counted, for the failure message.
 constexpr int kStacks = 2048;
-constexpr int kDepth = 10;
+constexpr int kDepth = 14;
 void* stacks[kStacks][kDepth];
 int depths[kStacks];
 
+// The watcher of the counting operator new, on whichever thread allocates.
 void noteAllocation() {
     if (!counting.load(std::memory_order_relaxed)) return;
     long n = allocations.fetch_add(1, std::memory_order_relaxed);
-    if (n < kStacks) {
-        // backtrace allocates nothing once it has run before counting starts.
-        counting.store(false, std::memory_order_relaxed);
-        depths[n] = backtrace(stacks[n], kDepth);
-        counting.store(true, std::memory_order_relaxed);
-    }
+    // backtrace allocates nothing once it has run before counting starts.
+    if (n < kStacks) depths[n] = backtrace(stacks[n], kDepth);
 }
 
 // The distinct stacks among those kept, most frequent first.
@@ -51,122 +52,80 @@ void printStacks(long n) {
         counts.push_back({count, i});
     }
     std::sort(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.first > b.first; });
-    for (size_t k = 0; k < std::min<size_t>(counts.size(), 12); ++k) {
+    for (size_t k = 0; k < std::min<size_t>(counts.size(), 40); ++k) {
         std::fprintf(stderr, "%d allocations from:\n", counts[k].first);
         int i = counts[k].second;
         backtrace_symbols_fd(stacks[i] + 3, depths[i] - 3, 2);
     }
 }
 
-void* allocate(std::size_t size) {
-    noteAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned(std::size_t size, std::align_val_t align) {
-    noteAllocation();
-    std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-
 }  // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    noteAllocation();
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    noteAllocation();
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    return allocateAligned(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return allocateAligned(size, align);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
 // Allocations over `frames` frames, with the stacks of the first few printed. With
-// `steadyOnly`, a frame that creates or destroys objects (a felled tree's logs, a delivered
-// log) is left out: making an object allocates it.
+// `steadyOnly`, a frame that makes or destroys objects (a felled tree's logs, a delivered log)
+// or a renderer's own material (the camera's first fade of it) is left out: making one
+// allocates it.
 long allocationsOver(hewn::test::GameOnAssets& g, int frames, bool steadyOnly, int* counted) {
     void* warm[4];
     backtrace(warm, 4);
+    hewn::app::bench::setAllocationWatcher(noteAllocation);
     allocations = 0;
     *counted = 0;
     for (int i = 0; i < frames; ++i) {
         const long before = allocations;
         const size_t objects = g->scene().objects().size();
+        const uint64_t made = g->scene().objectsMade();
+        const uint64_t copies = hewn::MeshRenderer::copiesMade();
         counting = true;
         g.step();
         counting = false;
-        if (steadyOnly && g->scene().objects().size() != objects) {
+        if (steadyOnly &&
+            (g->scene().objects().size() != objects || g->scene().objectsMade() != made ||
+             hewn::MeshRenderer::copiesMade() != copies)) {
             allocations = before;
             continue;
         }
         ++*counted;
     }
+    hewn::app::bench::setAllocationWatcher(nullptr);
     long n = allocations;
     if (n > 0) printStacks(n);
     return n;
 }
-
-constexpr int kFrames = 300;
 
 TEST(SteadyFrames, TheStartScreenAllocatesNothing) {
     hewn::test::GameOnAssets g(hewn::test::onLevel(0));
     g.untilTapsTaken();
     g.seconds(2);
     int counted = 0;
-    EXPECT_EQ(allocationsOver(g, kFrames, false, &counted), 0);
+    EXPECT_EQ(allocationsOver(g, 300, false, &counted), 0);
 }
 
-// Not yet nothing: a log's start (its pop-out routine and tween) still allocates, about 0.2 a
-// frame; new contact pairs and rebuilt compounds take lists kept from the start. The bound keeps
-// the kept lists kept.
-TEST(SteadyFrames,
-     AMatchWithTheRivalsAtWorkAllocatesUnderAQuarterOfAnAllocationAFrameBetweenSpawns) {
+// Steady means after the first of each kind of event: by 30 s into the match the player (the
+// autoplay bot's finger on it, whose own work counts too) and the rivals have cut trees, picked
+// logs up, delivered them, and trees have grown back. Then twenty seconds of play allocate
+// nothing but in the frames that make or destroy objects or a renderer's own material (about
+// one frame in eight: logs cut and delivered, tiles the camera fades for the first time).
+TEST(SteadyFrames, AMatchPlayedAllocatesNothingOnceEveryKindOfEventHasHappened) {
     hewn::test::GameOnAssets g(hewn::test::onLevel(0));
-    g.startMatch();
-    g.seconds(3);
+    // As a headless run has them: the material library shares each material file's copy.
+    hewn::addRenderSystems(*g);
+    hewn::EngineHost(*g).addSystem(std::make_unique<hewn::app::Autoplay>(true));
+    g.untilTapsTaken();
+    for (int i = 0; i < 31 * 60 && !g.manager().started(); ++i) g.step();
+    ASSERT_TRUE(g.manager().started());
+    g.seconds(30);
+    const int32_t scoreBefore = g.manager().scoreBoard[0];
     int counted = 0;
-    EXPECT_LT(allocationsOver(g, kFrames, true, &counted), kFrames / 4);
+    constexpr int kFrames = 20 * 60;
+    EXPECT_EQ(allocationsOver(g, kFrames, true, &counted), 0);
     // Most frames make nothing: the test must not pass by leaving them all out.
     EXPECT_GT(counted, kFrames * 2 / 3);
+    EXPECT_FALSE(g.manager().stopped()) << "the match ended inside the frames counted";
+    EXPECT_GT(scoreBefore, 0) << "the player delivered nothing before the frames counted";
+    EXPECT_GT(g.manager().scoreBoard[0], scoreBefore) << "the player delivered nothing in them";
 }
 
 }  // namespace

@@ -53,6 +53,10 @@ struct GameSetup {
     std::vector<FieldOverride> overrides;  // values that win over the data files
     std::filesystem::path assets = sourceAssets();
     std::filesystem::path overlay;  // edited files read first, for content faults (EditedAssets)
+    // The screen the scene loads on, as a window gives it before the first frame.
+    int screenWidth = EngineConfig{}.screenWidth, screenHeight = EngineConfig{}.screenHeight;
+    float dpi = EngineConfig{}.dpi;
+    ScreenInsets safeInsets{};
 };
 
 // The shipped game on one level, fresh progress.
@@ -71,7 +75,11 @@ class GameOnAssets {
         cfg.assets = setup.assets;
         cfg.assetsOverlay = setup.overlay;
         cfg.seed = setup.seed;
+        cfg.screenWidth = setup.screenWidth;
+        cfg.screenHeight = setup.screenHeight;
+        cfg.dpi = setup.dpi;
         engine = std::make_unique<Engine>(cfg, registry);
+        EngineHost(*engine).setSafeInsets(setup.safeInsets);
         engine->log().setEcho(false);
         const auto file = dir.path / "prefs.json";
         {

@@ -50,7 +50,8 @@ const within = (ms, what, promise) => {
 
 // Where an element of the shipped layout is on the page, in CSS pixels: the scene's UI
 // rectangles (anchors, pivot, position, size) on the canvas's reference resolution, scaled as
-// the game scales it (width and height blended) in the 9:16 view above the banner's strip.
+// the game scales it (width and height blended) in the portrait view (9:16 to 9:21), in its
+// safe area above the banner's strip.
 const scene = JSON.parse(readFileSync(new URL('../../assets/scenes/Game.json', import.meta.url)));
 function sceneObject(path) {
   let list = scene.objects, found = null;
@@ -67,16 +68,22 @@ const componentOf = (o, type) => (o.components || []).find((c) => c.type === typ
 async function uiPoint(page, path) {
   const [canvas, ...rects] = sceneObject(path);
   const c = componentOf(canvas, 'Canvas');
-  const [W, H, cssW] = await page.evaluate(() => [Module.canvas.width, Module.canvas.height,
-    Module.canvas.clientWidth]);
+  const [W, H, cssW, safe] = await page.evaluate(() => {
+    const s = getComputedStyle(document.getElementById('safe'));
+    return [Module.canvas.width, Module.canvas.height, Module.canvas.clientWidth,
+      ['paddingLeft', 'paddingRight', 'paddingTop', 'paddingBottom'].map((k) => parseFloat(s[k]) || 0)];
+  });
   const ratio = W / cssW;
   const vw = W * 16 > H * 9 ? Math.floor((H * 9 + 8) / 16) : W;
-  const vh = W * 16 > H * 9 ? H : Math.min(H, Math.floor((W * 16 + 4) / 9));
+  const vh = W * 16 > H * 9 ? H : Math.min(H, Math.floor((W * 21 + 4) / 9));
   const vx = Math.floor((W - vw) / 2), vy = Math.floor((H - vh) / 2);
+  // The page's insets less what the bars take, in the view's pixels.
+  const [left, right, top, bottom] = [vx, W - vx - vw, H - vy - vh, vy].map((bar, i) =>
+    Math.min(Math.max(0, safe[i] * ratio - bar), i < 2 ? vw / 2 : vh / 2));
   // The banner's strip, as the ad overlay sizes it for this screen (160 dots an inch is 1).
   const dpi = 96 * ratio;
-  const inset = c.keepAboveBanner ? Math.min((vh > 720 ? 90 : vh > 400 ? 50 : 32) * dpi / 160, vh / 2) : 0;
-  const aw = vw, ah = vh - inset;
+  const inset = bottom + (c.keepAboveBanner ? Math.min((vh > 720 ? 90 : vh > 400 ? 50 : 32) * dpi / 160, vh / 2) : 0);
+  const aw = vw - left - right, ah = vh - inset - top;
   const [rw, rh] = c.referenceResolution;
   const s = 2 ** (Math.log2(aw / rw) + (Math.log2(ah / rh) - Math.log2(aw / rw)) * c.matchWidthOrHeight);
   // Down the chain in the canvas's units: each rectangle is placed in its parent's.
@@ -95,7 +102,7 @@ async function uiPoint(page, path) {
     parent = { x: -r.pivot[0] * size.w, y: -r.pivot[1] * size.h, ...size };
   }
   // Screen pixels from the view's bottom left, then CSS pixels from the page's top left.
-  const px = aw / 2 + centre.x * s, py = inset + ah / 2 + centre.y * s;
+  const px = left + aw / 2 + centre.x * s, py = inset + ah / 2 + centre.y * s;
   return { x: (vx + px) / ratio, y: (H - vy - py) / ratio };
 }
 
@@ -203,18 +210,38 @@ async function twoTabs(open) {
 }
 
 // Storage switched off: the game plays from its defaults and says progress will not be kept.
+// The page is a tall phone's (9:19.5, a notch and a home indicator, set on the page's probe as
+// headless Chromium has none): the view fills it and a tap on the gear, placed in the safe
+// area, opens the settings.
 async function storageOff(open) {
-  const context = await open(phone);
+  const context = await open({ ...phone, viewport: { width: 180, height: 390 } });
   await context.addInitScript(() => {
     Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('off', 'SecurityError'); } });
+    document.addEventListener('DOMContentLoaded', () => {
+      const s = document.createElement('style');
+      s.textContent = '#safe { padding: 24px 0 17px 0 !important; }';
+      document.head.appendChild(s);
+    });
   });
   const page = await context.newPage();
-  await page.goto(gameUrl());
+  const clicks = [];
+  page.on('console', (m) => { if (/"click"/.test(m.text())) clicks.push(m.text()); });
+  await page.goto(gameUrl().replace('?', '?trace=1&'));
   // The notice shows for a while from the first frame on; the first is when it must be up.
   const plays = await waitsUntil(page, 'the first frame', () => typeof Module !== 'undefined' &&
     Module.gameTime > 0, null, 180000);
   check(plays && (await shown(page, 'notice')) !== null,
     `storage switched off: it plays and says "${await shown(page, 'notice')}"`);
+  const [w, h] = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  await waitsUntil(page, 'taps taken', () => Module.gameTime > 2.5, null, 60000);
+  const gear = await uiPoint(page, 'Canvas/Settings');
+  await tap(page, gear);
+  const opened = await waitsUntil(page, 'a frame after the tap', (n) => Module.hewnDrawn > n + 5,
+    await page.evaluate(() => Module.hewnDrawn), 30000);
+  check(plays && Math.abs(w / h - 180 / 390) < 0.01 && opened &&
+    clicks.some((c) => c.includes('Canvas/Settings')),
+    `a tall phone's page is filled (${w} x ${h}) and the gear under its notch's inset takes the tap ` +
+    `at ${gear.x.toFixed(0)}, ${gear.y.toFixed(0)}`);
   await context.close();
 }
 

@@ -38,6 +38,13 @@ struct EngineConfig {
     float dpi = 401;
 };
 
+// Screen pixels at each edge that the UI keeps clear of (a phone's notch, rounded corners, the
+// home indicator): the screen's own edges are still drawn to, the controls stay inside.
+struct ScreenInsets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
 struct Pose {
     Vec3 position;
     Quat rotation;
@@ -97,6 +104,7 @@ class Engine {
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
     float dpi() const { return dpi_; }
+    const ScreenInsets& safeInsets() const { return safeInsets_; }
     void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
 
     // Developer keys (progress wipes, knock-downs, tree resets) act only when this is on.
@@ -169,6 +177,7 @@ class Engine {
         screenH_ = h;
         dpi_ = dpi;
     }
+    void setSafeInsets(ScreenInsets insets) { safeInsets_ = insets; }
     void setDevKeys(bool on) { devKeys_ = on; }
     void setProfiler(FrameProfiler* profiler);
 
@@ -204,6 +213,7 @@ class Engine {
     double fixedAccumulator_ = 0;
     int screenW_, screenH_;
     float dpi_;
+    ScreenInsets safeInsets_;
     bool devKeys_ = false;
     bool stepping_ = false;
     bool quitRequested_ = false;

@@ -27,6 +27,7 @@ class EngineHost {
     void loadSceneNow(const std::string& name) { e_.loadSceneNow(name); }
     void instantiateScene(const Prototype& scene) { e_.instantiateScene(scene); }
     void setScreen(int w, int h, float dpi) { e_.setScreen(w, h, dpi); }
+    void setSafeInsets(ScreenInsets insets) { e_.setSafeInsets(insets); }
     void setDevKeys(bool on) { e_.setDevKeys(on); }
     void setProfiler(FrameProfiler* profiler) { e_.setProfiler(profiler); }
 

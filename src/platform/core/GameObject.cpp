@@ -1,6 +1,7 @@
 // Scene objects: activation through the hierarchy and component attachment.
 #include "platform/core/GameObject.h"
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 
@@ -36,8 +37,11 @@ void GameObject::refreshActive(bool parentActive) {
         for (size_t i = 0; i < components_.size(); ++i)
             scene_->deactivateComponent(*components_[i]);
     }
-    // A callback above may have changed the hierarchy; walk a copy.
-    std::vector<Transform*> kids = transform_.children();
+    // A callback above may have changed the hierarchy; walk a copy (from the block lists: a
+    // house reveals its tiles a block at a time).
+    const auto& children = transform_.children();
+    if (children.empty()) return;
+    std::vector<Transform*, pool::Allocator<Transform*>> kids(children.begin(), children.end());
     for (Transform* k : kids) k->gameObject().refreshActive(activeInHierarchy_);
 }
 

@@ -73,6 +73,12 @@ class GameObject {
         for (auto& c : components_)
             if (auto* t = castTo<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     }
+    // Each live component of type T, without a list. `f` must not add or remove components.
+    template <class T, class F>
+    void forEachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (auto* t = castTo<T>(c.get()); t && !c->destroyed_) f(*t);
+    }
     // This object first, then its ancestors. Inactive objects are skipped unless asked.
     template <class T>
     T* getComponentInParent(bool includeInactive = false) const {

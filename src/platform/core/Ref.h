@@ -3,12 +3,14 @@
 
 #include <memory>
 
+#include "platform/core/BlockPool.h"
+
 namespace hewn {
 
 // Each object and component owns one of these; destroying it expires every Ref.
 using LifeToken = std::shared_ptr<int>;
 inline LifeToken makeLifeToken() {
-    return std::make_shared<int>(0);
+    return std::allocate_shared<int>(pool::Allocator<int>{}, 0);
 }
 
 template <class T>

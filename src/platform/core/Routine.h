@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Coroutine.h"
 
 namespace hewn {
@@ -36,6 +37,9 @@ class Routine {
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // A routine's frame comes from the block lists: a log starts one as it pops out.
+        static void* operator new(std::size_t size) { return pool::allocate(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

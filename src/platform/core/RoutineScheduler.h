@@ -17,7 +17,11 @@ struct Time;
 
 class RoutineScheduler {
   public:
-    explicit RoutineScheduler(const Time& time) : time_(time) {}
+    // Room for a busy match's routines and calls from the start: no growth in a frame.
+    explicit RoutineScheduler(const Time& time) : time_(time) {
+        routines_.reserve(256);
+        calls_.reserve(64);
+    }
     ~RoutineScheduler();
 
     RoutineId start(Component& owner, Routine r);

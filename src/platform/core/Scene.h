@@ -73,6 +73,8 @@ class Scene {
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::vector<GameObject*> roots() const;
     size_t componentCount() const { return componentCount_; }
+    // Objects made since the scene began, those destroyed since included.
+    uint64_t objectsMade() const { return nextObjectOrder_; }
     // Grows with every change of any transform's pose or parent: nothing moved while it stays.
     uint64_t transformChanges() const { return transformChanges_; }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 
@@ -78,7 +79,11 @@ class StepMotion {
     Correction correctionAt(size_t i, float back) const;
     std::vector<Hot> hot_;
     std::vector<Cold> cold_;
-    std::unordered_map<const Component*, size_t> index_;  // where each owner's entry is
+    // Where each owner's entry is; its nodes on the block lists, as trees regrow every few seconds.
+    std::unordered_map<const Component*, size_t, std::hash<const Component*>,
+                       std::equal_to<const Component*>,
+                       pool::Allocator<std::pair<const Component* const, size_t>>>
+        index_;
 };
 
 }  // namespace hewn

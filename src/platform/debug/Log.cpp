@@ -7,7 +7,9 @@ namespace hewn {
 
 void Log::write(LogLevel level, std::string_view text) {
     std::string line(text);
-    if (history_.size() >= 4096) history_.erase(history_.begin(), history_.begin() + 2048);
+    // Kept at its full size from the first line: a frame's short lines then allocate nothing.
+    if (history_.capacity() < kKept) history_.reserve(kKept);
+    if (history_.size() >= kKept) history_.erase(history_.begin(), history_.begin() + kKept / 2);
     history_.push_back(line);
     if (echo_ || level != LogLevel::Info) {
         const char* tag = level == LogLevel::Error     ? "error: "

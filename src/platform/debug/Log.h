@@ -28,6 +28,7 @@ class Log {
     void clearHistory() { history_.clear(); }
 
   private:
+    static constexpr size_t kKept = 4096;
     std::vector<Sink> sinks_;
     std::vector<std::string> history_;
     bool echo_ = false;

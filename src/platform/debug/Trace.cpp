@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,11 @@ namespace hewn {
 std::string jsonQuote(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
+    appendQuoted(out, s);
+    return out;
+}
+
+void appendQuoted(std::string& out, std::string_view s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
@@ -45,7 +51,6 @@ std::string jsonQuote(std::string_view s) {
         }
     }
     out += '"';
-    return out;
 }
 
 namespace {
@@ -62,6 +67,12 @@ std::vector<Trace*>& openTraces() {
 void flushOpenTraces() {
     std::lock_guard<std::mutex> lock(openMutex());
     for (Trace* t : openTraces()) t->flush();
+}
+
+void appendInteger(std::string& out, int64_t v) {
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, end);
 }
 
 void appendNumber(std::string& out, double v) {
@@ -136,24 +147,25 @@ void Trace::event(std::string_view ev, std::initializer_list<TraceField> fields)
     std::snprintf(tb, sizeof tb, "%.4f", t_);
     buf_ += tb;
     buf_ += ",\"f\":";
-    buf_ += std::to_string(f_);
+    appendInteger(buf_, static_cast<int64_t>(f_));
     buf_ += ",\"ev\":";
-    buf_ += jsonQuote(ev);
+    // Straight into the buffer, which keeps its room: a line allocates nothing.
+    appendQuoted(buf_, ev);
     for (const TraceField& f : fields) {
         buf_ += ',';
-        buf_ += jsonQuote(f.key);
+        appendQuoted(buf_, f.key);
         buf_ += ':';
         std::visit(
             [&](const auto& v) {
                 using V = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<V, int64_t>)
-                    buf_ += std::to_string(v);
+                    appendInteger(buf_, v);
                 else if constexpr (std::is_same_v<V, double>)
                     appendNumber(buf_, v);
                 else if constexpr (std::is_same_v<V, bool>)
                     buf_ += v ? "true" : "false";
-                else if constexpr (std::is_same_v<V, std::string>)
-                    buf_ += jsonQuote(v);
+                else if constexpr (std::is_same_v<V, std::string_view>)
+                    appendQuoted(buf_, v);
                 else
                     buf_ += v.text;
             },

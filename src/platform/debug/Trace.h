@@ -15,10 +15,12 @@ class FrameProfiler;
 
 // Text that is already JSON (a list or an object), written as it is.
 struct RawJson {
-    std::string text;
+    std::string_view text;
 };
 
-using TraceValue = std::variant<int64_t, double, bool, std::string, RawJson>;
+// Fields see their texts, never copy them: an event's fields are written before the call that
+// names them returns, and a line then allocates nothing.
+using TraceValue = std::variant<int64_t, double, bool, std::string_view, RawJson>;
 
 struct TraceField {
     std::string_view key;
@@ -29,14 +31,15 @@ struct TraceField {
     TraceField(std::string_view k, double v) : key(k), value(v) {}
     TraceField(std::string_view k, float v) : key(k), value(static_cast<double>(v)) {}
     TraceField(std::string_view k, bool v) : key(k), value(v) {}
-    TraceField(std::string_view k, const char* v) : key(k), value(std::string(v)) {}
-    TraceField(std::string_view k, std::string v) : key(k), value(std::move(v)) {}
-    TraceField(std::string_view k, std::string_view v) : key(k), value(std::string(v)) {}
-    TraceField(std::string_view k, RawJson v) : key(k), value(std::move(v)) {}
+    TraceField(std::string_view k, const char* v) : key(k), value(std::string_view(v)) {}
+    TraceField(std::string_view k, const std::string& v) : key(k), value(std::string_view(v)) {}
+    TraceField(std::string_view k, std::string_view v) : key(k), value(v) {}
+    TraceField(std::string_view k, RawJson v) : key(k), value(v) {}
 };
 
 // JSON string literal for s, quotes included.
 std::string jsonQuote(std::string_view s);
+void appendQuoted(std::string& out, std::string_view s);
 
 class Trace {
   public:

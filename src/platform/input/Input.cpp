@@ -282,8 +282,10 @@ void Input::beginFrame(Engine&) {
             waiting.push_back(std::move(e));
         }
     };
-    std::vector<Event> events = std::move(queue_);
-    queue_.clear();
+    // The two lists trade places, so that both keep their room from frame to frame.
+    std::vector<Event>& events = latching_;
+    events.clear();
+    events.swap(queue_);
     for (Event& e : events) {
         if (e.type == Event::Type::ReleaseAll) {
             release(kPointerDevice, pointer_, event(Event::Type::PointerUp, pointerPos_));
@@ -316,6 +318,8 @@ void Input::beginFrame(Engine&) {
             waiting.push_back(std::move(e));
         }
     }
+    events.clear();
+    if (waiting.empty()) return;
     // Anything injected while latching (none today) stays behind the waiting events.
     waiting.insert(waiting.end(), std::make_move_iterator(queue_.begin()),
                    std::make_move_iterator(queue_.end()));

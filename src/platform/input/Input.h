@@ -148,6 +148,7 @@ class Input : public EngineSystem {
     void releaseAll();
 
     std::vector<Event> queue_;
+    std::vector<Event> latching_;  // the frame's events while they are applied
     Button pointer_;
     Vec2 pointerPos_;
     Vec2 pressPos_;

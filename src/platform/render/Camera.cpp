@@ -56,6 +56,15 @@ float Camera::aspect() const {
     return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
 }
 
+float Camera::verticalFieldOfView(float aspectRatio) const {
+    constexpr float kPortrait = 9.0f / 16.0f;
+    if (!(aspectRatio > 0) || aspectRatio >= kPortrait) return fieldOfView;
+    const float across =
+        sceneFieldOfView_ > 0 ? std::min(sceneFieldOfView_, fieldOfView) : fieldOfView;
+    const float half = std::tan(across * kDeg2Rad * 0.5f) * kPortrait / aspectRatio;
+    return std::max(fieldOfView, 2 * std::atan(half) * kRad2Deg);
+}
+
 Mat4 Camera::worldToCameraMatrix() const {
     return viewMatrix(transform().position(), transform().rotation());
 }
@@ -63,7 +72,7 @@ Mat4 Camera::worldToCameraMatrix() const {
 Mat4 Camera::projectionMatrix(float aspectRatio) const {
     float near = std::max(nearClipPlane, 1e-3f);
     float far = std::max(farClipPlane, near + 1e-3f);
-    return perspectiveMatrix(fieldOfView, aspectRatio, near, far);
+    return perspectiveMatrix(verticalFieldOfView(aspectRatio), aspectRatio, near, far);
 }
 
 Vec3 Camera::worldToScreenPoint(Vec3 world) const {
@@ -89,7 +98,7 @@ Vec3 Camera::worldToDrawnScreenPoint(Vec3 world) const {
 
 Vec3 Camera::project(const Mat4& view, Vec3 world) const {
     Vec3 v = view.transformPoint(world);
-    float f = 1.0f / std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    float f = 1.0f / std::tan(verticalFieldOfView() * kDeg2Rad * 0.5f);
     // Points on the camera plane have no projection; keep the numbers finite.
     float z = std::fabs(v.z) < 1e-6f ? (v.z < 0 ? -1e-6f : 1e-6f) : v.z;
     float ndcX = (f / aspect()) * v.x / z;
@@ -99,7 +108,7 @@ Vec3 Camera::project(const Mat4& view, Vec3 world) const {
 }
 
 Vec3 Camera::screenToWorldPoint(Vec3 screen) const {
-    float f = 1.0f / std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    float f = 1.0f / std::tan(verticalFieldOfView() * kDeg2Rad * 0.5f);
     float ndcX = screen.x / static_cast<float>(pixelWidth()) * 2 - 1;
     float ndcY = screen.y / static_cast<float>(pixelHeight()) * 2 - 1;
     Vec3 local{ndcX * aspect() / f * screen.z, ndcY / f * screen.z, screen.z};

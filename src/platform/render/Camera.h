@@ -23,7 +23,8 @@ struct Ray {
 
 class Camera : public Component {
   public:
-    float fieldOfView = 60;  // vertical, degrees
+    // Vertical, degrees. A screen narrower than 9:16 draws with more (verticalFieldOfView).
+    float fieldOfView = 60;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     Color backgroundColor{0.53f, 0.78f, 0.95f, 1};  // sky blue
@@ -44,6 +45,14 @@ class Camera : public Component {
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;
+    void awake() override { sceneFieldOfView_ = fieldOfView; }
+
+    // The vertical field of view drawn at this aspect ratio (width / height): fieldOfView, or more
+    // on a screen narrower than 9:16, so that it shows at least as much across as the scene's
+    // field of view (or a narrower one set since) shows on a 9:16 screen. Game code widening the
+    // view on tall screens is not widened twice.
+    float verticalFieldOfView(float aspect) const;
+    float verticalFieldOfView() const { return verticalFieldOfView(aspect()); }
 
     // x, y in pixels from the bottom left; z is the distance in front of the camera in world
     // units (negative behind it).
@@ -66,6 +75,7 @@ class Camera : public Component {
 
   private:
     Vec3 project(const Mat4& view, Vec3 world) const;
+    float sceneFieldOfView_ = -1;  // as loaded; negative until awake
     // How the last step's motion is drawn this frame, looked up once a frame.
     mutable std::optional<StepMotion::Correction> drawnMotion_;
     mutable uint64_t drawnFrame_ = ~uint64_t{0};

@@ -44,17 +44,32 @@ int Material::getInt(std::string_view name, int fallback) const {
 }
 
 void Material::enableKeyword(std::string_view keyword) {
-    if (!isKeywordEnabled(keyword)) keywords_.emplace_back(keyword);
+    const auto on = keywords_.begin() + static_cast<std::ptrdiff_t>(enabled_);
+    if (std::find(keywords_.begin(), on, keyword) == on) {
+        auto spare = std::find(on, keywords_.end(), keyword);
+        if (spare == keywords_.end()) {
+            keywords_.emplace_back(keyword);
+            spare = keywords_.end() - 1;
+        }
+        // Last of the enabled ones.
+        std::rotate(keywords_.begin() + static_cast<std::ptrdiff_t>(enabled_), spare, spare + 1);
+        ++enabled_;
+    }
     ++version_;
 }
 
 void Material::disableKeyword(std::string_view keyword) {
-    std::erase_if(keywords_, [&](const std::string& k) { return k == keyword; });
+    const auto on = keywords_.begin() + static_cast<std::ptrdiff_t>(enabled_);
+    if (auto k = std::find(keywords_.begin(), on, keyword); k != on) {
+        std::rotate(k, k + 1, on);  // the others keep their order
+        --enabled_;
+    }
     ++version_;
 }
 
 bool Material::isKeywordEnabled(std::string_view keyword) const {
-    return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
+    const auto on = keywords_.begin() + static_cast<std::ptrdiff_t>(enabled_);
+    return std::find(keywords_.begin(), on, keyword) != on;
 }
 
 int Material::renderQueue() const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,7 +80,7 @@ class Material {
     void enableKeyword(std::string_view keyword);
     void disableKeyword(std::string_view keyword);
     bool isKeywordEnabled(std::string_view keyword) const;
-    const std::vector<std::string>& keywords() const { return keywords_; }
+    std::span<const std::string> keywords() const { return {keywords_.data(), enabled_}; }
 
     // The queue it draws in; a stored -1 reads as the shader's own queue.
     int renderQueue() const;
@@ -95,7 +96,10 @@ class Material {
     std::string shader_ = "Standard";
     Color color_{1, 1, 1, 1};
     std::map<std::string, float, std::less<>> properties_;
+    // The enabled keywords in the order they were enabled, then disabled ones kept for their
+    // text: a fade turns the same keywords on and off every few frames.
     std::vector<std::string> keywords_;
+    size_t enabled_ = 0;
     int queue_ = kQueueShaderDefault;
     uint32_t version_ = 0;
 };

@@ -29,9 +29,18 @@ void MeshRenderer::setSharedMaterial(MaterialPtr m) {
     setSharedMaterialAt(0, std::move(m));
 }
 
+namespace {
+thread_local uint64_t materialCopiesMade = 0;
+}  // namespace
+
+uint64_t MeshRenderer::copiesMade() {
+    return materialCopiesMade;
+}
+
 MaterialPtr MeshRenderer::material() {
     resolveMaterials();
     if (!ownSlot0_) {
+        ++materialCopiesMade;
         auto copy = std::make_shared<Material>(*slots_[0]);
         copy->setName(slots_[0]->name() + " (Instance)");
         slots_[0] = std::move(copy);

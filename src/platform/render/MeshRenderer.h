@@ -2,6 +2,7 @@
 // shared assets until material() is asked for: then the renderer makes its own copy and keeps it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ class MeshRenderer : public RendererDrawable {
     // Same as setSharedMaterial: the next material() copies m.
     void setMaterial(MaterialPtr m) { setSharedMaterial(std::move(m)); }
     bool hasOwnMaterial() const { return ownSlot0_; }
+    // Copies made by material() on this thread so far: making one allocates it (tests).
+    static uint64_t copiesMade();
 
     int materialCount();
     MaterialPtr sharedMaterialAt(int slot);

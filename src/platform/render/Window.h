@@ -1,8 +1,8 @@
 // The game's window: portrait, resizable, high-DPI aware, drawing through the renderer and
 // feeding the mouse (as the finger), keys and mouse axes to the input system. Whatever its
-// shape, the game sees a 9:16 screen letterboxed in the middle of it; F11 toggles full screen;
-// losing focus or being minimised pauses the engine, and a minimised or hidden window draws
-// nothing.
+// shape, the game sees a portrait screen between 9:16 and 9:21 in the middle of it; F11 toggles
+// full screen; losing focus or being minimised pauses the engine, and a minimised or hidden window
+// draws nothing.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/render/Renderer.h"
 
 namespace hewn {
@@ -41,22 +42,39 @@ struct ViewRect {
     int x = 0, y = 0, width = 1, height = 1;
 };
 
-// The largest 9:16 rectangle centred in a drawable of w x h pixels.
+// The game's view is portrait: 9:16, or taller up to 9:21 (a tall phone's whole screen).
+constexpr int kViewWide = 9, kViewHigh = 16, kViewTallest = 21;
+
+// The largest rectangle centred in a drawable of w x h pixels whose shape lies between 9:16 and
+// 9:21: the whole drawable when its shape does, bars at the sides when it is wider, above and
+// below when it is taller still.
 inline ViewRect portraitView(int w, int h) {
     w = std::max(w, 1);
     h = std::max(h, 1);
     ViewRect v;
-    if (static_cast<int64_t>(w) * 16 > static_cast<int64_t>(h) * 9) {
+    if (static_cast<int64_t>(w) * kViewHigh > static_cast<int64_t>(h) * kViewWide) {
         v.height = h;
-        v.width = std::max(1, static_cast<int>((static_cast<int64_t>(h) * 9 + 8) / 16));
+        v.width =
+            std::max(1, static_cast<int>((static_cast<int64_t>(h) * kViewWide + 8) / kViewHigh));
     } else {
         v.width = w;
-        v.height = std::max(1, static_cast<int>((static_cast<int64_t>(w) * 16 + 4) / 9));
+        v.height =
+            std::max(1, static_cast<int>((static_cast<int64_t>(w) * kViewTallest + 4) / kViewWide));
         v.height = std::min(v.height, h);
     }
     v.x = (w - v.width) / 2;
     v.y = (h - v.height) / 2;
     return v;
+}
+
+// The safe insets of a drawable (pixels at each edge, from the window or page) as they fall on
+// the view inside it: what the bars already take is not the view's to keep clear.
+inline ScreenInsets insetsInView(int w, int h, const ViewRect& v, ScreenInsets drawable) {
+    const auto f = [](float inset, int bar) {
+        return std::max(0.0f, inset - static_cast<float>(bar));
+    };
+    return {f(drawable.left, v.x), f(drawable.right, w - v.x - v.width),
+            f(drawable.top, h - v.y - v.height), f(drawable.bottom, v.y)};
 }
 
 struct WindowSize {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Ref.h"
 #include "platform/tween/Ease.h"
 
@@ -37,6 +38,9 @@ class Tween {
     virtual ~Tween();
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;
+    // Tweens come and go every few frames (a log's pop-out, a fade): kept on the block lists.
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
 
     Tween& setEase(Ease e, float overshoot = kBackOvershoot);
     // Penner names ("out-back", "Linear"); an unknown name keeps the current curve and warns.
@@ -86,7 +90,8 @@ class Tween {
     float snap(float v) const;
     Tweens& owner() const { return owner_; }
     bool relative() const { return relative_; }
-    const std::vector<TweenTarget>& targets() const { return targets_; }
+    using Targets = std::vector<TweenTarget, pool::Allocator<TweenTarget>>;
+    const Targets& targets() const { return targets_; }
     void addTarget(TweenTarget t) { targets_.push_back(std::move(t)); }
 
     // Top-level update; returns false once finished.
@@ -98,7 +103,7 @@ class Tween {
   private:
     Tweens& owner_;
     LifeToken life_ = makeLifeToken();
-    std::vector<TweenTarget> targets_;
+    Targets targets_;
     std::function<void()> onComplete_, onUpdate_;
     TweenSequence* parent_ = nullptr;
     Ease ease_;

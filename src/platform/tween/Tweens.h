@@ -22,7 +22,8 @@ class UiGraphic;
 
 class Tweens : public EngineSystem {
   public:
-    explicit Tweens(Engine& engine) : engine_(engine) {}
+    // Room for a busy frame's tweens from the start: no growth in a frame.
+    explicit Tweens(Engine& engine) : engine_(engine) { active_.reserve(256); }
     ~Tweens() override;
 
     // The engine's tweens; throws std::logic_error when addTweens was never called.

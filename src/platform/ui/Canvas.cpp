@@ -52,18 +52,32 @@ void Canvas::onDisable() {
 }
 
 float Canvas::bottomInset() const {
-    if (!keepAboveBanner || transform().parent()) return 0;
+    if (transform().parent()) return 0;
     const Engine& e = engine();
-    // Never more than half the screen, however small the window.
-    return std::min(AdNetworkOverlay::bannerPixels(e.screenHeight(), e.dpi()),
-                    static_cast<float>(e.screenHeight()) / 2);
+    const float safe = std::clamp(e.safeInsets().bottom, 0.0f, e.screenHeight() / 2.0f);
+    if (!keepAboveBanner) return safe;
+    // The banner sits on the safe area's bottom; never more than half the screen, however small
+    // the window.
+    return safe + std::min(AdNetworkOverlay::bannerPixels(e.screenHeight(), e.dpi()),
+                           static_cast<float>(e.screenHeight()) / 2);
+}
+
+bool Canvas::inset() const {
+    if (transform().parent()) return false;
+    const ScreenInsets& i = engine().safeInsets();
+    return i.left > 0 || i.right > 0 || i.top > 0 || i.bottom > 0;
 }
 
 UiRect Canvas::screenRect() const {
     const Engine& e = engine();
-    const float inset = bottomInset();
-    return {0, inset, static_cast<float>(e.screenWidth()),
-            static_cast<float>(e.screenHeight()) - inset};
+    const auto w = static_cast<float>(e.screenWidth()), h = static_cast<float>(e.screenHeight());
+    const float bottom = bottomInset();
+    if (!inset()) return {0, bottom, w, h - bottom};
+    // Each side's inset within half the screen, so that the area never turns inside out.
+    const ScreenInsets& i = e.safeInsets();
+    const float left = std::clamp(i.left, 0.0f, w / 2), right = std::clamp(i.right, 0.0f, w / 2);
+    const float top = std::clamp(i.top, 0.0f, h / 2);
+    return {left, bottom, std::max(w - left - right, 1.0f), std::max(h - bottom - top, 1.0f)};
 }
 
 UiRect Canvas::rect() const {
@@ -72,6 +86,18 @@ UiRect Canvas::rect() const {
                              referenceResolution, matchWidthOrHeight);
     const float w = area.width / s, h = area.height / s;
     return {-w / 2, -h / 2, w, h};
+}
+
+UiRect Canvas::wholeRect() const {
+    if (!inset()) return rect();
+    const Engine& e = engine();
+    const UiRect area = screenRect();
+    const float s = scaleFor(static_cast<int>(area.width), static_cast<int>(area.height),
+                             referenceResolution, matchWidthOrHeight);
+    const Vec2 c = area.center();
+    // Under the banner too: the overlay's canvas draws the banner over it.
+    return {-c.x / s, -c.y / s, static_cast<float>(e.screenWidth()) / s,
+            static_cast<float>(e.screenHeight()) / s};
 }
 
 void Canvas::place() {
@@ -88,9 +114,10 @@ bool Canvas::fit() {
     float s = scaleFor(static_cast<int>(area.width), static_cast<int>(area.height),
                        referenceResolution, matchWidthOrHeight);
     if (screenW_ == e.screenWidth() && screenH_ == e.screenHeight() && s == scale_ &&
-        area.y == inset_)
+        area.x == area_.x && area.y == area_.y && area.width == area_.width &&
+        area.height == area_.height)
         return false;
-    inset_ = area.y;
+    area_ = area;
     screenW_ = e.screenWidth();
     screenH_ = e.screenHeight();
     scale_ = s;

@@ -1,7 +1,10 @@
 // The root of a UI: maps its units onto the screen so that the reference resolution (1080 x 1920)
 // fits whatever screen the game runs on, and lists its graphics for drawing and hit tests. A
-// canvas that keeps above the banner fits into the screen less the ad banner's strip at the
-// bottom, whether a banner shows or not, so that nothing moves when one comes or goes.
+// root canvas lays its elements out in the screen's safe area (clear of a notch and the home
+// indicator); a canvas that keeps above the banner also leaves out the ad banner's strip at the
+// safe area's bottom, whether a banner shows or not, so that nothing moves when one comes or
+// goes. A stretched graphic straight under a root canvas (a dim, a touch area) still reaches the
+// screen's edges on the axes it stretches along (RectTransform).
 #pragma once
 
 #include <vector>
@@ -44,11 +47,16 @@ class Canvas : public Component {
 
     // Screen pixels per canvas unit.
     float scaleFactor() const { return scale_; }
-    // The whole screen (less the banner's strip when kept above it) in canvas units, around the
+    // The safe area (less the banner's strip when kept above it) in canvas units, around the
     // canvas's centre.
     UiRect rect() const;
     // The same area in screen pixels.
     UiRect screenRect() const;
+    // The whole screen in canvas units (the same as rect() on a screen without insets): what a
+    // stretched graphic straight under the canvas covers.
+    UiRect wholeRect() const;
+    // Whether the safe area is smaller than the screen (a root canvas on a screen with insets).
+    bool inset() const;
     // Screen pixels kept free at the bottom.
     float bottomInset() const;
     // Fits the canvas to the engine's screen. When the screen changed since the last fit, the
@@ -64,7 +72,7 @@ class Canvas : public Component {
   private:
     void place();
     float scale_ = 1;
-    float inset_ = 0;
+    UiRect area_{};
     int screenW_ = 0, screenH_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiGraphic.h"
 
 namespace hewn {
 
@@ -14,9 +15,47 @@ UiRect RectTransform::rectOf(const GameObject& o) {
     return {};
 }
 
+namespace {
+
+// The canvas this transform lies straight under, when it is a root canvas with a safe area
+// smaller than the screen.
+const Canvas* insetCanvas(const Transform* t) {
+    if (!t || t->parent()) return nullptr;
+    const Canvas* c = t->gameObject().getComponent<Canvas>();
+    return c && c->inset() ? c : nullptr;
+}
+
+UiRect mixAxes(const UiRect& safe, const UiRect& whole, std::array<bool, 2> bleed) {
+    UiRect r = safe;
+    if (bleed[0]) r.x = whole.x, r.width = whole.width;
+    if (bleed[1]) r.y = whole.y, r.height = whole.height;
+    return r;
+}
+
+}  // namespace
+
+std::array<bool, 2> RectTransform::bleeds() const {
+    if (!insetCanvas(transform().parent())) return {false, false};
+    const bool x = anchorMin.x <= 0 && anchorMax.x >= 1, y = anchorMin.y <= 0 && anchorMax.y >= 1;
+    if ((!x && !y) || !gameObject().getComponent<UiGraphic>()) return {false, false};
+    return {x, y};
+}
+
 UiRect RectTransform::parentRect() const {
     const Transform* p = transform().parent();
-    return p ? rectOf(p->gameObject()) : UiRect{};
+    if (!p) return {};
+    if (const Canvas* c = insetCanvas(p)) return mixAxes(c->rect(), c->wholeRect(), bleeds());
+    if (const Canvas* c = p->parent() ? insetCanvas(p->parent()) : nullptr)
+        if (const auto* pr = p->gameObject().getComponent<RectTransform>()) {
+            const UiRect r = pr->rect();
+            const auto bleed = pr->bleeds();
+            if (!bleed[0] && !bleed[1]) return r;
+            // Inside a graphic that reaches the edges: the safe area again, in its units.
+            const UiRect safe = c->rect();
+            const Vec3 at = p->localPosition();
+            return mixAxes(r, {safe.x - at.x, safe.y - at.y, safe.width, safe.height}, bleed);
+        }
+    return rectOf(p->gameObject());
 }
 
 UiRect RectTransform::rect() const {

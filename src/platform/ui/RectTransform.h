@@ -3,7 +3,9 @@
 // pixels (a canvas maps its units onto the screen). When the object first becomes active its
 // local x and y are set from the anchored position; after that the anchored position is kept
 // whenever the parent's rectangle changes size (a new screen shape), and code may move the
-// Transform freely.
+// Transform freely. Straight under a root canvas, an element lies in the screen's safe area,
+// except that a graphic stretched along an axis (a dim, a touch area) reaches the screen's edges
+// along it; what lies in such a graphic lies in the safe area again.
 #pragma once
 
 #include <array>
@@ -71,6 +73,8 @@ class RectTransform : public Component {
   private:
     Vec2 anchorReference(const UiRect& parent) const;
     UiRect parentRect() const;
+    // Whether this element reaches past its root canvas's safe area along x, y.
+    std::array<bool, 2> bleeds() const;
 
     Vec2 startPosition_{};
     Vec2 lastReference_{};

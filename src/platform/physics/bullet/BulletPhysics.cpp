@@ -86,7 +86,7 @@ bool samePose(const btTransform& a, const btTransform& b) {
 
 // Where the body's centre sits in its object: the lone collider's pose, or the centre of the
 // colliders weighted by the size of their bounds.
-btTransform frameOf(const std::vector<ColliderRec*>& children) {
+btTransform frameOf(const BodyRec::Children& children) {
     if (children.empty()) return btTransform::getIdentity();
     if (children.size() == 1) return children.front()->local;
     btVector3 sum(0, 0, 0);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/BlockPool.h"
 #include "platform/physics/bullet/ShapeFactory.h"
 
 namespace hewn {
@@ -37,7 +38,10 @@ struct ObjectTag {
     bool hearsCollisions = true;
 };
 
+// Records come and go as a tree's blocks are cut and grow back: kept on the block lists.
 struct ColliderRec {
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
     Collider* collider = nullptr;
     const Transform* transform = nullptr;  // the collider's, cached: syncs read it often
     const GameObject* object_ = nullptr;
@@ -73,6 +77,9 @@ struct BodySettings {
 };
 
 struct BodyRec {
+    static void* operator new(std::size_t size) { return pool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
+    using Children = std::vector<ColliderRec*, pool::Allocator<ColliderRec*>>;
     Rigidbody* rigidbody = nullptr;
     Transform* transform = nullptr;
     uint64_t serial = 0;
@@ -80,8 +87,8 @@ struct BodyRec {
     btEmptyShape empty;
     std::unique_ptr<btRigidBody> body;
     ObjectTag tag;
-    std::vector<ColliderRec*> children;  // by compound child index
-    uint32_t childLayers = 0;            // the layers of those children, for queries
+    Children children;         // by compound child index
+    uint32_t childLayers = 0;  // the layers of those children, for queries
     // The body's pose within its object (Bullet bodies sit at their centre of mass).
     btTransform frame = btTransform::getIdentity();
     bool childrenDirty = true;
@@ -90,6 +97,9 @@ struct BodyRec {
     unsigned worldVersion = ~0u;
     Vec3 velocityBeforeStep;
 };
+
+// The block lists align to 16 bytes.
+static_assert(alignof(BodyRec) <= 16 && alignof(ColliderRec) <= 16);
 
 // One hit of a query as it is gathered: the collider, the order it came in, its distance (or
 // the fraction of the sweep), point and normal.

@@ -91,6 +91,20 @@ GLenum glBlend(BlendFactor f) {
     return GL_ONE;
 }
 
+// The box a caster's shadow can fall in: the caster swept along the light until it is
+// kShadowDrop below its base. A caster whose sweep misses the view darkens nothing seen.
+constexpr float kShadowDrop = 10;
+Bounds shadowSweep(const Bounds& b, Vec3 lightDir) {
+    float down = std::max(-lightDir.y, 0.1f);
+    Vec3 d = lightDir * ((b.max.y - b.min.y + kShadowDrop) / down);
+    Bounds s = b;
+    s.min = {std::min(b.min.x, b.min.x + d.x), std::min(b.min.y, b.min.y + d.y),
+             std::min(b.min.z, b.min.z + d.z)};
+    s.max = {std::max(b.max.x, b.max.x + d.x), std::max(b.max.y, b.max.y + d.y),
+             std::max(b.max.z, b.max.z + d.z)};
+    return s;
+}
+
 bool mirrored(const Mat4& m) {
     Vec3 x{m.m[0], m.m[1], m.m[2]}, y{m.m[4], m.m[5], m.m[6]}, z{m.m[8], m.m[9], m.m[10]};
     return dot(cross(x, y), z) < 0;
@@ -277,7 +291,8 @@ struct GlRenderer::Impl {
         stats.trails = static_cast<int>(frame.trails.size());
     }
 
-    void cull(const Mat4& viewProj, Vec3 camPos, Vec3 camForward, const Plane* shadowPlanes) {
+    void cull(const Mat4& viewProj, Vec3 camPos, Vec3 camForward, const Plane* shadowPlanes,
+              Vec3 lightDir) {
         Plane planes[6];
         frustumPlanes(viewProj, planes);
         opaque.clear();
@@ -287,7 +302,9 @@ struct GlRenderer::Impl {
             Bounds b = it.mesh->bounds.transformed(it.model);
             uint32_t key =
                 blendKey(it.state, mirrored(it.model), it.patches > 0, it.glossiness > 0);
-            if (shadowPlanes && it.castShadows && boxVisible(shadowPlanes, b))
+            // In the light's box, and throwing its shadow into the view.
+            if (shadowPlanes && it.castShadows && boxVisible(shadowPlanes, b) &&
+                boxVisible(planes, shadowSweep(b, lightDir)))
                 casters.push_back({&it, 0, key});
             if (!boxVisible(planes, b)) continue;
             Visible v{&it, dot(b.center() - camPos, camForward), key};
@@ -594,12 +611,12 @@ struct GlRenderer::Impl {
         Plane shadowPlanes[6];
         if (light.shadows) {
             int size = std::clamp(options.shadowMapSize, 256, 8192);
-            sv = gl::GlShadowMap::fit(camPos, camRot, cam.fieldOfView, aspect,
+            sv = gl::GlShadowMap::fit(camPos, camRot, cam.verticalFieldOfView(aspect), aspect,
                                       std::max(cam.nearClipPlane, 0.01f),
                                       std::min(light.distance, cam.farClipPlane), light.dir, size);
             frustumPlanes(sv.viewProj, shadowPlanes);
         }
-        cull(viewProj, camPos, forward, light.shadows ? shadowPlanes : nullptr);
+        cull(viewProj, camPos, forward, light.shadows ? shadowPlanes : nullptr, light.dir);
         if (recordNext) record(light, sv);
 
         instances.clear();

@@ -117,7 +117,12 @@ uniform float uShadowSoftness;
 out vec4 fragColor;
 
 #ifdef PATCHES
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// Arithmetic only: a sine costs a software rasteriser a long polynomial, four times per noise.
+float hash(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
 float noise(vec2 p) {
     vec2 i = floor(p);
     vec2 f = fract(p);
@@ -416,6 +421,14 @@ void main() {
     fragColor = vec4(c.rgb * c.a, c.a);
 }
 )";
+
+GLint Program::uniform(const char* name) const {
+    for (const auto& [n, at] : uniforms_)
+        if (n == name) return at;
+    GLint at = glGetUniformLocation(id_, name);
+    uniforms_.emplace_back(name, at);
+    return at;
+}
 
 Program::~Program() {
     if (id_) glDeleteProgram(id_);

@@ -8,6 +8,8 @@
 #include <epoxy/gl.h>  // OpenGL through libepoxy
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace hewn::gl {
 
@@ -44,11 +46,13 @@ class Program {
     bool build(const char* vertex, const char* fragment, std::string& error,
                const char* defines = nullptr);
     GLuint id() const { return id_; }
-    GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+    // Looked up in GL once per name and kept.
+    GLint uniform(const char* name) const;
     void use() const { glUseProgram(id_); }
 
   private:
     GLuint id_ = 0;
+    mutable std::vector<std::pair<std::string, GLint>> uniforms_;
 };
 
 }  // namespace hewn::gl

@@ -44,9 +44,10 @@ GLuint framebuffer(GLuint color, GLuint depth) {
 }  // namespace
 
 void GlTargets::ensure(int width, int height, int samples, bool windowOutput) {
-    GLint maxSamples = 1;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+    // Asked once: a query can cost a round trip to the GPU (a browser's GPU process) and stalls
+    // a threaded GL.
+    if (maxSamples_ <= 0) glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples_)));
     if (width == w_ && height == h_ && samples == samples_ && windowOutput == window_ &&
         (drawFbo_ || windowOutput))
         return;

@@ -35,6 +35,7 @@ class GlTargets {
   private:
     void release();
     int w_ = 0, h_ = 0, samples_ = 0;
+    GLint maxSamples_ = 0;
     bool window_ = false;
     GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
     GLuint outFbo_ = 0, outColor_ = 0, outDepth_ = 0;

@@ -25,6 +25,9 @@ class SdlPad {
     bool handle(const SDL_Event& ev);
 
   private:
+    // Adds a mapping file's lines for this platform; a line SDL cannot take is logged with the
+    // file and its line number, and the rest still count.
+    void addMappings(const std::filesystem::path& file);
     void attach(int deviceIndex);
     void detach(SDL_JoystickID id);
     void rumble(float strength, int milliseconds);

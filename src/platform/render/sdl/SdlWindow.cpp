@@ -65,8 +65,17 @@ std::optional<Key> keyOf(SDL_Scancode s) {
     }
 }
 
-// The renderer draws the view into a buffer of its own; present() copies it into the middle of
-// the window, so the game's screen is the view whatever the window's shape.
+// True when the view covers the whole drawable: the renderer then draws straight into the
+// window's back buffer, with no copy of the frame (a full-screen pass on a software rasteriser,
+// and a wait for the frame in the middle of it).
+bool viewFillsWindow(SDL_Window* window, const ViewRect& view) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    return view.x == 0 && view.y == 0 && view.width == w && view.height == h;
+}
+
+// Otherwise the renderer draws the view into a buffer of its own and present() copies it into
+// the middle of the window, so the game's screen is the view whatever the window's shape.
 class SdlSurface : public GlSurface {
   public:
     SdlSurface(SDL_Window* w, SDL_GLContext c, const ViewRect& view)
@@ -77,7 +86,7 @@ class SdlSurface : public GlSurface {
     }
     int width() const override { return std::max(view_.width, 1); }
     int height() const override { return std::max(view_.height, 1); }
-    bool defaultFramebuffer() const override { return false; }
+    bool defaultFramebuffer() const override { return viewFillsWindow(window_, view_); }
 
   private:
     SDL_Window* window_;
@@ -187,8 +196,10 @@ class SdlWindow : public Window {
             lastPresent_ = SDL_GetPerformanceCounter();
             return;
         }
+        // Whether the frame goes straight to the back buffer is decided as it is drawn.
+        const bool direct = viewFillsWindow(window_, view_);
         renderer_->drawFrame();
-        showView();
+        if (!direct) showView();
         SDL_GL_SwapWindow(window_);
         holdFrameRate();
     }

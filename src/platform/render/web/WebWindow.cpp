@@ -1,6 +1,7 @@
 // The page's canvas as the game's window: a WebGL 2 context for the desktop's GL renderer,
 // touch and mouse as the pointer (the first finger down steers; others are ignored until it
-// lifts), keys, the letterboxed portrait view, pausing at once while the page is hidden, a lost
+// lifts), keys, the portrait view (the page's whole shape from 9:16 to 9:21, the safe-area
+// insets handed to the game), pausing at once while the page is hidden, a lost
 // GL context rebuilt when the browser gives it back, and a drawing resolution kept within what
 // the device draws in time. present() waits for the browser's next animation frame, so the
 // app's own loop runs unchanged.
@@ -30,6 +31,8 @@ void hewn_web_wait_frame(double gameTime);
 void hewn_web_gl_forget();
 // web/bridge.js: 1 when the context draws on a software rasteriser.
 int hewn_web_gl_software(int context);
+// web/bridge.js: the page's safe-area insets in CSS pixels: left, right, top, bottom.
+void hewn_web_safe_insets(float* out);
 }
 
 namespace hewn {
@@ -74,22 +77,25 @@ std::optional<Key> keyOf(const char* code) {
     return std::nullopt;
 }
 
-// The renderer draws the view into a buffer of its own; present() copies it into the middle of
-// the canvas with bars round it, as the desktop window does.
+// When the view fills the canvas (a phone in portrait), the renderer draws straight into the
+// canvas's own buffer: no copy of the frame, no second clear, one pass fewer for the GPU each
+// frame. With bars round the view, it draws into a buffer of its own and present() copies that
+// into the middle of the canvas, as the desktop window does.
 class CanvasSurface : public GlSurface {
   public:
-    CanvasSurface(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE c, const ViewRect& view)
-        : context_(c), view_(view) {}
+    CanvasSurface(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE c, const ViewRect& view, const bool& direct)
+        : context_(c), view_(view), direct_(direct) {}
     bool makeCurrent() override {
         return emscripten_webgl_make_context_current(context_) == EMSCRIPTEN_RESULT_SUCCESS;
     }
     int width() const override { return std::max(view_.width, 1); }
     int height() const override { return std::max(view_.height, 1); }
-    bool defaultFramebuffer() const override { return false; }
+    bool defaultFramebuffer() const override { return direct_; }
 
   private:
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_;
     const ViewRect& view_;
+    const bool& direct_;
 };
 
 class WebWindow;
@@ -130,7 +136,7 @@ class WebWindow : public Window {
     void present() override {
         if (!hidden_ && !lost_) {
             renderer_->drawFrame();
-            showView();
+            if (!direct_) showView();
             ++drawn_;
             EM_ASM({ Module['hewnDrawn'] = $0; }, drawn_);
         }
@@ -159,7 +165,7 @@ class WebWindow : public Window {
         attrs.majorVersion = 2;
         attrs.minorVersion = 0;
         attrs.alpha = false;
-        attrs.depth = false;      // the renderer draws into its own buffer
+        attrs.depth = true;       // for drawing straight into it
         attrs.antialias = false;  // the renderer multisamples its own buffer
         attrs.preserveDrawingBuffer = false;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
@@ -181,7 +187,7 @@ class WebWindow : public Window {
 
     bool startRenderer(std::string& error) {
         auto gl = std::make_unique<GlRenderer>(
-            engine_, std::make_unique<CanvasSurface>(context_, view_), options_.render);
+            engine_, std::make_unique<CanvasSurface>(context_, view_, direct_), options_.render);
         if (!gl->ready()) {
             error = "the renderer could not start (see the log)";
             return false;
@@ -267,8 +273,15 @@ class WebWindow : public Window {
         canvasH_ = std::max(1, static_cast<int>(std::lround(ch * ratio_)));
         emscripten_set_canvas_element_size(kCanvas, canvasW_, canvasH_);
         view_ = portraitView(canvasW_, canvasH_);
+        direct_ =
+            view_.x == 0 && view_.y == 0 && view_.width == canvasW_ && view_.height == canvasH_;
         // CSS pixels are 1/96 inch.
         EngineHost(engine_).setScreen(view_.width, view_.height, static_cast<float>(96.0 * ratio_));
+        float css[4] = {0, 0, 0, 0};
+        hewn_web_safe_insets(css);
+        const auto px = [this](float v) { return static_cast<float>(v * ratio_); };
+        EngineHost(engine_).setSafeInsets(insetsInView(
+            canvasW_, canvasH_, view_, {px(css[0]), px(css[1]), px(css[2]), px(css[3])}));
     }
 
     // CSS pixels from the canvas's top left to the view's pixels from its bottom left.
@@ -454,6 +467,7 @@ class WebWindow : public Window {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     std::unique_ptr<GlRenderer> renderer_;
     ViewRect view_;
+    bool direct_ = false;  // the renderer draws into the canvas's buffer
     double ratio_ = 1;
     int canvasW_ = 1, canvasH_ = 1;
     std::optional<long> finger_;
