@@ -435,8 +435,8 @@ def newhouse_object(oid, name, pos, tiles, cols, prefix, material):
 # gathered before delivering, from lo up to hi excluded, default (15, 20)), match time, walls,
 # stairs/raised ground. The skill is tuned with `scripts/balance` (docs/balance.md) for the plain
 # player: level 1 won at least 90 % of the time, the last about 35 %, no level more than 10 points
-# easier than the one before. It was tuned with `near`: a rival that walks to a random tree loses
-# time on the way there.
+# easier than the one before. It was tuned with `near` (a rival that walks to a random tree loses
+# time on the way there), the rivals' speed and chop, their house's tiles and the layout's seed.
 LEVELS = [
     # Early levels: few, slow rivals with big houses; later ones: more, quicker rivals, smaller
     # houses, walls, a terrace with stairs, and a short last level.
