@@ -196,22 +196,19 @@ std::string checkGoals(const ModelCurve& c, int lastLevel) {
     const bool plain = c.model == "plain";
     if (!plain && c.model != "first-time") return "";
     char buf[200];
-    // One match of slack, and a hair more so that a rate right at a bound counts as on it.
-    const auto slack = [](const LevelFigures& f) {
-        return (f.matches ? 1.0 / f.matches : 1.0) + 1e-9;
-    };
     const auto pct = [](double rate) { return rate * 100; };
     for (size_t i = 0; i < c.levels.size(); ++i) {
         const LevelFigures& f = c.levels[i];
-        const double most = f.winRate + slack(f), least = f.winRate - slack(f);
-        if (f.level == 1 && most < (plain ? 0.9 : 0.75)) {
+        double low = 0, high = 1;
+        wilson(f.wins, f.matches, low, high);
+        if (f.level == 1 && high < (plain ? 0.9 : 0.75)) {
             std::snprintf(buf, sizeof buf,
                           "%s won level 1 in %d of %d matches (%.0f %%), under %d %%",
                           c.model.c_str(), f.wins, f.matches, pct(f.winRate), plain ? 90 : 75);
             return buf;
         }
         if (!plain) continue;
-        if (f.level == lastLevel && (most < 0.25 || least > 0.45)) {
+        if (f.level == lastLevel && (high < 0.25 || low > 0.45)) {
             std::snprintf(
                 buf, sizeof buf,
                 "plain won the last level, %d, in %d of %d matches (%.0f %%), outside 25-45 "
@@ -221,7 +218,12 @@ std::string checkGoals(const ModelCurve& c, int lastLevel) {
         }
         if (i == 0 || c.levels[i - 1].level != f.level - 1) continue;
         const LevelFigures& before = c.levels[i - 1];
-        if (f.winRate - before.winRate > 0.1 + std::max(slack(f), slack(before))) {
+        double beforeLow = 0, beforeHigh = 1;
+        wilson(before.wins, before.matches, beforeLow, beforeHigh);
+        // The rise's own lower bound from the two levels' intervals (Newcombe's hybrid score).
+        const double rise = f.winRate - before.winRate;
+        const double riseLow = rise - std::hypot(f.winRate - low, beforeHigh - before.winRate);
+        if (riseLow > 0.1) {
             std::snprintf(buf, sizeof buf,
                           "plain won level %d %.0f %% of the time and level %d %.0f %%: a rise of "
                           "more than 10 points",

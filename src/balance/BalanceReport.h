@@ -68,10 +68,12 @@ double median(std::vector<double> values);
 
 // The goals a player model's curve is tuned to: the plain player wins the first level at least
 // 90 % of the time, the game's last level 25 to 45 %, and no level more than 10 points more often
-// than the one before; the first-time player wins the first level at least 75 %. A level played
-// n times only measures to one match in n, so each figure may miss by one match (2.5 points at 40
-// seeds). `lastLevel` is the game's last level: its goal holds only when it was played. "" when
-// the goals hold or the model has none, else what missed.
+// than the one before; the first-time player wins the first level at least 75 %. A goal counts as
+// missed only when the figures rule it out at 95 %: a level's Wilson interval lies wholly outside
+// its range, or a rise's lower bound (from the two levels' intervals) is over 10 points. So a
+// few seeds are a tripwire for a plainly broken curve and 40 seeds a finer one, and neither
+// fails on the luck of the draw. `lastLevel` is the game's last level: its goal holds only when
+// it was played. "" when the goals hold or the model has none, else what missed.
 std::string checkGoals(const ModelCurve& curve, int lastLevel);
 
 // The table (plain and Markdown), the JSON and the chart (SVG) of a report.

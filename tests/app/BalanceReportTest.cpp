@@ -126,51 +126,75 @@ TEST(BalanceReport, MatchesUntilTheFirstCardFollowAWalkThroughTheLevels) {
     EXPECT_DOUBLE_EQ(matchesToFirstCard(byLevel, 100, 2), -1);  // the walk starts at level 1
 }
 
-// The goals with one match of slack a level: at 40 seeds 35 wins of level 1 (87.5 %) pass for
-// 90 %, 34 do not; the last level's 9 and 19 wins pass, 8 and 20 do not; a rise of 5 matches
-// (12.5 points) passes, 6 do not. The first-time player has only level 1's 75 %; the bot none.
-TEST(BalanceReport, TheGoalsGiveEachFigureOneMatchOfSlack) {
-    auto curve = [](const char* model, std::vector<int> wins) {
+// A goal is missed only when the figures rule it out at 95 %. At 40 seeds: 33 wins of level 1
+// pass for 90 %, 32 do not; the last level's 5 and 24 wins pass, 4 and 26 do not; a rise from 20
+// to 32 wins passes, to 34 does not; the first-time player's level 1 passes 75 % at 25 wins, not
+// at 24; the bot has no goals. At 4 seeds only a plainly broken curve fails.
+TEST(BalanceReport, AGoalIsMissedOnlyWhenTheFiguresRuleItOut) {
+    auto curve = [](const char* model, int matches, std::vector<int> wins) {
         ModelCurve c{model, {}};
         for (size_t i = 0; i < wins.size(); ++i) {
             LevelFigures f;
             f.level = static_cast<int>(i) + 1;
-            f.matches = 40;
+            f.matches = matches;
             f.wins = wins[i];
-            f.winRate = wins[i] / 40.0;
+            f.winRate = static_cast<double>(wins[i]) / matches;
             c.levels.push_back(f);
         }
         return c;
     };
     struct Case {
         const char* model;
+        int matches;
         std::vector<int> wins;
         const char* missed;  // "" when the goals hold
     };
     const Case cases[] = {
-        {"plain", {39, 33, 27, 22, 14}, ""},
-        {"plain", {35, 30, 20, 19, 19}, ""},
-        {"plain", {34, 30, 20, 19, 19}, "plain won level 1 in 34 of 40 matches (85 %), under 90 %"},
-        {"plain", {39, 30, 20, 15, 9}, ""},
+        {"plain", 40, {39, 33, 27, 22, 14}, ""},
+        {"plain", 40, {33, 30, 20, 19, 19}, ""},
         {"plain",
-         {39, 30, 20, 15, 8},
-         "plain won the last level, 5, in 8 of 40 matches (20 %), outside 25-45 %"},
+         40,
+         {32, 30, 20, 19, 19},
+         "plain won level 1 in 32 of 40 matches (80 %), under 90 %"},
+        {"plain", 40, {39, 30, 20, 15, 5}, ""},
         {"plain",
-         {39, 30, 20, 20, 20},
-         "plain won the last level, 5, in 20 of 40 matches (50 %), outside 25-45 %"},
-        {"plain", {39, 30, 20, 25, 16}, ""},
+         40,
+         {39, 30, 20, 15, 4},
+         "plain won the last level, 5, in 4 of 40 matches (10 %), outside 25-45 %"},
+        {"plain", 40, {39, 30, 24, 24, 24}, ""},
         {"plain",
-         {39, 30, 20, 26, 16},
-         "plain won level 3 50 % of the time and level 4 65 %: a rise of more than 10 points"},
-        {"first-time", {29, 0, 0, 0, 40}, ""},
+         40,
+         {39, 30, 24, 24, 26},
+         "plain won the last level, 5, in 26 of 40 matches (65 %), outside 25-45 %"},
+        {"plain", 40, {39, 30, 20, 32, 16}, ""},
+        {"plain",
+         40,
+         {39, 30, 20, 34, 16},
+         "plain won level 3 50 % of the time and level 4 85 %: a rise of more than 10 points"},
+        {"first-time", 40, {25, 0, 0, 0, 40}, ""},
         {"first-time",
-         {28, 40, 40, 40, 40},
-         "first-time won level 1 in 28 of 40 matches (70 %), under 75 %"},
-        {"bot", {0, 40, 0, 40, 40}, ""},
+         40,
+         {24, 40, 40, 40, 40},
+         "first-time won level 1 in 24 of 40 matches (60 %), under 75 %"},
+        {"bot", 40, {0, 40, 0, 40, 40}, ""},
+        // Four seeds, as CI plays: ups and downs of a match or two pass.
+        {"plain", 4, {3, 4, 2, 3, 1}, ""},
+        {"plain", 4, {4, 1, 4, 2, 1}, ""},
+        {"plain", 4, {2, 4, 2, 3, 1}, "plain won level 1 in 2 of 4 matches (50 %), under 90 %"},
+        {"plain",
+         4,
+         {4, 0, 4, 2, 1},
+         "plain won level 2 0 % of the time and level 3 100 %: a rise of more than 10 points"},
+        {"plain",
+         4,
+         {4, 4, 3, 3, 4},
+         "plain won the last level, 5, in 4 of 4 matches (100 %), outside 25-45 %"},
     };
-    for (const Case& c : cases) EXPECT_EQ(checkGoals(curve(c.model, c.wins), 5), c.missed);
+    for (const Case& c : cases)
+        EXPECT_EQ(checkGoals(curve(c.model, c.matches, c.wins), 5), c.missed)
+            << c.model << " " << c.matches;
     // A run that does not reach the game's last level has no last level to hold to a range.
-    EXPECT_EQ(checkGoals(curve("plain", {39, 30, 20, 20, 20}), 12), "");
+    EXPECT_EQ(checkGoals(curve("plain", 40, {39, 30, 24, 24, 26}), 12), "");
 }
 
 }  // namespace
