@@ -12,6 +12,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "bot/Autoplay.h"
+#include "platform/core/BlockPool.h"
 #include "platform/core/EngineHost.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSetup.h"
@@ -109,6 +110,8 @@ TEST(SteadyFrames, TheStartScreenAllocatesNothing) {
 // nothing but in the frames that make or destroy objects or a renderer's own material (about
 // one frame in eight: logs cut and delivered, tiles the camera fades for the first time).
 TEST(SteadyFrames, AMatchPlayedAllocatesNothingOnceEveryKindOfEventHasHappened) {
+    if (!hewn::pool::pooling())
+        GTEST_SKIP() << "the block pool hands every block to the heap under AddressSanitizer";
     hewn::test::GameOnAssets g(hewn::test::onLevel(0));
     // As a headless run has them: the material library shares each material file's copy.
     hewn::addRenderSystems(*g);

@@ -39,6 +39,13 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
+}  // namespace
+
+bool pooling() noexcept {
+    return kPooled;
+}
+
+namespace {
 struct FreeBlock {
     FreeBlock* next;
 };

@@ -13,6 +13,8 @@ constexpr std::size_t kLargestBlock = 2048;
 void* allocate(std::size_t size);
 // `size` is the size given to allocate. Safe from any thread: the block joins this thread's list.
 void release(void* p, std::size_t size) noexcept;
+// False under AddressSanitizer, where every block comes from the heap so that it can be checked.
+bool pooling() noexcept;
 
 // For containers and allocate_shared.
 template <class T>
