@@ -444,14 +444,14 @@ LEVELS = [
     dict(rivals=2, tiles=400, speed=2.8, chop=0.60, near=0.15, time=90, walls=1, raised=False, seed=2),
     dict(rivals=3, tiles=380, speed=3.0, chop=0.65, near=0, time=90, walls=1, raised=False, seed=3),
     dict(rivals=3, tiles=370, speed=2.6, chop=0.70, near=0, time=100, walls=2, raised=False, seed=4),
-    dict(rivals=3, tiles=340, speed=3.6, chop=0.75, near=0, time=100, walls=2, raised=True, seed=5),
-    dict(rivals=4, tiles=340, speed=3.2, chop=0.80, near=0, time=100, walls=2, raised=True, seed=6),
-    dict(rivals=4, tiles=345, speed=3.6, chop=0.85, near=0, time=110, walls=3, raised=True, seed=207),
+    dict(rivals=3, tiles=340, speed=3.6, chop=0.75, near=0.1, time=100, walls=2, raised=True, seed=5),
+    dict(rivals=4, tiles=340, speed=3.1, chop=0.80, near=0, time=100, walls=2, raised=True, seed=6),
+    dict(rivals=4, tiles=345, speed=3.7, chop=0.85, near=0, time=110, walls=3, raised=True, seed=207),
     dict(rivals=4, tiles=300, speed=3.7, chop=0.90, near=0.05, time=110, walls=3, raised=True, seed=8),
-    dict(rivals=5, tiles=290, speed=3.8, chop=1.00, near=0.35, time=110, walls=3, raised=True, seed=9),
+    dict(rivals=5, tiles=290, speed=3.8, chop=1.08, near=0.35, time=110, walls=3, raised=True, seed=9),
     dict(rivals=5, tiles=280, speed=3.9, chop=1.10, near=0.52, time=120, walls=4, raised=True, seed=10),
     dict(rivals=5, tiles=260, speed=4.2, chop=1.15, near=0.46, time=120, walls=4, raised=True, seed=11),
-    dict(rivals=5, tiles=240, speed=4.0, chop=1.10, near=0.3, time=60, walls=2, raised=True, seed=12),
+    dict(rivals=5, tiles=240, speed=4.16, chop=1.10, near=0.3, time=60, walls=2, raised=True, seed=12),
 ]
 PLAYER_TILES = 400
 
