@@ -5,9 +5,9 @@
 // GPU process's is SwiftShader drawing: steadier on a shared machine than the frame rate);
 // --calls also counts the WebGL calls of a frame, by name.
 //   node web/test/bench.mjs BUILD_DIR [SECONDS] [--calls]
-import { createServer } from 'node:http';
-import { readFileSync, statSync, readdirSync } from 'node:fs';
-import { join, extname, resolve } from 'node:path';
+import { serveFolder } from './serve.mjs';
+import { readFileSync, readdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -38,18 +38,7 @@ const { chromium } = require('playwright-core');
 const dir = resolve(process.argv[2] || 'build-web');
 const calls = process.argv.includes('--calls');
 const seconds = Number(process.argv.slice(3).find((a) => !a.startsWith('--')) || 8);
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = createServer((req, res) => {
-  const path = join(dir, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-  try {
-    if (!path.startsWith(dir) || !statSync(path).isFile()) throw new Error();
-    res.writeHead(200, { 'content-type': types[extname(path)] || 'application/octet-stream' });
-    res.end(readFileSync(path));
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const server = await serveFolder(dir);
 const browser = await chromium.launch({ executablePath: process.env.HEWN_CHROMIUM || '/usr/bin/chromium',
   args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'] });
 try {

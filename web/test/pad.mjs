@@ -7,17 +7,14 @@
 // Continue with A, and Enter starts the next match. The trace, read from the console, must show
 // each click, both purchases, both matches running and the pause on and off.
 //   node web/test/pad.mjs BUILD_DIR
-import { createServer } from 'node:http';
-import { readFileSync, statSync } from 'node:fs';
-import { join, extname, resolve } from 'node:path';
+import { serveFolder } from './serve.mjs';
+import { resolve } from 'node:path';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require('playwright-core');
 
 const dir = resolve(process.argv[2] || 'build-web');
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream' };
 const failures = [];
 let passed = 0;
 const check = (ok, what) => {
@@ -25,17 +22,7 @@ const check = (ok, what) => {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
 };
 
-const server = createServer((req, res) => {
-  const path = join(dir, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-  try {
-    if (!path.startsWith(dir) || !statSync(path).isFile()) throw new Error();
-    res.writeHead(200, { 'content-type': types[extname(path)] || 'application/octet-stream' });
-    res.end(readFileSync(path));
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const server = await serveFolder(dir);
 const port = server.address().port;
 
 const browser = await chromium.launch({

@@ -11,10 +11,10 @@
 // cache. Only touch is used.
 // Prints the download size and the first frame's time; saves a screenshot.
 //   node web/test/run.mjs BUILD_DIR [SCREENSHOT.png]
-import { createServer } from 'node:http';
-import { readFileSync, statSync, mkdirSync } from 'node:fs';
+import { serveFolder } from './serve.mjs';
+import { readFileSync, mkdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
-import { join, extname, resolve, dirname } from 'node:path';
+import { join, resolve, dirname } from 'node:path';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -22,8 +22,6 @@ const { chromium } = require('playwright-core');
 
 const dir = resolve(process.argv[2] || 'build-web');
 const shotPath = resolve(process.argv[3] || join(dir, 'test', 'screenshot.png'));
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
 const failures = [];
 let passed = 0;
 const check = (ok, what) => {
@@ -112,17 +110,7 @@ for (const f of ['index.html', 'hewn.js', 'hewn.wasm', 'hewn.data', 'recast/core
   download += gzipSync(readFileSync(join(dir, f)), { level: 6 }).length;
 console.log(`download: ${(download / 1048576).toFixed(2)} MB compressed`);
 
-const server = createServer((req, res) => {
-  const path = join(dir, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-  try {
-    if (!path.startsWith(dir) || !statSync(path).isFile()) throw new Error();
-    res.writeHead(200, { 'content-type': types[extname(path)] || 'application/octet-stream' });
-    res.end(readFileSync(path));
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const server = await serveFolder(dir);
 const port = server.address().port;
 
 // Distinct colours in a PNG, counted by a page: a black or blank picture has a handful.

@@ -3,9 +3,9 @@
 // env(safe-area-inset-*)): the start screen, the match's HUD and the end panel, for looking at,
 // not a test. The match plays to its end (about 90 s of wall time).
 //   node web/test/shots.mjs BUILD_DIR OUT_DIR [WIDTH HEIGHT RATIO TOP BOTTOM]
-import { createServer } from 'node:http';
-import { readFileSync, statSync, mkdirSync } from 'node:fs';
-import { join, extname, resolve } from 'node:path';
+import { serveFolder } from './serve.mjs';
+import { readFileSync, mkdirSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { createRequire } from 'node:module';
 
 const require = createRequire(import.meta.url);
@@ -15,18 +15,7 @@ const out = resolve(process.argv[3] || join(dir, 'shots'));
 const [w, h, ratio, top, bottom] = (process.argv.length > 8 ? process.argv.slice(4, 9) : [390, 844, 3, 47, 34])
   .map(Number);
 mkdirSync(out, { recursive: true });
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-const server = createServer((req, res) => {
-  const path = join(dir, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-  try {
-    if (!path.startsWith(dir) || !statSync(path).isFile()) throw new Error();
-    res.writeHead(200, { 'content-type': types[extname(path)] || 'application/octet-stream' });
-    res.end(readFileSync(path));
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const server = await serveFolder(dir);
 const browser = await chromium.launch({ executablePath: process.env.HEWN_CHROMIUM || '/usr/bin/chromium',
   args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'] });
 try {
